@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/base/Geometry.h"
+
+namespace quor::platform {
+
+enum class InterfaceIdiom { Phone = 0, Pad = 1 };
+enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+
+// The device the host app runs on. Tests and the demo pick a profile.
+struct DeviceProfile {
+  std::string systemName = "iOS";
+  std::string systemVersion = "15.0";
+  InterfaceIdiom idiom = InterfaceIdiom::Phone;
+  Size screenSize{375, 667};
+  double scale = 2;
+  InterfaceOrientation statusBarOrientation = InterfaceOrientation::Portrait;
+  double statusBarHeight = 20;
+  std::string vendorIdentifier = "6C2B1F4E-8A1D-4F0B-9C3E-2D7A5B9E1F00";
+  std::string model = "iPhone";
+  std::string machine = "iPhone9,3";
+  std::string name = "Demo Phone";
+
+  // The screen less the status bar.
+  Rect applicationFrame() const { return {0, statusBarHeight, screenSize.width, screenSize.height - statusBarHeight}; }
+
+  static DeviceProfile phone();                 // 375 x 667
+  static DeviceProfile phone(double width, double height);
+  static DeviceProfile pad();                   // 768 x 1024 screen, 768 x 1004 application frame
+};
+
+class Device {
+ public:
+  static const DeviceProfile& current();
+  static void setProfile(const DeviceProfile& profile);
+  static void resetProfile();
+  static bool isPad();
+};
+
+}  // namespace quor::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace quor::platform {
+
+// The main thread's run loop: posted blocks and timers, run in order on one thread.
+// The thread that first calls RunLoop::main() (or calls bindToCurrentThread) is the main thread.
+class RunLoop {
+ public:
+  using Block = std::function<void()>;
+  using TaskId = std::uint64_t;
+
+  static RunLoop& main();
+
+  // Makes the calling thread the main thread (tests call it in their fixture).
+  void bindToCurrentThread();
+  bool isCurrentThread() const;
+
+  // Thread-safe: runs the block on the main thread, after what was posted before it.
+  void post(Block block);
+  // Thread-safe: runs the block once `delay` seconds of the clock have passed.
+  TaskId schedule(double delaySeconds, Block block);
+  // Thread-safe: a scheduled block that has not run yet never runs.
+  void cancel(TaskId id);
+
+  // Main thread only. Runs every posted block and every scheduled block already due;
+  // returns how many ran.
+  std::size_t drain();
+  // Main thread only. Runs blocks as they arrive until `done` answers true or the real
+  // timeout passes; answers `done()`. Waits for work from other threads without spinning.
+  bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
+  // Main thread only, real clock: runs until stop() is called.
+  void run();
+  void stop();
+
+  // Main thread only, virtual clock: moves time forward by `seconds`, running every block
+  // and timer that falls due in time order (work they schedule inside the window runs too).
+  void advance(double seconds);
+
+  // Drops every pending block and timer (test fixtures).
+  void reset();
+
+  std::size_t pendingCount() const;
+
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+ private:
+  RunLoop();
+  ~RunLoop();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+bool isMainThread();
+// Runs the block at once on the main thread, or hands it to the main thread and waits.
+void runOnMainThread(const std::function<void()>& block);
+
+}  // namespace quor::platform

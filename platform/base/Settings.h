@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quor::platform {
+
+// Deployment settings: environment variables QUOR_<NAME>, overridable in code (tests, the demo).
+class Settings {
+ public:
+  // The override, else the environment variable "QUOR_" + name, else the fallback.
+  static std::string get(const std::string& name, const std::string& fallback = "");
+  static std::optional<std::string> find(const std::string& name);
+  static void set(const std::string& name, const std::string& value);
+  static void clear(const std::string& name);
+  static void clearAll();
+};
+
+}  // namespace quor::platform
