@@ -159,11 +159,13 @@ QLocaleManager::LocalePtr QLocaleManager::userLocale() {
 void QLocaleManager::setUserLocale(const LocalePtr& locale) {
   if (locale == userLocale_) return;
   userLocale_ = locale;
-  updateLanguageAndCountry();
+  // Stored before the derived strings are refreshed: the refresh reads the customer's locale
+  // through the loading getter, which would otherwise bring a cleared locale back from storage.
   if (persists()) {
     QDataStorageManager::storeObject(
         locale ? std::optional<nlohmann::json>(locale->getLocaleString()) : std::nullopt, kQSDKUserLocaleString);
   }
+  updateLanguageAndCountry();
 }
 
 void QLocaleManager::setUserLocaleFromLocaleString(const std::optional<std::string>& localeString) {

@@ -6,6 +6,7 @@
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Json.h"
 #include "platform/base/Keychain.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/UserDefaults.h"

@@ -88,7 +88,9 @@ TEST_F(QLocaleRecordsTest, InitialisersLeaveWhatTheyAreNotGivenUnset) {
     EXPECT_EQ(l->countryEnum, c.countryEnum) << c.list;
     EXPECT_EQ(l->shortCountryName, c.shortName) << c.list;
     EXPECT_EQ(l->languageCode, c.languageCode) << c.list;
-    if (!c.languageCode) EXPECT_EQ(l->languageEnum, 0) << c.list;
+    if (!c.languageCode) {
+      EXPECT_EQ(l->languageEnum, 0) << c.list;
+    }
   }
 
   auto empty = QLocale::initWithDictionary(Json::object());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/base/Device.h"
+#include "platform/base/ResetRegistry.h"
 #include "platform/base/Settings.h"
 #include "tests/support/QuorTest.h"
 #include "text/QLocaleManager.h"
