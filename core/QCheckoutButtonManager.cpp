@@ -71,4 +71,6 @@ bool QCheckoutButtonManager::setupButton(const std::shared_ptr<QuorCheckoutButto
 
 std::shared_ptr<platform::Image> QCheckoutButtonManager::getCachedButtonImage() { return nullptr; }
 
+void QCheckoutButtonManager::updateExpressCheckoutButton() {}
+
 }  // namespace quor

@@ -35,6 +35,8 @@ class QCheckoutButtonManager {
   // YES for merchant statuses 100, 104 and 105.
   static bool setupButton(const std::shared_ptr<QuorCheckoutButton>& button, std::int32_t merchantStatus);
   static std::shared_ptr<platform::Image> getCachedButtonImage();
+  // Refreshes the express panel's button picture; gains its body with the express panel.
+  static void updateExpressCheckoutButton();
 
   static void setSupportedVersionsFetcher(Fetcher fetcher);
 };

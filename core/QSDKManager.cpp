@@ -107,6 +107,11 @@ bool QSDKManager::hasInstance() {
   return instanceSlot() != nullptr;
 }
 
+std::shared_ptr<QSDKManager> QSDKManager::existingInstance() {
+  std::lock_guard<std::mutex> guard(classLock());
+  return instanceSlot();
+}
+
 QSDKManager::QSDKManager() = default;
 
 QSDKManager::~QSDKManager() {

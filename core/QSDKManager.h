@@ -42,6 +42,8 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
 
   static std::shared_ptr<QSDKManager> sharedInstance();
   static bool hasInstance();
+  // The current session controller, without creating one.
+  static std::shared_ptr<QSDKManager> existingInstance();
   // Replaces the session controller with a fresh one; only the merchant banner image carries over.
   static void selfDestruct();
   static void updateVisitIDIfNeeded();
