@@ -47,6 +47,8 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   // Replaces the session controller with a fresh one; only the merchant banner image carries over.
   static void selfDestruct();
   static void updateVisitIDIfNeeded();
+  // The merchant API key of the session record's payment information.
+  static std::optional<std::string> getMerchantAPIKey();
   static bool isIPad();
   static bool isRetina();
   static double sdkWindowWidth();
@@ -111,7 +113,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   void setBtnWidth(float v) { btnWidth_ = v; }
   float btnHeight() const { return btnHeight_; }
   void setBtnHeight(float v) { btnHeight_ = v; }
-  std::shared_ptr<QuorCheckoutButtonDelegate> checkoutButtonDelegate() const { return checkoutButtonDelegate_.lock(); }
+  std::weak_ptr<QuorCheckoutButtonDelegate> checkoutButtonDelegate() const { return checkoutButtonDelegate_; }
   void setCheckoutButtonDelegate(const std::shared_ptr<QuorCheckoutButtonDelegate>& v) { checkoutButtonDelegate_ = v; }
   std::shared_ptr<QNavigationController> navVC() const;
   void setNavVC(std::shared_ptr<QNavigationController> v);
@@ -121,7 +123,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   void setMerchantHeaderURL(std::optional<std::string> v) { merchantHeaderURL_ = std::move(v); }
   std::shared_ptr<platform::Image> merchantHeaderImage() const { return merchantHeaderImage_; }
   void setMerchantHeaderImage(std::shared_ptr<platform::Image> v) { merchantHeaderImage_ = std::move(v); }
-  std::shared_ptr<QuorLibraryDelegate> quorLibrarydelegate() const { return quorLibrarydelegate_.lock(); }
+  std::weak_ptr<QuorLibraryDelegate> quorLibrarydelegate() const { return quorLibrarydelegate_; }
   void setQuorLibrarydelegate(const std::shared_ptr<QuorLibraryDelegate>& v) { quorLibrarydelegate_ = v; }
   std::int64_t quorButtonType() const { return quorButtonType_; }
   void setQuorButtonType(std::int64_t v) { quorButtonType_ = v; }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/QDataStorageManager.h"
 #include "platform/base/ResetRegistry.h"
 
 namespace quor {
@@ -31,6 +32,31 @@ std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
 void QSignInManager::selfDestruct() {
   std::lock_guard<std::mutex> guard(classLock());
   instanceSlot().reset();
+}
+
+}  // namespace quor
+
+namespace quor {
+
+namespace {
+
+std::optional<std::string> storedText(const std::string& key) {
+  auto value = QDataStorageManager::retrieveObjectForKey(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+}  // namespace
+
+bool QSignInManager::hasUserRememberedEmailAddress() const { return showEmailAddressForReturnedUser().has_value(); }
+
+std::optional<std::string> QSignInManager::showEmailAddressForReturnedUser() const {
+  auto stored = storedText(kQSDKUserLoginDetails);
+  return stored && !stored->empty() ? stored : std::nullopt;
+}
+
+bool QSignInManager::hasUserEverDoneCheckoutWithZol() const {
+  return storedText(kQSDKSuccessZolCheckoutdetails) == std::optional<std::string>("YES");
 }
 
 }  // namespace quor

@@ -13,16 +13,14 @@ class QTokenManager {
   static std::shared_ptr<QTokenManager> sharedInstance();
   // Drops this checkout's state; the next sharedInstance() makes a fresh one.
   static void selfDestruct();
-  const std::optional<std::string>& accessToken() const { return accessToken_; }
+  std::optional<std::string> accessToken() const { return accessToken_; }
   void setAccessToken(std::optional<std::string> token) { accessToken_ = std::move(token); }
-  // Ends the server session. Minimal for now: counts the calls.
-  void logoutV2Token() { ++logoutCalls_; }
-  int logoutCalls() const { return logoutCalls_; }
+  // Ends the server session (nothing to end yet).
+  void logoutV2Token() {}
 
   QTokenManager() = default;
  private:
   std::optional<std::string> accessToken_;
-  int logoutCalls_ = 0;
 };
 
 }  // namespace quor
