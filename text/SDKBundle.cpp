@@ -24,7 +24,7 @@ bool isFolder(const std::filesystem::path& p) {
 }
 
 std::optional<Bundle> search() {
-  if (auto setting = platform::Settings::find("RESOURCE_BUNDLE"); setting && isFolder(*setting)) {
+  if (auto setting = platform::Settings::find("BUNDLE_PATH"); setting && isFolder(*setting)) {
     return Bundle{*setting};
   }
   if (auto inMain = mainBundle().path / kSDKBundleName; isFolder(inMain)) return Bundle{inMain};
