@@ -10,7 +10,8 @@
 #include "platform/base/Error.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/ui/Alerts.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -145,7 +146,7 @@ class QViewController : public platform::ViewController,
 
   // --- alerts, errors and logout
   void dismissSDK();
-  void alertViewClickedButtonAtIndex(platform::AlertView& alertView, std::int64_t buttonIndex) override;
+  void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
   void handleError(const std::optional<platform::Error>& error);
   void dismissSharedAlertView();
   void dismissSharedActionSheet();
@@ -163,8 +164,8 @@ class QViewController : public platform::ViewController,
   void footerViewDidClickCookiesButton(QFooterView& footer, platform::Button* button) override;
   void showTermsAndConditionsOptionsForAccessibility();
   void showTermsAndPrivacyOptionsForAccessibility();
-  void actionSheetClickedButtonAtIndex(platform::ActionSheet& actionSheet, std::int64_t buttonIndex) override;
-  virtual void handleActionSheet(platform::ActionSheet& actionSheet, std::int64_t buttonIndex);
+  void actionSheetClickedButtonAtIndex(platform::ActionSheet& actionSheet, long buttonIndex) override;
+  virtual void handleActionSheet(platform::ActionSheet& actionSheet, long buttonIndex);
   // Operation 2 announces the title, 1 posts screen-changed, 0 layout-changed; a message wins.
   void updateViewForAccessibilityOperation(int operation, const std::shared_ptr<platform::View>& view,
                                            const std::optional<std::string>& announcementMessage);
