@@ -8,6 +8,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
