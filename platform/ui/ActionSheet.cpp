@@ -5,10 +5,14 @@
 
 namespace quor::platform {
 
+ActionSheet::ActionSheet() : View(Rect(0, 0, 320, 44)) {}
+
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
-                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-                         std::vector<std::string> otherButtonTitles)
-    : View(Rect(0, 0, 320, 200)), title_(std::move(title)), delegate_(std::move(delegate)) {
+                         std::optional<std::string> cancelButtonTitle,
+                         std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
+    : ActionSheet() {
+  title_ = std::move(title);
+  delegate_ = std::move(delegate);
   if (destructiveButtonTitle) destructiveIndex_ = addButtonWithTitle(*destructiveButtonTitle);
   for (auto& t : otherButtonTitles) addButtonWithTitle(t);
   if (cancelButtonTitle) cancelIndex_ = addButtonWithTitle(*cancelButtonTitle);
@@ -24,21 +28,42 @@ std::string ActionSheet::buttonTitleAtIndex(long index) const {
   return buttons_[static_cast<std::size_t>(index)];
 }
 
+long ActionSheet::firstOtherButtonIndex() const {
+  for (long i = 0; i < numberOfButtons(); ++i)
+    if (i != cancelIndex_ && i != destructiveIndex_) return i;
+  return -1;
+}
+
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
-  (void)view;  // the sheet covers the key window whatever view it is shown from
   if (visible_) return;
   auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
+  if (auto d = delegate()) d->willPresentActionSheet(*this);
   visible_ = true;
-  if (auto window = Application::sharedApplication().keyWindow()) {
-    container_ = std::make_shared<View>(window->bounds());
+  std::shared_ptr<View> host = view ? std::static_pointer_cast<View>(view->window()) : nullptr;
+  if (!host) host = Application::sharedApplication().keyWindow();
+  if (host) {
+    Rect b = host->bounds();
+    container_ = std::make_shared<View>(b);
     container_->setLayoutName("alert");
-    Rect b = window->bounds();
-    setFrame(Rect((b.width() - frame().width()) / 2, b.height() - frame().height(), frame().width(),
-                  frame().height()));
+    double height = 44.0 * static_cast<double>(buttons_.size()) + (title_.empty() ? 0 : 30) + 16;
+    setFrame(Rect(0, b.height() - height, b.width(), height));
     container_->addSubview(self);
-    window->addSubview(container_);
+    host->addSubview(container_);
   }
   AlertStack::shared().push(self);
+  if (auto d = delegate()) d->didPresentActionSheet(*this);
+}
+
+void ActionSheet::showFromRect(Rect rect, const std::shared_ptr<View>& view, bool animated) {
+  (void)rect;
+  (void)animated;
+  showInView(view);
+}
+
+void ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated) {
+  (void)item;
+  (void)animated;
+  showInView(nullptr);
 }
 
 void ActionSheet::close(long index) {

@@ -11,8 +11,8 @@
 namespace quor::platform {
 
 class ActionSheet;
+class BarButtonItem;
 
-// Optional methods of an action sheet's delegate.
 class ActionSheetDelegate {
  public:
   virtual ~ActionSheetDelegate() = default;
@@ -20,6 +20,9 @@ class ActionSheetDelegate {
     (void)actionSheet;
     (void)buttonIndex;
   }
+  virtual void actionSheetCancel(ActionSheet& actionSheet) { (void)actionSheet; }
+  virtual void willPresentActionSheet(ActionSheet& actionSheet) { (void)actionSheet; }
+  virtual void didPresentActionSheet(ActionSheet& actionSheet) { (void)actionSheet; }
   virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& actionSheet, long buttonIndex) {
     (void)actionSheet;
     (void)buttonIndex;
@@ -30,29 +33,36 @@ class ActionSheetDelegate {
   }
 };
 
-// A sheet of choices: the destructive button first, then the others, the cancel button last. While
-// shown it sits over the key window and on the alert stack. A button pressed by the customer tells
-// the delegate clicked, will-dismiss and did-dismiss; a dismissal in code only the last two.
+// A sheet of choices: the destructive button first (index 0 when given), then the others, then
+// the cancel button. While shown it sits at the bottom of a container that covers the window,
+// so a tap above the sheet lands on that container (the sheet's superview).
 class ActionSheet : public View, public PresentedAlert {
  public:
   ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
               std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
               std::vector<std::string> otherButtonTitles = {});
+  ActionSheet();
 
   const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
   std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+
   long addButtonWithTitle(const std::string& title);
   std::string buttonTitleAtIndex(long index) const;
   long numberOfButtons() const { return static_cast<long>(buttons_.size()); }
   long cancelButtonIndex() const { return cancelIndex_; }
+  void setCancelButtonIndex(long index) { cancelIndex_ = index; }
   long destructiveButtonIndex() const { return destructiveIndex_; }
-  bool isVisible() const { return visible_; }
+  void setDestructiveButtonIndex(long index) { destructiveIndex_ = index; }
+  long firstOtherButtonIndex() const;
 
+  bool isVisible() const { return visible_; }
   void showInView(const std::shared_ptr<View>& view);
+  void showFromRect(Rect rect, const std::shared_ptr<View>& view, bool animated);
+  void showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated);
   void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
 
-  // PresentedAlert
   std::string alertKind() const override { return "action-sheet"; }
   long alertTag() const override { return static_cast<long>(tag()); }
   std::string alertTitle() const override { return title_; }
