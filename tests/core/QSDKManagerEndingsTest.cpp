@@ -119,6 +119,7 @@ TEST_F(QSDKManagerEndingsTest, InactivityReturnsToSignIn) {
   EXPECT_EQ(alert->alertMessage(), "For security reasons, your session has timed out due to inactivity");
   EXPECT_FALSE(sdk->sharedAlertView());
   EXPECT_EQ(sdk->currentSDKStatus(), 1);
+  alert->pressButtonAtIndex(0);
 
   advance(0.3);
   EXPECT_EQ(sdk->currentSDKStatus(), 2);
