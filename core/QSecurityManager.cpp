@@ -122,7 +122,7 @@ void QSecurityManager::setSessionId(const std::optional<std::string>& token) {
 }
 
 void QSecurityManager::tokenMonitorExpired() {
-  QSDKManager::kickUserToSignIn();
+  QSDKManager::sharedInstance()->kickUserToSignIn();
   presentSessionExpiredAlert();
 }
 
