@@ -36,6 +36,7 @@ void QSecurityManager::resetForTests() {
     monitor = std::move(qTokenTimeoutMonitor_);
     extensionBlock_ = nullptr;
     sessionId_.reset();
+    sessionExpiredAlertCount_ = 0;
   }
   if (monitor) monitor->stopMonitoring();
 }
@@ -125,5 +126,7 @@ void QSecurityManager::tokenMonitorExpired() {
   QSDKManager::sharedInstance()->kickUserToSignIn();
   presentSessionExpiredAlert();
 }
+
+void QSecurityManager::presentSessionExpiredAlert() { ++sessionExpiredAlertCount_; }
 
 }  // namespace quor

@@ -1,6 +1,7 @@
 #include "services/QEndpoint.h"
 
 #include "platform/base/Json.h"
+#include "platform/http/ImageResponseSerializer.h"
 #include "services/QEndpointConstants.h"
 
 namespace quor {
@@ -32,7 +33,7 @@ QEndpoint QEndpoint::initWithEndPointWithDictionary(const nlohmann::json& entry)
     }
   }
   if (auto parser = platform::q_stringForKey(entry, kResponseSerializerType); parser && *parser == "image") {
-    record.responseSerializer = platform::http::ImageResponseSerializer::create();
+    record.responseSerializer = platform::ImageResponseSerializer::serializer();
   }
   return record;
 }

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/http/ResponseSerializer.h"
+#include "platform/http/HTTPResponseSerializer.h"
 
 namespace quor {
 
@@ -33,7 +33,7 @@ class QEndpoint {
   std::int64_t requestType = 0;
   std::int64_t authType = 0;
   HeaderTemplate requestHeadersDictionary;
-  std::shared_ptr<platform::http::ResponseSerializer> responseSerializer;
+  std::shared_ptr<const platform::HTTPResponseSerializer> responseSerializer;
 };
 
 }  // namespace quor

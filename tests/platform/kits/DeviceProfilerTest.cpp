@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "tests/support/QuorTest.h"
 
