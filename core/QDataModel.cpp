@@ -1,61 +1,128 @@
 #include "core/QDataModel.h"
 
-#include <cstdio>
 #include <mutex>
-#include <random>
 
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/Uuid.h"
 #include "services/QARMSessionManager.h"
-#include "services/QEndpointConstants.h"
+#include "services/analytics/QGATracking.h"
+#include "text/UnicodeText.h"
 
 namespace quor {
 
 namespace {
-std::mutex classLock;
-std::shared_ptr<QDataModel> shared;
-
-std::string uuid() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  unsigned char b[16];
-  for (auto& x : b) x = static_cast<unsigned char>(engine());
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  char out[37];
-  std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return out;
+std::mutex& classLock() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<QDataModel>& instanceSlot() {
+  static std::shared_ptr<QDataModel> instance;
+  return instance;
+}
+std::optional<nlohmann::json>& defaultLocaleDetails() {
+  static std::optional<nlohmann::json> details;
+  return details;
+}
+void registerReset() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    platform::registerResetHook("QDataModel", [] {
+      std::lock_guard<std::mutex> l(classLock());
+      instanceSlot().reset();
+      defaultLocaleDetails().reset();
+    });
+  });
 }
 }  // namespace
 
 std::shared_ptr<QDataModel> QDataModel::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] { platform::registerResetHook("QDataModel", [] { QDataModel::selfDestruct(); }); });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QDataModel>(new QDataModel());
-  return shared;
+  registerReset();
+  std::lock_guard<std::mutex> lock(classLock());
+  auto& slot = instanceSlot();
+  if (!slot) slot = std::make_shared<QDataModel>();
+  return slot;
 }
 
 void QDataModel::selfDestruct() {
-  std::lock_guard lock(classLock);
-  shared.reset();
+  std::lock_guard<std::mutex> lock(classLock());
+  instanceSlot().reset();
+}
+
+nlohmann::json QDataModel::getDeviceLocaleDetails() {
+  const auto& device = platform::Device::current();
+  const std::string first = device.preferredLanguages.empty() ? std::string() : device.preferredLanguages.front();
+  const std::string language = first.substr(0, 2);
+  const std::string country = device.regionCode;
+  return {{"languageCode", language}, {"countryCode", country}, {"locale", language + "_" + country}};
+}
+
+nlohmann::json QDataModel::getDefaultLocaleDetails() {
+  registerReset();
+  std::lock_guard<std::mutex> lock(classLock());
+  auto& details = defaultLocaleDetails();
+  if (!details) details = getDeviceLocaleDetails();
+  return *details;
+}
+
+std::string QDataModel::createUDIDString() { return platform::Uuid::uuidString(); }
+
+bool QDataModel::isMobilePhone() const {
+  return platform::Device::current().idiom != platform::InterfaceIdiom::Pad;
+}
+
+QDataModel::Text QDataModel::createCorrelationIdforaDevice() {
+  if (!xCorrelationID_) {
+    const std::string formFactor = isMobilePhone() ? "MBL" : "TAB";
+    const std::string vendor = platform::Device::current().vendorIdentifier;
+    if (!vendor.empty()) {
+      xCorrelationID_ = createUDIDString() + "_" + UnicodeText::upperCased(vendor) + "_" + formFactor;
+    }
+  }
+  QGATracking::sharedInstance()->setCorrelationIdForGA(xCorrelationID_);
+  return xCorrelationID_;
 }
 
 void QDataModel::setQuorServer(std::int32_t value) {
+  // The REST client must exist to hear the first change.
   QARMSessionManager::sharedInstance();
   quorServer_ = value;
   platform::NotificationCenter::defaultCenter().post(kEnvironmentChanged);
 }
 
-std::optional<std::string> QDataModel::createCorrelationIdforaDevice() {
-  if (!xCorrelationID_) {
-    const auto& device = platform::Device::current();
-    if (!device.vendorIdentifier.empty()) {
-      xCorrelationID_ = uuid() + "_" + device.vendorIdentifier + "_" + (platform::Device::isPad() ? "TAB" : "MBL");
-    }
+bool QDataModel::hasAmountAndCurrencySetByMerchant() const {
+  return paymentInfo_ && paymentInfo_->currency() && !paymentInfo_->currency()->empty();
+}
+
+bool QDataModel::checkAmountIsNotZero() const {
+  if (!paymentInfo_ || !paymentInfo_->amount()) return false;
+  const auto& amount = *paymentInfo_->amount();
+  return amount > platform::Decimal() && amount == amount.rounded(2, platform::Decimal::Rounding::Plain);
+}
+
+void QDataModel::reset() {
+  paymentInfo_.reset();
+  xCorrelationID_.reset();
+}
+
+void QDataModel::clearSensitiveDataStoredInSDK() {
+  auto fresh = std::make_shared<QEnteredUserInfo>();
+  if (const auto& current = enteredUserInfo_) {
+    fresh->firstName = current->firstName;
+    fresh->lastName = current->lastName;
+    fresh->emailAddress = current->emailAddress;
+    auto namesOnly = [](const std::shared_ptr<QBaseAddress>& from) -> std::shared_ptr<QBaseAddress> {
+      if (!from) return nullptr;
+      auto a = std::make_shared<QBaseAddress>();
+      a->firstName = from->firstName;
+      a->lastName = from->lastName;
+      return a;
+    };
+    fresh->shippingAddress = namesOnly(current->shippingAddress);
+    fresh->billingAddress = namesOnly(current->billingAddress);
   }
-  return xCorrelationID_;
+  enteredUserInfo_ = std::move(fresh);
 }
 
 }  // namespace quor

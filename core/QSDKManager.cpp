@@ -10,27 +10,46 @@
 namespace quor {
 
 namespace {
-std::mutex classLock;
-std::shared_ptr<QSDKManager> shared;
+std::mutex& classLock() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<QSDKManager>& instanceSlot() {
+  static std::shared_ptr<QSDKManager> instance;
+  return instance;
+}
+void registerReset() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    platform::registerResetHook("QSDKManager", [] {
+      std::lock_guard<std::mutex> l(classLock());
+      instanceSlot().reset();
+    });
+  });
+}
 }  // namespace
 
 std::shared_ptr<QSDKManager> QSDKManager::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] {
-    platform::registerResetHook("QSDKManager", [] {
-      std::lock_guard lock(classLock);
-      shared.reset();
-    });
-  });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QSDKManager>(new QSDKManager());
-  return shared;
+  registerReset();
+  std::lock_guard<std::mutex> lock(classLock());
+  auto& slot = instanceSlot();
+  if (!slot) slot = std::make_shared<QSDKManager>();
+  return slot;
 }
 
-std::optional<std::string> QSDKManager::getMerchantAPIKey() { return QDataModel::sharedInstance()->merchantapikey(); }
+std::shared_ptr<QSDKManager> QSDKManager::existingInstance() {
+  std::lock_guard<std::mutex> lock(classLock());
+  return instanceSlot();
+}
+
+std::optional<std::string> QSDKManager::getMerchantAPIKey() {
+  const auto& paymentInfo = QDataModel::sharedInstance()->paymentInfo();
+  if (!paymentInfo || !paymentInfo->merchantInfo()) return std::nullopt;
+  return paymentInfo->merchantInfo()->merchantAPIKey;
+}
 
 void QSDKManager::kickUserToSignIn() {
-  ++kickCount_;
+  ++kickUserToSignInCount_;
   // The previous customer's credentials must not outlive the return to sign-in.
   QTokenManager::sharedInstance()->setAccessToken(std::nullopt);
   QSecurityManager::sharedInstance()->setSessionId(std::nullopt);

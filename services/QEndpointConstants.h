@@ -15,9 +15,6 @@ inline constexpr const char* kSerializerTypeKey = "serializerType";
 inline constexpr const char* kRequestHeadersKey = "requestHeaders";
 inline constexpr const char* kResponseSerializerType = "ResponseSerializerType";
 
-// The notification the session record posts whenever its environment is set.
-inline constexpr const char* kEnvironmentChanged = "EnvironmentChanged";
-
 // Endpoint keys. " SetIntent" keeps its leading blank.
 inline constexpr const char* kGetSupportedSDKForSandboxOrProd = "getSupportedSDKForSandboxOrProd";
 inline constexpr const char* kGetSupportedSDKForOtherEnvironments = "getSupportedSDKForOtherEnvironments";

@@ -5,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
 #include "services/QHttpResponseStatus.h"
+#include "tests/services/MerchantKey.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -78,7 +79,7 @@ TEST_F(QDataAccessManagerTest, SmallHelpers) {
   EXPECT_EQ(QDataAccessManager::getXWWWFormURLEncodedStringForDictionary(std::nullopt), "");
   EXPECT_EQ(QDataAccessManager::getXWWWFormURLEncodedStringForDictionary(json{{"ab", "cd"}}), "{\"ab\": \"cd\"}");
 
-  QDataModel::sharedInstance()->setMerchantapikey("K 1");
+  testing::setMerchantKey("K 1");
   EXPECT_EQ(QDataAccessManager::sharedInstance()->apikeyAppendedPath("p"), "p?apikey=K%201");
 }
 

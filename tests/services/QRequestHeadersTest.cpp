@@ -7,6 +7,7 @@
 #include "services/QEndpointConstants.h"
 #include "services/QTokenManager.h"
 #include "services/QUrls.h"
+#include "tests/services/MerchantKey.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -85,7 +86,7 @@ TEST_F(QRequestHeadersTest, MerchantKeyAndRateLimitHeader) {
   EXPECT_EQ(lookup.valueForHTTPHeaderField("X-MERCHANT-API-KEY"), "") << "present and empty with no merchant key";
   EXPECT_EQ(lookup.valueForHTTPHeaderField("RATE_LIMITED_HDR"), "robin@example.comX-Evil: 1");
 
-  QDataModel::sharedInstance()->setMerchantapikey("MK");
+  testing::setMerchantKey("MK");
   auto address = headersFor(kAddShippingAddress, at("/wallet-services-web/account/ARMGUID/address?apikey=MK"),
                             json{{"line1", "1 Main St"}, {"postalCode", "62701"}, {"userName", "x"}});
   EXPECT_EQ(address.valueForHTTPHeaderField("RATE_LIMITED_HDR"), platform::Md5::hex("1 Main St") + ";62701");
