@@ -8,8 +8,8 @@ namespace quor {
 // Deployment settings (environment variables QUOR_<name>, overridable in code) for the hosts the
 // library talks to. Base addresses are "https://host[:port]" without a path; the sandbox one may
 // also be a loopback "http://127.0.0.1:port" (the local sandbox).
-inline constexpr const char* kSettingProductionServerURL = "PRODUCTION_SERVER_URL";
-inline constexpr const char* kSettingSandboxServerURL = "SANDBOX_SERVER_URL";
+inline constexpr const char* kSettingProductionServerURL = "PRODUCTION_BASE_URL";
+inline constexpr const char* kSettingSandboxServerURL = "SANDBOX_BASE_URL";
 inline constexpr const char* kSettingProfilingHost = "PROFILING_HOST";
 inline constexpr const char* kSettingProfilingOrgId = "PROFILING_ORG_ID";
 inline constexpr const char* kSettingAdHost = "AD_HOST";
