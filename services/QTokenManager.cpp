@@ -7,21 +7,30 @@
 namespace quor {
 
 namespace {
-std::mutex classLock;
-std::shared_ptr<QTokenManager> shared;
+
+std::mutex& classLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<QTokenManager>& instanceSlot() {
+  static std::shared_ptr<QTokenManager> instance;
+  return instance;
+}
+
 }  // namespace
 
 std::shared_ptr<QTokenManager> QTokenManager::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] { platform::registerResetHook("QTokenManager", [] { QTokenManager::selfDestruct(); }); });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QTokenManager>(new QTokenManager());
-  return shared;
+  static std::once_flag registered;
+  std::call_once(registered, [] { platform::registerResetHook("QTokenManager", [] { selfDestruct(); }); });
+  std::lock_guard<std::mutex> guard(classLock());
+  if (!instanceSlot()) instanceSlot() = std::make_shared<QTokenManager>();
+  return instanceSlot();
 }
 
 void QTokenManager::selfDestruct() {
-  std::lock_guard lock(classLock);
-  shared.reset();
+  std::lock_guard<std::mutex> guard(classLock());
+  instanceSlot().reset();
 }
 
 }  // namespace quor

@@ -1,26 +1,28 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace quor {
 
-// The holder of the signed-in customer's OAuth tokens. Only what the request road reads is here
-// so far: the access token and the device identifier of the token reply.
+// The signed-in customer's tokens. Minimal for now: the access token and the server logout.
 class QTokenManager {
  public:
   static std::shared_ptr<QTokenManager> sharedInstance();
-  // Drops the shared instance; the next sharedInstance makes a fresh one.
+  // Drops this checkout's state; the next sharedInstance() makes a fresh one.
   static void selfDestruct();
-
-  const std::optional<std::string>& accessToken() const { return accessToken_; }
+  std::optional<std::string> accessToken() const { return accessToken_; }
   void setAccessToken(std::optional<std::string> token) { accessToken_ = std::move(token); }
-  const std::optional<std::string>& deviceId() const { return deviceId_; }
+  // The device identifier of the token reply ("deviceID").
+  std::optional<std::string> deviceId() const { return deviceId_; }
   void setDeviceId(std::optional<std::string> id) { deviceId_ = std::move(id); }
+  // Ends the server session (nothing to end yet).
+  void logoutV2Token() {}
 
- private:
   QTokenManager() = default;
+ private:
   std::optional<std::string> accessToken_;
   std::optional<std::string> deviceId_;
 };

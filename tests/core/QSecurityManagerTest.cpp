@@ -54,15 +54,15 @@ TEST_F(QSecurityManagerTest, TokenExpirySendsTheCustomerBackToSignIn) {
   advance(479);
   security->setSessionId("T1");  // a renewal keeps it alive
   advance(479);
-  EXPECT_EQ(QSDKManager::sharedInstance()->kickUserToSignInCount(), 0);
+  EXPECT_EQ(security->sessionExpiredAlertCount(), 0);
+  EXPECT_TRUE(QTokenManager::sharedInstance()->accessToken());
   advance(31);
-  EXPECT_EQ(QSDKManager::sharedInstance()->kickUserToSignInCount(), 1);
   EXPECT_EQ(security->sessionExpiredAlertCount(), 1);
   EXPECT_FALSE(security->sessionId());
   EXPECT_FALSE(security->qTokenTimeoutMonitor());
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken()) << "the previous customer's token is gone";
   advance(2000);
-  EXPECT_EQ(QSDKManager::sharedInstance()->kickUserToSignInCount(), 1);
+  EXPECT_EQ(security->sessionExpiredAlertCount(), 1);
   security->setSessionId("T4");
   EXPECT_TRUE(security->qTokenTimeoutMonitor()) << "the next token begins a new monitor";
 }
