@@ -153,3 +153,32 @@ TEST_F(QEndpointTableTest, ServiceAddressesByEnvironment) {
 
 }  // namespace
 }  // namespace quor
+
+#include "services/QConstants.h"
+#include "text/QLocaleManager.h"
+
+namespace quor {
+namespace {
+
+TEST_F(QEndpointTableTest, LegalPageAddressesFollowEnvironmentAndLocale) {
+  platform::Settings::set(kSettingProductionServerURL, "https://prod.example");
+  platform::Settings::set(kSettingSandboxServerURL, "https://sand.example");
+  QDataModel::sharedInstance()->setQuorServer(1);
+  auto locale = QLocaleManager::sharedInstance();
+  locale->setUserEnrolledCountry(std::string("US"));
+  locale->setUserSelectedLocale(std::string("en-US"));
+  EXPECT_EQ(QConstants::termsURL(), "https://prod.example/US/pages/terms?country=US&locale=en-US&display=widget");
+  EXPECT_EQ(QConstants::privacyURL(), "https://prod.example/US/pages/privacy?country=US&locale=en-US&display=widget");
+  EXPECT_EQ(QConstants::orbelinicCommunicationURL(),
+            "https://prod.example/US/pages/orbelinic_communication?country=US&locale=en-US&display=widget");
+  EXPECT_EQ(QConstants::cookieURL(), "https://prod.example/pages/cookie_policy?&country=US&locale=en-US&display=widget");
+
+  QDataModel::sharedInstance()->setQuorServer(2);
+  locale->setUserSelectedLocale(std::string("fr-CA&x=1"));
+  locale->setUserEnrolledCountry(std::nullopt);
+  EXPECT_EQ(QConstants::termsURL(),
+            "https://sand.example/(null)/pages/terms?country=(null)&locale=fr-CA%26x%3D1&display=widget");
+}
+
+}  // namespace
+}  // namespace quor
