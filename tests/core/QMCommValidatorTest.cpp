@@ -21,7 +21,7 @@ class QMCommValidatorTest : public testing::QuorTest {
   }
 
   void writeLogo(const std::string& name, std::uint32_t width, std::uint32_t height) {
-    platform::Image image{width, height, std::string(std::size_t(width) * height * 4, '\x7f')};
+    platform::Bitmap image{width, height, std::string(std::size_t(width) * height * 4, '\x7f')};
     std::ofstream(bundle / (name + ".png"), std::ios::binary) << *platform::Png::encode(image);
   }
 
