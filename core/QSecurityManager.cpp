@@ -5,6 +5,8 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "text/QLocalizedString.h"
 #include "services/QUrls.h"
 
 namespace quor {
@@ -36,7 +38,6 @@ void QSecurityManager::resetForTests() {
     monitor = std::move(qTokenTimeoutMonitor_);
     extensionBlock_ = nullptr;
     sessionId_.reset();
-    sessionExpiredAlertCount_ = 0;
   }
   if (monitor) monitor->stopMonitoring();
 }
@@ -127,6 +128,12 @@ void QSecurityManager::tokenMonitorExpired() {
   presentSessionExpiredAlert();
 }
 
-void QSecurityManager::presentSessionExpiredAlert() { ++sessionExpiredAlertCount_; }
+void QSecurityManager::presentSessionExpiredAlert() {
+  auto alert = std::make_shared<platform::AlertView>(QLocalizedString::localizedStringForKey(kSessionExpiredTitle),
+                                                     QLocalizedString::localizedStringForKey(kSessionExpiredMessage),
+                                                     std::weak_ptr<platform::AlertViewDelegate>(),
+                                                     QLocalizedString::localizedStringForKey(kSessionExpiredButton));
+  alert->show();
+}
 
 }  // namespace quor

@@ -44,9 +44,6 @@ class QSecurityManager : public platform::DeviceProfilerDelegate,
   static constexpr const char* kSessionExpiredMessage =
       "For security reasons, your session has timed out due to inactivity";
   static constexpr const char* kSessionExpiredButton = "OK";
-  // How many "Session Expired" alerts were put up (until the UI layer's alert view exists, the
-  // alert is recorded here).
-  int sessionExpiredAlertCount() const { return sessionExpiredAlertCount_; }
 
  private:
   QSecurityManager() = default;
@@ -60,7 +57,6 @@ class QSecurityManager : public platform::DeviceProfilerDelegate,
   std::shared_ptr<QLocalSessionMonitor> qTokenTimeoutMonitor_;
   std::function<void()> extensionBlock_;
   std::optional<std::string> sessionId_;
-  int sessionExpiredAlertCount_ = 0;
 };
 
 }  // namespace quor

@@ -6,6 +6,7 @@
 #include "core/QSDKManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Settings.h"
+#include "platform/ui/PresentedAlert.h"
 #include "services/QTokenManager.h"
 #include "services/QUrls.h"
 #include "tests/support/QuorTest.h"
@@ -54,15 +55,19 @@ TEST_F(QSecurityManagerTest, TokenExpirySendsTheCustomerBackToSignIn) {
   advance(479);
   security->setSessionId("T1");  // a renewal keeps it alive
   advance(479);
-  EXPECT_EQ(security->sessionExpiredAlertCount(), 0);
+  EXPECT_TRUE(platform::AlertStack::shared().visible().empty());
   EXPECT_TRUE(QTokenManager::sharedInstance()->accessToken());
   advance(31);
-  EXPECT_EQ(security->sessionExpiredAlertCount(), 1);
+  auto alerts = platform::AlertStack::shared().visible();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->alertTitle(), "Session Expired");
+  EXPECT_EQ(alerts[0]->alertMessage(), "For security reasons, your session has timed out due to inactivity");
+  EXPECT_EQ(alerts[0]->alertButtonTitles(), std::vector<std::string>{"OK"});
   EXPECT_FALSE(security->sessionId());
   EXPECT_FALSE(security->qTokenTimeoutMonitor());
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken()) << "the previous customer's token is gone";
   advance(2000);
-  EXPECT_EQ(security->sessionExpiredAlertCount(), 1);
+  EXPECT_EQ(platform::AlertStack::shared().visible().size(), 1u);
   security->setSessionId("T4");
   EXPECT_TRUE(security->qTokenTimeoutMonitor()) << "the next token begins a new monitor";
 }
