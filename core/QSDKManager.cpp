@@ -18,6 +18,10 @@
 #include "services/analytics/QGATracking.h"
 #include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Window.h"
+#include "ui/QNavigationController.h"
 
 namespace quor {
 
@@ -242,5 +246,27 @@ void QSDKManager::perishManagers() {
 namespace quor {
 
 void QSDKManager::handleError(const std::optional<platform::Error>& /*error*/) {}
+
+// Until the session endings are built: a confirmed cancel cancels the intent, tells the merchant
+// and closes.
+void QSDKManager::cancelCheckout() {
+  auto self = shared_from_this();
+  cancelIntentIfApplicableWithCompletionHandler([self] {
+    if (auto delegate = self->quorLibrarydelegate().lock()) delegate->checkoutCancelled();
+    self->closeSDKWithCompletionHandler(nullptr);
+  });
+}
+
+double QSDKManager::sdkNavBarHeight() const {
+  return navVC_ ? navVC_->navigationBar()->frame().height() : 0;
+}
+
+double QSDKManager::keyBoardCorrectionForiPad() const {
+  auto view = navVC_ ? navVC_->viewIfLoaded() : nullptr;
+  auto container = view ? view->superview() : nullptr;
+  auto window = platform::Application::sharedApplication().keyWindow();
+  if (!container || !window) return 0;
+  return container->frame().maxY() - window->frame().height();
+}
 
 }  // namespace quor

@@ -164,7 +164,12 @@ void Button::applyLayoutProperties(const nlohmann::json& node, const LayoutConte
 
 void Button::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
-  out.push_back("\"" + currentTitle() + "\"");
+  auto title = currentTitle();
+  auto label = accessibilityLabel();
+  if (title.empty() && !label.empty())
+    out.push_back("label=\"" + label + "\"");
+  else
+    out.push_back("\"" + title + "\"");
   if (auto img = currentImage()) out.push_back("image=" + img->name());
   if (!isEnabled()) out.push_back("disabled");
   if (isSelected()) out.push_back("selected");
