@@ -1,0 +1,22 @@
+#include "platform/http/ImageResponseSerializer.h"
+
+namespace quor::platform {
+
+std::shared_ptr<ImageResponseSerializer> ImageResponseSerializer::serializer() {
+  return std::make_shared<ImageResponseSerializer>();
+}
+
+ImageResponseSerializer::ImageResponseSerializer() {
+  setAcceptableContentTypes({"image/tiff", "image/jpeg", "image/gif", "image/png", "image/ico", "image/x-icon",
+                             "image/bmp", "image/x-bmp", "image/x-xbitmap", "image/x-win-bitmap", "image/webp"});
+}
+
+ResponseObject ImageResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
+                                                                  std::optional<Error>* error) const {
+  if (!validateForParsing(response, data, error)) return {};
+  auto image = HTTPImage::imageWithData(std::move(data));
+  if (!image) return {};
+  return ResponseObject::fromImage(std::move(image));
+}
+
+}  // namespace quor::platform
