@@ -1,0 +1,56 @@
+#include "platform/base/Json.h"
+
+namespace quor::platform {
+
+std::optional<nlohmann::json> q_nilOrObjectForKey(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return *it;
+}
+
+std::optional<std::string> q_stringForKey(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<double> q_numberForKey(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+std::optional<bool> q_boolForKey(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+nlohmann::json jsonData(const std::string& bytes) {
+  return nlohmann::json::binary(nlohmann::json::binary_t::container_type(bytes.begin(), bytes.end()));
+}
+
+bool isJsonData(const nlohmann::json& value) { return value.is_binary(); }
+
+std::optional<std::string> jsonDataBytes(const nlohmann::json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bin = value.get_binary();
+  return std::string(bin.begin(), bin.end());
+}
+
+nlohmann::json jsonDate(double secondsSince1970) { return nlohmann::json{{"$date", secondsSince1970}}; }
+
+bool isJsonDate(const nlohmann::json& value) {
+  return value.is_object() && value.size() == 1 && value.contains("$date") && value["$date"].is_number();
+}
+
+std::optional<double> jsonDateSeconds(const nlohmann::json& value) {
+  if (!isJsonDate(value)) return std::nullopt;
+  return value["$date"].get<double>();
+}
+
+}  // namespace quor::platform

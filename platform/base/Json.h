@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace quor::platform {
+
+// The JSON access rule the whole library reads service answers by: a missing member and a
+// member holding JSON null both read as absent. A receiver that is not an object reads every
+// key as absent.
+std::optional<nlohmann::json> q_nilOrObjectForKey(const nlohmann::json& object, const std::string& key);
+// The member when it is a string; absent otherwise (missing, null or another type).
+std::optional<std::string> q_stringForKey(const nlohmann::json& object, const std::string& key);
+// The member when it is a number (integer or floating); absent otherwise.
+std::optional<double> q_numberForKey(const nlohmann::json& object, const std::string& key);
+// The member when it is a boolean; absent otherwise.
+std::optional<bool> q_boolForKey(const nlohmann::json& object, const std::string& key);
+
+// How the platform's values that JSON lacks are carried in nlohmann::json inside this layer
+// (user defaults, property lists):
+// - data (bytes) is a JSON binary value (nlohmann::json::binary);
+// - a date is an object with the single member "$date" holding seconds since 1970-01-01 UTC.
+nlohmann::json jsonData(const std::string& bytes);
+bool isJsonData(const nlohmann::json& value);
+// The bytes of a binary value; absent for any other value.
+std::optional<std::string> jsonDataBytes(const nlohmann::json& value);
+
+nlohmann::json jsonDate(double secondsSince1970);
+bool isJsonDate(const nlohmann::json& value);
+std::optional<double> jsonDateSeconds(const nlohmann::json& value);
+
+}  // namespace quor::platform

@@ -1,0 +1,73 @@
+#include "platform/base/AppFolders.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Settings.h"
+#include "tests/support/QuorTest.h"
+
+namespace quor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppFoldersTest : public testing::QuorTest {};
+
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+TEST_F(AppFoldersTest, HomeFollowsTheSettingOnEveryCallAndDocumentsIsCreatedOnDemand) {
+  EXPECT_EQ(AppFolders::appHome(), appHome);
+  auto other = appHome / "elsewhere";
+  Settings::set("APP_HOME", other.string());
+  EXPECT_EQ(AppFolders::appHome(), other);
+  EXPECT_FALSE(fs::exists(other / "Documents"));
+  EXPECT_EQ(AppFolders::documentsDirectory(), other / "Documents");
+  EXPECT_TRUE(fs::is_directory(other / "Documents"));
+}
+
+TEST_F(AppFoldersTest, BundleFactsAreAbsentUntilSet) {
+  EXPECT_FALSE(AppFolders::bundleIdentifier());
+  AppFolders::setBundleIdentifier("com.example.shop");
+  AppFolders::setDisplayName("Shop");
+  EXPECT_EQ(AppFolders::bundleIdentifier(), "com.example.shop");
+  EXPECT_EQ(AppFolders::displayName(), "Shop");
+  EXPECT_FALSE(AppFolders::bundleVersion());
+  AppFolders::setBundleIdentifier(std::nullopt);
+  EXPECT_FALSE(AppFolders::bundleIdentifier());
+}
+
+TEST_F(AppFoldersTest, AtomicWriteInterruptedBeforeRenameLeavesTheOldContents) {
+  auto file = appHome / "value.txt";
+  ASSERT_TRUE(AtomicFile::write(file, "old value"));
+  AtomicFile::setBeforeRenameHookForTests([](const fs::path&) { return false; });
+  EXPECT_FALSE(AtomicFile::write(file, "new value that never lands"));
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
+  EXPECT_EQ(AtomicFile::read(file), "old value");
+  // The stray temporary file a crash leaves does not disturb the next write.
+  ASSERT_TRUE(AtomicFile::write(file, "newer"));
+  EXPECT_EQ(AtomicFile::read(file), "newer");
+}
+
+TEST_F(AppFoldersTest, AtomicWriteSetsTheExactModeAndFailsCleanly) {
+  auto file = appHome / "secret";
+  mode_t old = ::umask(0);
+  bool ok = AtomicFile::write(file, std::string("a\0b", 3), mode_t{0600});
+  ::umask(old);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(AtomicFile::read(file), std::string("a\0b", 3));
+
+  std::string error;
+  EXPECT_FALSE(AtomicFile::write(appHome / "missing" / "file", "x", std::nullopt, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(AtomicFile::read(appHome / "missing" / "file"));
+}
+
+}  // namespace
+}  // namespace quor::platform

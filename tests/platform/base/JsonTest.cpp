@@ -1,0 +1,46 @@
+#include "platform/base/Json.h"
+
+#include <gtest/gtest.h>
+
+namespace quor::platform {
+namespace {
+
+TEST(JsonTest, NullAndMissingMembersReadAsAbsent) {
+  auto obj = nlohmann::json::parse(R"({"a": null, "b": "text", "c": 0, "d": false, "e": {}, "f": 2.5})");
+  EXPECT_FALSE(q_nilOrObjectForKey(obj, "a"));
+  EXPECT_FALSE(q_nilOrObjectForKey(obj, "missing"));
+  EXPECT_EQ(q_nilOrObjectForKey(obj, "b"), nlohmann::json("text"));
+  // Falsy values are present values.
+  EXPECT_EQ(q_nilOrObjectForKey(obj, "c"), nlohmann::json(0));
+  EXPECT_EQ(q_nilOrObjectForKey(obj, "d"), nlohmann::json(false));
+  EXPECT_EQ(q_nilOrObjectForKey(obj, "e"), nlohmann::json::object());
+
+  EXPECT_EQ(q_stringForKey(obj, "b"), "text");
+  EXPECT_FALSE(q_stringForKey(obj, "a"));
+  EXPECT_FALSE(q_stringForKey(obj, "c"));  // wrong type reads as absent, never throws
+  EXPECT_EQ(q_numberForKey(obj, "f"), 2.5);
+  EXPECT_FALSE(q_numberForKey(obj, "b"));
+  EXPECT_EQ(q_boolForKey(obj, "d"), false);
+  EXPECT_FALSE(q_boolForKey(obj, "c"));
+}
+
+TEST(JsonTest, NonObjectReceiverReadsEveryKeyAsAbsent) {
+  for (const auto& receiver : {nlohmann::json(), nlohmann::json("x"), nlohmann::json::array({1, 2})}) {
+    EXPECT_FALSE(q_nilOrObjectForKey(receiver, "a"));
+    EXPECT_FALSE(q_stringForKey(receiver, "a"));
+  }
+}
+
+TEST(JsonTest, DataAndDateConventions) {
+  auto data = jsonData(std::string("\0\xff", 2));
+  EXPECT_TRUE(isJsonData(data));
+  EXPECT_EQ(jsonDataBytes(data), std::string("\0\xff", 2));
+  EXPECT_FALSE(jsonDataBytes(nlohmann::json("text")));
+  auto date = jsonDate(1700000000.5);
+  EXPECT_TRUE(isJsonDate(date));
+  EXPECT_EQ(jsonDateSeconds(date), 1700000000.5);
+  EXPECT_FALSE(isJsonDate(nlohmann::json{{"$date", "x"}}));
+}
+
+}  // namespace
+}  // namespace quor::platform
