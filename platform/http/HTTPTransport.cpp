@@ -1,6 +1,8 @@
 #include "platform/http/HTTPTransport.h"
 
 #include <curl/curl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -152,7 +154,10 @@ struct HTTPTransport::Engine {
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
   std::vector<CURL*> pool;
 
-  Engine() {
+  Engine() { open(); }
+  ~Engine() { close(); }
+
+  void open() {
     multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     share = curl_share_init();
@@ -160,11 +165,20 @@ struct HTTPTransport::Engine {
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   }
 
-  ~Engine() {
+  void close() {
     dropAll();
     for (CURL* easy : pool) curl_easy_cleanup(easy);
+    pool.clear();
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
+    multi = nullptr;
+    share = nullptr;
+  }
+
+  // Back to nothing: transfers dropped, kept-alive connections and TLS sessions closed.
+  void restart() {
+    close();
+    open();
   }
 
   CURL* takeHandle() {
@@ -360,6 +374,7 @@ HTTPTransport::HTTPTransport() {
   // The main run loop must outlive this object (completions are posted to it).
   RunLoop::main();
   engine_ = std::make_unique<Engine>();
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   registerResetHook("HTTPTransport", [this] { reset(); });
   thread_ = std::thread([this] { run(); });
 }
@@ -372,9 +387,14 @@ HTTPTransport::~HTTPTransport() {
   wake();
   if (thread_.joinable()) thread_.join();
   engine_.reset();
+  ::close(wakeFd_);
 }
 
-void HTTPTransport::wake() { curl_multi_wakeup(engine_->multi); }
+void HTTPTransport::wake() {
+  const std::uint64_t one = 1;
+  // A full counter still wakes the poll; nothing else can fail here.
+  [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+}
 
 void HTTPTransport::start(std::shared_ptr<URLSessionDataTask> task) {
   {
@@ -417,7 +437,7 @@ void HTTPTransport::run() {
     }
     const std::uint64_t generation = generation_;
     if (resetTicket) {
-      e.dropAll();
+      e.restart();
       starts.clear();
       cancels.clear();
       {
@@ -442,7 +462,12 @@ void HTTPTransport::run() {
       if (msg->msg == CURLMSG_DONE) e.done(msg->easy_handle, msg->data.result, generation);
     }
     e.expire(generation);
-    curl_multi_poll(e.multi, nullptr, 0, e.waitMilliseconds(), nullptr);
+    curl_waitfd wakeWait{wakeFd_, CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(e.multi, &wakeWait, 1, e.waitMilliseconds(), nullptr);
+    if (wakeWait.revents) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
+    }
   }
   e.dropAll();
   std::lock_guard lock(mutex_);

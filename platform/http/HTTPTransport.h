@@ -48,6 +48,7 @@ class HTTPTransport {
   std::uint64_t resetHandled_ = 0;
   bool stopping_ = false;
   std::atomic<std::uint64_t> generation_{1};
+  int wakeFd_ = -1;
   std::thread thread_;
 };
 

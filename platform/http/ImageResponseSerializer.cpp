@@ -1,5 +1,7 @@
 #include "platform/http/ImageResponseSerializer.h"
 
+#include "platform/base/Png.h"
+
 namespace quor::platform {
 
 std::shared_ptr<ImageResponseSerializer> ImageResponseSerializer::serializer() {
@@ -14,9 +16,9 @@ ImageResponseSerializer::ImageResponseSerializer() {
 ResponseObject ImageResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
                                                                   std::optional<Error>* error) const {
   if (!validateForParsing(response, data, error)) return {};
-  auto image = HTTPImage::imageWithData(std::move(data));
+  std::optional<Image> image = Png::decode(data);
   if (!image) return {};
-  return ResponseObject::fromImage(std::move(image));
+  return ResponseObject::fromImage(std::move(*image), std::move(data));
 }
 
 }  // namespace quor::platform

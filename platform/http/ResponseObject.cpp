@@ -8,9 +8,10 @@ ResponseObject ResponseObject::fromJSON(nlohmann::json value) {
   return r;
 }
 
-ResponseObject ResponseObject::fromImage(std::shared_ptr<const HTTPImage> image) {
+ResponseObject ResponseObject::fromImage(Image image, std::string rawData) {
   ResponseObject r;
-  r.image_ = std::move(image);
+  r.image_ = std::make_shared<const Image>(std::move(image));
+  r.data_ = std::make_shared<const std::string>(std::move(rawData));
   return r;
 }
 
@@ -27,9 +28,7 @@ const nlohmann::json& ResponseObject::json() const {
 
 const std::string& ResponseObject::data() const {
   static const std::string kEmpty;
-  if (data_) return *data_;
-  if (image_) return image_->data();
-  return kEmpty;
+  return data_ ? *data_ : kEmpty;
 }
 
 }  // namespace quor::platform

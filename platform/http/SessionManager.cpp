@@ -45,6 +45,7 @@ void SessionManager::setResponseSerializer(std::shared_ptr<HTTPResponseSerialize
 }
 
 std::optional<std::string> SessionManager::absoluteURLString(const std::string& urlString) const {
+  if (!HTTPRequestSerializer::hasOnlyURLCharacters(urlString)) return std::nullopt;
   CURLU* handle = curl_url();
   if (!handle) return std::nullopt;
   bool ok = true;

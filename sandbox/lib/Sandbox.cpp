@@ -76,7 +76,10 @@ bool Sandbox::start() {
     return false;
   }
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000);
+  // An idle kept-alive connection holds a worker, and stop() waits for it: keep that short.
+  server_->set_keep_alive_timeout(1);
   server_->set_payload_max_length(8 * 1024 * 1024);
 
   auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
@@ -137,6 +140,8 @@ bool Sandbox::start() {
   }
   // The socket already listens: connections wait in its backlog until the loop accepts them.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only reaches a loop that has begun, so wait for it (a start-up handshake).
+  while (!server_->is_running()) std::this_thread::yield();
   running_ = true;
   return true;
 }
