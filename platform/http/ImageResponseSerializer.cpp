@@ -16,7 +16,7 @@ ImageResponseSerializer::ImageResponseSerializer() {
 ResponseObject ImageResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
                                                                   std::optional<Error>* error) const {
   if (!validateForParsing(response, data, error)) return {};
-  std::optional<Image> image = Png::decode(data);
+  std::optional<Bitmap> image = Png::decode(data);
   if (!image) return {};
   return ResponseObject::fromImage(std::move(*image), std::move(data));
 }

@@ -8,9 +8,9 @@ ResponseObject ResponseObject::fromJSON(nlohmann::json value) {
   return r;
 }
 
-ResponseObject ResponseObject::fromImage(Image image, std::string rawData) {
+ResponseObject ResponseObject::fromImage(Bitmap image, std::string rawData) {
   ResponseObject r;
-  r.image_ = std::make_shared<const Image>(std::move(image));
+  r.image_ = std::make_shared<const Bitmap>(std::move(image));
   r.data_ = std::make_shared<const std::string>(std::move(rawData));
   return r;
 }

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/Image.h"
+#include "platform/base/Bitmap.h"
 
 namespace quor::platform {
 
@@ -15,7 +15,7 @@ class ResponseObject {
  public:
   ResponseObject() = default;
   static ResponseObject fromJSON(nlohmann::json value);
-  static ResponseObject fromImage(Image image, std::string rawData);
+  static ResponseObject fromImage(Bitmap image, std::string rawData);
   static ResponseObject fromData(std::string bytes);
 
   bool isNone() const { return !json_ && !image_ && !data_; }
@@ -26,13 +26,13 @@ class ResponseObject {
 
   // The JSON value; a JSON null when the body is not JSON.
   const nlohmann::json& json() const;
-  std::shared_ptr<const Image> image() const { return image_; }
+  std::shared_ptr<const Bitmap> image() const { return image_; }
   // The raw bytes of a data body or a picture; empty otherwise.
   const std::string& data() const;
 
  private:
   std::shared_ptr<const nlohmann::json> json_;
-  std::shared_ptr<const Image> image_;
+  std::shared_ptr<const Bitmap> image_;
   std::shared_ptr<const std::string> data_;
 };
 
