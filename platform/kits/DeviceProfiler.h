@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/kits/LocationServices.h"
+
 namespace quor::platform {
 
 // What a profile run reports under "profile_status".
@@ -29,9 +31,6 @@ inline constexpr const char* kProfilerLocationAccuracy = "location_accuracy";
 // Result keys.
 inline constexpr const char* kProfilerSessionId = "session_id";
 inline constexpr const char* kProfilerProfileStatus = "profile_status";
-
-// The three-kilometre location accuracy, in metres.
-inline constexpr double kLocationAccuracyThreeKilometers = 3000;
 
 // Marker base for whatever the host hands the profiler as its delegate; the profiler calls
 // nothing on it.

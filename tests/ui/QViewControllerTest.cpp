@@ -8,7 +8,11 @@
 #include "core/QuorLibraryDelegate.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PresentedAlert.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "services/analytics/ZNTLogger.h"
@@ -291,6 +295,66 @@ TEST_F(QViewControllerTest, NegativeScrollOffsetSnapsToZero) {
   scroll.setContentOffset({0, 40});
   screen->scrollViewDidScroll(scroll);
   EXPECT_EQ(scroll.contentOffset(), (platform::Point{0, 40}));
+}
+
+// A form screen that names its fields' order for the VoiceOver toolbar.
+class FormScreen : public Screen {
+ public:
+  std::shared_ptr<platform::View> getNextTextField(const std::shared_ptr<platform::View>& active) override {
+    return active == first ? second : nullptr;
+  }
+  std::shared_ptr<platform::View> getPreviousTextField(const std::shared_ptr<platform::View>& active) override {
+    return active == second ? first : nullptr;
+  }
+  std::shared_ptr<platform::TextField> first = std::make_shared<platform::TextField>();
+  std::shared_ptr<platform::TextField> second = std::make_shared<platform::TextField>();
+};
+
+TEST_F(QViewControllerTest, VoiceOverKeyboardToolbarWalksTheScreensFields) {
+  auto screen = std::make_shared<FormScreen>();
+  present({screen});
+  screen->view()->addSubview(screen->first);
+  screen->view()->addSubview(screen->second);
+
+  screen->setupKeyboard(screen->first);
+  EXPECT_EQ(screen->keyboardToolbar(), nullptr);
+  EXPECT_EQ(screen->first->inputAccessoryView(), nullptr);
+
+  driver.setVoiceOverRunning(true);
+  screen->setupKeyboard(screen->first);
+  ASSERT_NE(screen->keyboardToolbar(), nullptr);
+  EXPECT_EQ(screen->first->inputAccessoryView(), screen->keyboardToolbar());
+  auto control = screen->nextPreviousControl();
+  EXPECT_FALSE(control->isEnabledForSegmentAtIndex(0));
+  EXPECT_TRUE(control->isEnabledForSegmentAtIndex(1));
+
+  EXPECT_TRUE(control->chooseSegmentAtIndex(1));
+  EXPECT_TRUE(screen->second->isFirstResponder());
+  screen->setupKeyboard(screen->second);
+  EXPECT_TRUE(control->isEnabledForSegmentAtIndex(0));
+  EXPECT_FALSE(control->isEnabledForSegmentAtIndex(1));
+
+  // "Done" ends editing a moment later.
+  screen->dismissKeyboard();
+  advance(0.09);
+  EXPECT_TRUE(screen->second->isFirstResponder());
+  advance(0.01);
+  EXPECT_FALSE(screen->second->isFirstResponder());
+}
+
+TEST_F(QViewControllerTest, KeyboardInsetsTheScrollViewWhileShown) {
+  auto screen = std::make_shared<Screen>();
+  present({screen});
+  auto scroll = std::make_shared<platform::ScrollView>(platform::Rect{0, 0, 375, 600});
+  screen->view()->addSubview(scroll);
+  screen->setScrollView(scroll);
+  platform::Notification shown{platform::kKeyboardDidShowNotification, nullptr,
+                               {{platform::kKeyboardFrameBeginUserInfoKey, platform::Rect{0, 667, 375, 216}}}};
+  screen->keyboardWasShown(shown);
+  EXPECT_EQ(scroll->contentInset(), (platform::EdgeInsets{0, 0, 216, 0}));
+  EXPECT_EQ(scroll->scrollIndicatorInsets(), (platform::EdgeInsets{0, 0, 216, 0}));
+  screen->keyboardWillBeHidden(shown);
+  EXPECT_EQ(scroll->contentInset(), platform::EdgeInsets{});
 }
 
 }  // namespace
