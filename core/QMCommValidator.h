@@ -7,7 +7,7 @@
 
 namespace quor {
 
-class QuorMerchantInfo;
+struct QuorMerchantInfo;
 class QuorPaymentInfo;
 
 // Checks the merchant's input before a checkout starts. Each check lists every problem it

@@ -43,12 +43,13 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   if (!host) host = Application::sharedApplication().keyWindow();
   if (host) {
     Rect b = host->bounds();
-    container_ = std::make_shared<View>(b);
-    container_->setLayoutName("alert");
+    auto container = std::make_shared<View>(b);
+    container->setLayoutName("alert");
+    container_ = container;
     double height = 44.0 * static_cast<double>(buttons_.size()) + (title_.empty() ? 0 : 30) + 16;
     setFrame(Rect(0, b.height() - height, b.width(), height));
-    container_->addSubview(self);
-    host->addSubview(container_);
+    container->addSubview(self);
+    host->addSubview(container);
   }
   AlertStack::shared().push(self);
   if (auto d = delegate()) d->didPresentActionSheet(*this);
@@ -71,11 +72,9 @@ void ActionSheet::close(long index) {
   if (auto d = delegate()) d->actionSheetWillDismissWithButtonIndex(*this, index);
   visible_ = false;
   AlertStack::shared().remove(this);
-  if (container_) {
-    container_->removeFromSuperview();
-    removeFromSuperview();
-    container_.reset();
-  }
+  if (auto container = container_.lock()) container->removeFromSuperview();
+  removeFromSuperview();
+  container_.reset();
   if (auto d = delegate()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 

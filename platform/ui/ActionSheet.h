@@ -79,7 +79,7 @@ class ActionSheet : public View, public PresentedAlert {
   long cancelIndex_ = -1;
   long destructiveIndex_ = -1;
   bool visible_ = false;
-  std::shared_ptr<View> container_;
+  std::weak_ptr<View> container_;  // held by the window while shown
 };
 
 }  // namespace quor::platform

@@ -59,13 +59,14 @@ void AlertView::show() {
   if (auto d = delegate()) d->willPresentAlertView(*this);
   visible_ = true;
   if (auto window = Application::sharedApplication().keyWindow()) {
-    container_ = std::make_shared<View>(window->bounds());
-    container_->setLayoutName("alert");
+    auto container = std::make_shared<View>(window->bounds());
+    container->setLayoutName("alert");
+    container_ = container;
     Rect b = window->bounds();
     setFrame(Rect((b.width() - frame().width()) / 2, (b.height() - frame().height()) / 2, frame().width(),
                   frame().height()));
-    container_->addSubview(self);
-    window->addSubview(container_);
+    container->addSubview(self);
+    window->addSubview(container);
   }
   AlertStack::shared().push(self);
   if (auto d = delegate()) d->didPresentAlertView(*this);
@@ -76,11 +77,9 @@ void AlertView::close(long index) {
   if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);
   visible_ = false;
   AlertStack::shared().remove(this);
-  if (container_) {
-    container_->removeFromSuperview();
-    removeFromSuperview();
-    container_.reset();
-  }
+  if (auto container = container_.lock()) container->removeFromSuperview();
+  removeFromSuperview();
+  container_.reset();
   if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 

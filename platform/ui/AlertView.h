@@ -85,7 +85,7 @@ class AlertView : public View, public PresentedAlert {
   AlertViewStyle style_ = AlertViewStyle::Default;
   std::vector<std::shared_ptr<TextField>> fields_;
   bool visible_ = false;
-  std::shared_ptr<View> container_;
+  std::weak_ptr<View> container_;  // held by the window while shown
 };
 
 }  // namespace quor::platform

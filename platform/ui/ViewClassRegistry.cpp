@@ -9,7 +9,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 
 namespace quor::platform {
@@ -33,6 +35,8 @@ Registry& registry() {
     add("ActivityIndicatorView", [] { return std::make_shared<ActivityIndicatorView>(); });
     add("ScrollView", [] { return std::make_shared<ScrollView>(); });
     add("NavigationBar", [] { return std::make_shared<NavigationBar>(); });
+    add("SegmentedControl", [] { return std::make_shared<SegmentedControl>(); });
+    add("Toolbar", [] { return std::make_shared<Toolbar>(); });
     return made;
   }();
   return *r;

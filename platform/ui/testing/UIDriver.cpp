@@ -3,6 +3,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PresentedAlert.h"
@@ -100,6 +101,19 @@ std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   auto hit = window()->sendTouch(windowPoint);
   drain();
   return hit;
+}
+
+bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
+  if (!item) return false;
+  if (auto custom = item->customView()) {
+    auto buttons = findAll([&](const View& v) {
+      return dynamic_cast<const Button*>(&v) && (&v == custom.get() || v.isDescendantOfView(custom.get()));
+    });
+    return tap(buttons.empty() ? custom : buttons.front());
+  }
+  bool ran = item->performAction();
+  drain();
+  return ran;
 }
 
 std::shared_ptr<TextField> UIDriver::focusedField() const {

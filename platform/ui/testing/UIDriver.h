@@ -13,6 +13,7 @@ class View;
 class ViewController;
 class Window;
 class TextField;
+class BarButtonItem;
 
 // Drives the headless UI as a customer would: finds views by what they show, taps them through
 // the hit test and the recognisers, types key by key into the first responder, answers alerts,
@@ -43,6 +44,8 @@ class UIDriver {
   bool tap(const std::shared_ptr<View>& view);
   bool tap(const std::string& what);
   std::shared_ptr<View> tapAt(Point windowPoint);
+  // A bar item: its custom view is tapped like any view; a plain item runs its action.
+  bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
 
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.

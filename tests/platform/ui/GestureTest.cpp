@@ -60,6 +60,13 @@ TEST_F(GestureTest, TapReachesTheRecogniserThenTheView) {
   log.clear();
   EXPECT_TRUE(driver->tap(button));
   EXPECT_EQ(log, (Log{"asked", "button"}));
+  // A recogniser of the button itself recognises first, then the button acts.
+  auto own = std::make_shared<TapGestureRecognizer>(this, [this](GestureRecognizer&) { log.push_back("own"); });
+  own->setCancelsTouchesInView(false);
+  button->addGestureRecognizer(own);
+  log.clear();
+  driver->tap(button);
+  EXPECT_EQ(log, (Log{"asked", "own", "button"}));
 }
 
 TEST_F(GestureTest, RefusedTouchOnlyReachesTheView) {
