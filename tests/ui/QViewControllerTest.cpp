@@ -63,7 +63,6 @@ class QViewControllerTest : public testing::QuorTest {
   void SetUp() override {
     QuorTest::SetUp();
     ZNTLogger::setRecordObserverForTests([this](const ZNTLogger::Record& r) { records.push_back(r); });
-    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
   }
 
   // The checkout's stack with these screens, shown in the key window.
@@ -139,6 +138,7 @@ TEST_F(QViewControllerTest, CancelConfirmationAnswers) {
   for (const Case& c : {Case{"Cancel", std::nullopt, false}, Case{"OK", std::nullopt, true},
                         Case{"OK", std::string("sign_in"), true}}) {
     SCOPED_TRACE(std::string(c.button) + " " + c.step.value_or("no step"));
+    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
     records.clear();
     merchant->cancelled = 0;
     auto root = std::make_shared<Screen>();
