@@ -13,7 +13,7 @@ class ViewController;
 namespace quor {
 
 class QuorPaymentInfo;
-class QuorPaymentSummary;
+struct QuorPaymentSummary;
 
 // What the merchant's app implements to start a checkout and learn how it ended. Every call
 // happens on the main thread. The optional methods have default bodies that do what the

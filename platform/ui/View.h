@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,15 @@ class GestureRecognizer;
 class LayoutConstraint;
 struct LayoutContext;
 
+// A basic animation added to a layer, kept as state (the headless layer draws nothing).
+struct LayerAnimation {
+  std::string keyPath;
+  float fromValue = 0;
+  float toValue = 0;
+  double duration = 0;
+  float repeatCount = 0;
+};
+
 // The view's backing layer: what the screens set on it.
 struct Layer {
   double cornerRadius = 0;
@@ -34,6 +44,13 @@ struct Layer {
   double shadowOpacity = 0;
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
+  // Animations by key, and the layer's own timing (speed 0 pauses it).
+  std::map<std::string, LayerAnimation> animations;
+  float speed = 1;
+  double timeOffset = 0;
+  double beginTime = 0;
+  // Media time (the monotonic clock) as this layer's local time.
+  double convertMediaTime(double mediaTime) const { return (mediaTime - beginTime) * speed + timeOffset; }
 };
 
 enum class ContentMode {
