@@ -11,6 +11,7 @@
 
 #include "platform/base/Clock.h"
 #include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/WalletRoutes.h"
 
 namespace quor::sandbox {
 
@@ -42,6 +43,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   if (options_.fixturesDir.empty()) options_.fixturesDir = QUOR_SANDBOX_FIXTURES;
   loadFixtures();
   routes::installCore(*this);
+  routes::installWallet(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }
