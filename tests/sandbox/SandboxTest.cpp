@@ -27,7 +27,7 @@ class SandboxTest : public testing::SandboxFixture {
 TEST_F(SandboxTest, RecordsExactlyWhatWasSent) {
   auto c = client();
   httplib::Headers headers{{"X-CORRELATION-ID", "corr-9"}, {"q-token", "T1"}};
-  auto res = c.Post("/consumer-api/v1/lostPassword?apikey=K%201&b=2", headers, R"({"userName":"a@b.c"})",
+  auto res = c.Post("/no-such-service/v1/lostPassword?apikey=K%201&b=2", headers, R"({"userName":"a@b.c"})",
                     "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);  // no route yet, still recorded
@@ -35,14 +35,14 @@ TEST_F(SandboxTest, RecordsExactlyWhatWasSent) {
   auto sent = sandbox->lastRequest();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->method, "POST");
-  EXPECT_EQ(sent->path, "/consumer-api/v1/lostPassword");
+  EXPECT_EQ(sent->path, "/no-such-service/v1/lostPassword");
   EXPECT_EQ(sent->query, "apikey=K%201&b=2");
   EXPECT_EQ(sent->param("apikey"), "K 1");
   EXPECT_EQ(sent->header("x-correlation-id"), "corr-9");
   EXPECT_EQ(sent->header("Q-TOKEN"), "T1");
   EXPECT_FALSE(sent->hasHeader("REMOTE_ADDR"));
   EXPECT_EQ(sent->jsonBody()["userName"], "a@b.c");
-  EXPECT_EQ(sandbox->requestsTo("consumer-api/v1/lostPassword").size(), 1u);
+  EXPECT_EQ(sandbox->requestsTo("no-such-service/v1/lostPassword").size(), 1u);
   EXPECT_TRUE(sandbox->requestsTo("/other").empty());
 }
 
