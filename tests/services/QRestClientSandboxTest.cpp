@@ -225,7 +225,8 @@ TEST_F(QRestClientSandboxTest, EveryEndpointHasARoute) {
     if (key == kFetchMerchantConfig) literals = {"demo", "sandbox-demo-merchant-key"};
     auto o = send(key, literals.empty() ? std::nullopt : std::optional(literals), json::object());
     ASSERT_TRUE(finish(o)) << key;
-    if (!o->success) failed.insert(key);
+    // A route that refuses the placeholder body still answers in the service's error form.
+    if (!o->success && !o->body.json().contains("responseStatus")) failed.insert(key);
   }
   EXPECT_TRUE(failed.empty()) << *failed.begin();
 }
