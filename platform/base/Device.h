@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Geometry.h"
 
@@ -22,6 +23,10 @@ struct DeviceProfile {
   std::string model = "iPhone";
   std::string machine = "iPhone9,3";
   std::string name = "Demo Phone";
+  // The user's language list, most preferred first ("en-US", "zh-Hant-HK"), and the region's
+  // two-letter country code.
+  std::vector<std::string> preferredLanguages{"en-US"};
+  std::string regionCode = "US";
 
   // The screen less the status bar.
   Rect applicationFrame() const { return {0, statusBarHeight, screenSize.width, screenSize.height - statusBarHeight}; }

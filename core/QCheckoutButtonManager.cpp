@@ -1,0 +1,7 @@
+#include "core/QCheckoutButtonManager.h"
+
+namespace quor {
+
+void QCheckoutButtonManager::updateExpressCheckoutButton() {}
+
+}  // namespace quor

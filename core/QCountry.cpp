@@ -1,0 +1,59 @@
+#include "core/QCountry.h"
+
+namespace quor {
+
+namespace {
+std::optional<std::string> textAt(const nlohmann::json& list, std::size_t i) {
+  if (!list[i].is_string()) return std::nullopt;
+  return list[i].get<std::string>();
+}
+}  // namespace
+
+void QCountry::fillCountryFromArray(const nlohmann::json& list) {
+  if (!list.is_array() || list.size() < 3) return;
+  if (list[0].is_number()) countryEnum = static_cast<std::int32_t>(list[0].get<double>());
+  fullCountryName = textAt(list, 1);
+  shortCountryName = textAt(list, 2);
+}
+
+std::shared_ptr<QCountry> QCountry::initWithArray(const nlohmann::json& list) {
+  auto c = std::make_shared<QCountry>();
+  c->fillCountryFromArray(list);
+  return c;
+}
+
+void QCountry::copyCountryInto(QCountry& target) const {
+  target.countryEnum = countryEnum;
+  target.shortCountryName = shortCountryName;
+  target.fullCountryName = fullCountryName;
+}
+
+std::shared_ptr<QCountry> QCountry::copy() const {
+  auto c = std::make_shared<QCountry>();
+  copyCountryInto(*c);
+  return c;
+}
+
+std::shared_ptr<QCountry> QCountry::foundByCountryShortName(const std::optional<std::string>& code,
+                                                            const std::vector<std::shared_ptr<QCountry>>& list) {
+  if (!code) return nullptr;
+  for (const auto& c : list) {
+    if (c && c->shortCountryName == *code) return c;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<QCountry> QCountry::foundByCountryFullName(const std::optional<std::string>& name,
+                                                           const std::vector<std::shared_ptr<QCountry>>& list) {
+  if (!name) return nullptr;
+  std::string n = *name;
+  const auto first = n.find_first_not_of(' ');
+  n = first == std::string::npos ? std::string() : n.substr(first, n.find_last_not_of(' ') - first + 1);
+  if (n.find("Canada") != std::string::npos) n = "Canada";
+  for (const auto& c : list) {
+    if (c && c->fullCountryName == n) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace quor

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace quor::SDKBundle {
+
+// A resource bundle: a folder holding layouts/, images/, fonts/ and strings/.
+struct Bundle {
+  std::filesystem::path path;
+};
+
+// The host app's main bundle: the setting "MAIN_BUNDLE", else the running program's folder.
+Bundle mainBundle();
+
+// "QuorCheckoutLibrary.bundle": the setting "RESOURCE_BUNDLE" when it names a folder, else
+// the one inside the main bundle, else (for programs run from the build tree) the one in the
+// source tree. Absent when there is none; the search then runs again at the next call.
+std::optional<Bundle> sdkBundle();
+
+inline constexpr const char* kSDKBundleName = "QuorCheckoutLibrary.bundle";
+
+}  // namespace quor::SDKBundle
