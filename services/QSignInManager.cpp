@@ -10,12 +10,12 @@
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
-#include "platform/kits/Biometrics.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
+#include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QLocaleManager.h"
 #include "text/QValidator.h"
 
@@ -329,7 +329,8 @@ bool QSignInManager::hasUserEverDoneCheckoutWithZol() const {
   return storedText(kQSDKSuccessZolCheckoutdetails) == std::optional<std::string>("YES");
 }
 
-bool QSignInManager::doesDeviceSupportTouchID() { return platform::Biometrics::canEvaluateOwnerAuthentication(); }
+// No biometric kit is wired in yet: the device reports no biometric owner authentication.
+bool QSignInManager::doesDeviceSupportTouchID() { return false; }
 
 bool QSignInManager::isEmailFormatValid(const Text& email) { return QValidator::isValidEmail(email); }
 

@@ -237,4 +237,8 @@ void QTokenManager::logoutV2Token() {
 
 bool QTokenManager::isInV2TokenSession() const { return serverSession.open; }
 
+int QTokenManager::renewalRetryBudget() { return serverSession.renewalBudget; }
+int QTokenManager::logoutRetryBudget() { return serverSession.logoutBudget; }
+bool QTokenManager::logoutHasFailed() { return serverSession.logoutFailed; }
+
 }  // namespace quor

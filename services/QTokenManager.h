@@ -70,6 +70,11 @@ class QTokenManager : public std::enable_shared_from_this<QTokenManager> {
   const std::shared_ptr<platform::Timer>& v2TokenTimer() const { return v2TokenTimer_; }
   const std::shared_ptr<platform::Timer>& v2TokenLogoutTimer() const { return v2TokenLogoutTimer_; }
 
+  // The process-wide server-session values (they outlive selfDestruct).
+  static int renewalRetryBudget();
+  static int logoutRetryBudget();
+  static bool logoutHasFailed();
+
   // The access token's lifetime less this is when its renewal is asked for.
   static constexpr double kAccessTokenRenewalLead = 115.0;
   // The server session is renewed this long before its length runs out.
