@@ -9,9 +9,23 @@ std::optional<std::string> textAt(const nlohmann::json& list, std::size_t i) {
 }
 }  // namespace
 
+std::int32_t QCountry::int32Value(const nlohmann::json& number) {
+  if (number.is_number_integer()) {
+    const auto v = number.get<std::int64_t>();
+    return static_cast<std::int32_t>(v);  // keeps the low 32 bits, as the platform's intValue does
+  }
+  if (number.is_number_unsigned()) return static_cast<std::int32_t>(number.get<std::uint64_t>());
+  if (number.is_number_float()) {
+    const double d = number.get<double>();
+    // Out of range (or not a number) has no 32-bit value; read it as 0 rather than overflow.
+    if (d > -2147483649.0 && d < 2147483648.0) return static_cast<std::int32_t>(d);
+  }
+  return 0;
+}
+
 void QCountry::fillCountryFromArray(const nlohmann::json& list) {
   if (!list.is_array() || list.size() < 3) return;
-  if (list[0].is_number()) countryEnum = static_cast<std::int32_t>(list[0].get<double>());
+  if (list[0].is_number()) countryEnum = int32Value(list[0]);
   fullCountryName = textAt(list, 1);
   shortCountryName = textAt(list, 2);
 }

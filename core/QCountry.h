@@ -46,6 +46,9 @@ class QCountry {
     return std::dynamic_pointer_cast<T>(foundByCountryFullName(name, upcast(list)));
   }
 
+  // The 32-bit value of a JSON number; 0 for anything else.
+  static std::int32_t int32Value(const nlohmann::json& number);
+
   // Building blocks of the subclasses' initialisers and copies.
   void fillCountryFromArray(const nlohmann::json& list);
   void copyCountryInto(QCountry& target) const;

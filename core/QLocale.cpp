@@ -47,7 +47,7 @@ std::shared_ptr<QLocale> QLocale::initWithArray(const nlohmann::json& list) {
   auto l = std::make_shared<QLocale>();
   l->fillCountryFromArray(list);
   if (list.is_array() && list.size() == 7) {
-    l->languageEnum = static_cast<std::int32_t>(optInteger(list[3]));
+    l->languageEnum = int32Value(list[3]);
     if (list[4].is_string()) l->languageCode = list[4].get<std::string>();
     if (list[5].is_string()) l->languageFullName = list[5].get<std::string>();
     l->countryNumber = optInteger(list[6]);
@@ -57,10 +57,10 @@ std::shared_ptr<QLocale> QLocale::initWithArray(const nlohmann::json& list) {
 
 std::shared_ptr<QLocale> QLocale::initWithDictionary(const nlohmann::json& d) {
   auto l = std::make_shared<QLocale>();
-  l->countryEnum = static_cast<std::int32_t>(optInteger(QUtility::q_nilOrObjectForKey(d, "countryEnum")));
+  l->countryEnum = int32Value(QUtility::q_nilOrObjectForKey(d, "countryEnum").value_or(nlohmann::json()));
   l->fullCountryName = optText(QUtility::q_nilOrObjectForKey(d, "fullCountryName"));
   l->shortCountryName = optText(QUtility::q_nilOrObjectForKey(d, "shortCountryName"));
-  l->languageEnum = static_cast<std::int32_t>(optInteger(QUtility::q_nilOrObjectForKey(d, "languageEnum")));
+  l->languageEnum = int32Value(QUtility::q_nilOrObjectForKey(d, "languageEnum").value_or(nlohmann::json()));
   l->languageCode = optText(QUtility::q_nilOrObjectForKey(d, "languageCode"));
   l->languageFullName = optText(QUtility::q_nilOrObjectForKey(d, "languageFullName"));
   l->countryNumber = optInteger(QUtility::q_nilOrObjectForKey(d, "countryNumber"));

@@ -1,16 +1,190 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Error.h"
+#include "platform/base/Geometry.h"
+
+namespace quor::platform {
+class ActionSheet;
+class AlertController;
+class AlertView;
+class GestureRecognizer;
+class Image;
+class View;
+class ViewController;
+}  // namespace quor::platform
 
 namespace quor {
 
-// The session manager. Only what the persisted-values store needs exists so far: whether a
-// session manager has been created. The session controller proper grows here.
-class QSDKManager {
+class QLocalSessionMonitor;
+class QNavigationController;
+class QuorCheckoutButtonDelegate;
+class QuorLibraryDelegate;
+
+// The checkout-session controller: owns the checkout's navigation stack, the session flags and
+// the one alert on screen; starts, presents, watches and ends a checkout and shows every error
+// the screens hand it. One exists at a time; a close replaces it with a fresh one.
+class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
  public:
+  using CloseCompletion = std::function<void()>;
+  using MerchantStatusCompletion = std::function<void(std::int32_t status, std::optional<platform::Error> error)>;
+
+  static constexpr const char* kNotificationLogout = "NotificationLogout";
+  static constexpr std::int64_t kSandboxBannerTag = 10001;
+
+  // Session status values.
+  static constexpr std::int32_t kStatusNone = 0, kStatusActive = 1, kStatusSignedOut = 2, kStatusClosed = 3;
+
   static std::shared_ptr<QSDKManager> sharedInstance();
-  // The current session manager, without creating one.
+  static bool hasInstance();
+  // The current session controller, without creating one.
   static std::shared_ptr<QSDKManager> existingInstance();
+  // Replaces the session controller with a fresh one; only the merchant banner image carries over.
+  static void selfDestruct();
+  static void updateVisitIDIfNeeded();
+  // The merchant API key of the session record's payment information.
+  static std::optional<std::string> getMerchantAPIKey();
+  static bool isIPad();
+  static bool isRetina();
+  static double sdkWindowWidth();
+  static double sdkWindowHeight();
+
+  ~QSDKManager();
+
+  // --- start and presentation
+  void loadInitialViewController();
+  void modifyNavBarForSandbox();
+  std::shared_ptr<platform::ViewController> fetchBaseViewControllerForSDK();
+  void presentViewControllerandObservers();
+  void applicationWillResignActive();
+  void applicationDidBecomeActive();
+  void applicationWillEnterForeground();
+  void applicationDidEnterBackground() {}
+  void applicationWillTerminate() {}
+  double sdkNavBarHeight() const;
+  double keyBoardCorrectionForiPad() const;
+  void adjustGUIForNonRomanLanguageIfApplicable();
+  std::optional<std::string> getRememberedUserName() const;
+
+  // --- status and endings
+  void setCurrentSDKStatus(std::int32_t status);
+  std::int32_t currentSDKStatus() const { return currentSDKStatus_; }
+  // The touch recogniser's question: extends the session and never takes the touch.
+  bool gestureRecognizerShouldReceiveTouch();
+  void gestureNoOp() {}
+  void sessionExpire();
+  void cancelIntentIfApplicableWithCompletionHandler(std::function<void()> completion);
+  void closeSDKWithCompletionHandler(CloseCompletion completion);
+  void cancelCheckout();
+  void logoutAndGoToSignIn();
+  void kickUserToSignIn();
+  void perishManagers();
+  void resignSelfFromAnyDelegation();
+  void dismissSharedAlertView();
+  void dismissSharedActionSheet();
+  void dismissSharedAlertController();
+
+  // --- errors
+  void handleError(const std::optional<platform::Error>& error);
+
+  // --- merchant status (answers the stored status until the service check is built)
+  void checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion);
+  void setMerchantStatusCheck(std::function<void(MerchantStatusCompletion)> check) { merchantStatusCheck_ = std::move(check); }
+
+  // --- properties
+  bool suppressTouchIDLogin() const { return suppressTouchIDLogin_; }
+  void setSuppressTouchIDLogin(bool v) { suppressTouchIDLogin_ = v; }
+  bool shouldShowTouchIdPrompt() const { return shouldShowTouchIdPrompt_; }
+  void setShouldShowTouchIdPrompt(bool v) { shouldShowTouchIdPrompt_ = v; }
+  bool sdkPresented() const { return sdkPresented_; }
+  void setSdkPresented(bool v) { sdkPresented_ = v; }
+  bool oAuthFlowEnabled() const { return oAuthFlowEnabled_; }
+  void setOAuthFlowEnabled(bool v) { oAuthFlowEnabled_ = v; }
+  bool restrictedAccess() const { return restrictedAccess_; }
+  void setRestrictedAccess(bool v) { restrictedAccess_ = v; }
+  std::int32_t currentMerchantAPIStatus() const { return currentMerchantAPIStatus_; }
+  void setCurrentMerchantAPIStatus(std::int32_t v) { currentMerchantAPIStatus_ = v; }
+  float btnWidth() const { return btnWidth_; }
+  void setBtnWidth(float v) { btnWidth_ = v; }
+  float btnHeight() const { return btnHeight_; }
+  void setBtnHeight(float v) { btnHeight_ = v; }
+  std::weak_ptr<QuorCheckoutButtonDelegate> checkoutButtonDelegate() const { return checkoutButtonDelegate_; }
+  void setCheckoutButtonDelegate(const std::shared_ptr<QuorCheckoutButtonDelegate>& v) { checkoutButtonDelegate_ = v; }
+  std::shared_ptr<QNavigationController> navVC() const;
+  void setNavVC(std::shared_ptr<QNavigationController> v);
+  const std::optional<double>& timeOfSignUpScreenLoad() const { return timeOfSignUpScreenLoad_; }
+  void setTimeOfSignUpScreenLoad(std::optional<double> v) { timeOfSignUpScreenLoad_ = v; }
+  const std::optional<std::string>& merchantHeaderURL() const { return merchantHeaderURL_; }
+  void setMerchantHeaderURL(std::optional<std::string> v) { merchantHeaderURL_ = std::move(v); }
+  std::shared_ptr<platform::Image> merchantHeaderImage() const { return merchantHeaderImage_; }
+  void setMerchantHeaderImage(std::shared_ptr<platform::Image> v) { merchantHeaderImage_ = std::move(v); }
+  std::weak_ptr<QuorLibraryDelegate> quorLibrarydelegate() const { return quorLibrarydelegate_; }
+  void setQuorLibrarydelegate(const std::shared_ptr<QuorLibraryDelegate>& v) { quorLibrarydelegate_ = v; }
+  std::int64_t quorButtonType() const { return quorButtonType_; }
+  void setQuorButtonType(std::int64_t v) { quorButtonType_ = v; }
+  std::shared_ptr<platform::AlertController> sharedAlertController() const { return sharedAlertController_; }
+  void setSharedAlertController(std::shared_ptr<platform::AlertController> v) { sharedAlertController_ = std::move(v); }
+  std::shared_ptr<platform::AlertView> sharedAlertView() const { return sharedAlertView_; }
+  void setSharedAlertView(std::shared_ptr<platform::AlertView> v) { sharedAlertView_ = std::move(v); }
+  std::shared_ptr<platform::ActionSheet> sharedActionSheet() const { return sharedActionSheet_; }
+  void setSharedActionSheet(std::shared_ptr<platform::ActionSheet> v) { sharedActionSheet_ = std::move(v); }
+  const std::optional<std::string>& sdkVisitId() const { return sdkVisitId_; }
+  void setSdkVisitId(std::optional<std::string> v) { sdkVisitId_ = std::move(v); }
+  std::shared_ptr<QLocalSessionMonitor> localSessionMonitor() const { return localSessionMonitor_; }
+  // Stops the monitor held so far before keeping the new one.
+  void setLocalSessionMonitor(std::shared_ptr<QLocalSessionMonitor> monitor);
+  const std::optional<std::string>& cardArtBaseFileName() const { return cardArtBaseFileName_; }
+  void setCardArtBaseFileName(std::optional<std::string> v) { cardArtBaseFileName_ = std::move(v); }
+  const std::function<void()>& accessTokenExtensionBlock() const { return accessTokenExtensionBlock_; }
+  void setAccessTokenExtensionBlock(std::function<void()> v) { accessTokenExtensionBlock_ = std::move(v); }
+  std::shared_ptr<platform::View> splashScreenView() const { return splashScreenView_; }
+  void setSplashScreenView(std::shared_ptr<platform::View> v) { splashScreenView_ = std::move(v); }
+  // The touch recogniser added to the key window while a session is active (null otherwise).
+  std::shared_ptr<platform::GestureRecognizer> touchRecognizer() const { return touchRecognizer_; }
+
+  QSDKManager();
+
+ private:
+  void init();
+  void internalUpdateVisitID();
+  void removePrivacyCover();
+  void removeTouchRecognizer();
+  void stopObservingApplication();
+  void reportAbandonment(std::int32_t type);
+  std::shared_ptr<platform::View> navView() const;
+
+  bool suppressTouchIDLogin_ = false;
+  bool shouldShowTouchIdPrompt_ = false;
+  bool sdkPresented_ = false;
+  bool oAuthFlowEnabled_ = false;
+  bool restrictedAccess_ = false;
+  std::int32_t currentSDKStatus_ = kStatusNone;
+  std::int32_t currentMerchantAPIStatus_ = 0;
+  float btnWidth_ = 0;
+  float btnHeight_ = 0;
+  std::weak_ptr<QuorCheckoutButtonDelegate> checkoutButtonDelegate_;
+  std::shared_ptr<QNavigationController> navVC_;
+  std::optional<double> timeOfSignUpScreenLoad_;
+  std::optional<std::string> merchantHeaderURL_;
+  std::shared_ptr<platform::Image> merchantHeaderImage_;
+  std::weak_ptr<QuorLibraryDelegate> quorLibrarydelegate_;
+  std::int64_t quorButtonType_ = 0;
+  std::shared_ptr<platform::AlertController> sharedAlertController_;
+  std::shared_ptr<platform::AlertView> sharedAlertView_;
+  std::shared_ptr<platform::ActionSheet> sharedActionSheet_;
+  std::optional<std::string> sdkVisitId_;
+  std::shared_ptr<QLocalSessionMonitor> localSessionMonitor_;
+  std::optional<std::string> cardArtBaseFileName_;
+  std::function<void()> accessTokenExtensionBlock_;
+  std::shared_ptr<platform::View> splashScreenView_;
+  std::optional<long> backgroundTask_;
+  std::shared_ptr<platform::GestureRecognizer> touchRecognizer_;
+  std::function<void(MerchantStatusCompletion)> merchantStatusCheck_;
 };
 
 }  // namespace quor

@@ -5,6 +5,7 @@
 
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Settings.h"
+#include "platform/ui/Bundle.h"
 
 namespace quor::SDKBundle {
 
@@ -24,15 +25,8 @@ bool isFolder(const std::filesystem::path& p) {
 }
 
 std::optional<Bundle> search() {
-  if (auto setting = platform::Settings::find("RESOURCE_BUNDLE"); setting && isFolder(*setting)) {
-    return Bundle{*setting};
-  }
-  if (auto inMain = mainBundle().path / kSDKBundleName; isFolder(inMain)) return Bundle{inMain};
-#ifdef QUOR_SOURCE_DIR
-  if (auto inSource = std::filesystem::path(QUOR_SOURCE_DIR) / kSDKBundleName; isFolder(inSource)) {
-    return Bundle{inSource};
-  }
-#endif
+  // The UI layer's bundle search (same settings); absent when that folder does not exist.
+  if (auto path = platform::Bundle::sdkBundle().path(); isFolder(path)) return Bundle{path};
   return std::nullopt;
 }
 }  // namespace

@@ -11,11 +11,11 @@ namespace {
 constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
 }  // namespace
 
-std::optional<Image> Png::decode(std::string_view bytes, std::string* error) {
+std::optional<Bitmap> Png::decode(std::string_view bytes, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  auto failed = [&]() -> std::optional<Image> {
+  auto failed = [&]() -> std::optional<Bitmap> {
     if (error) *error = image.message[0] ? image.message : "not a PNG image";
     png_image_free(&image);
     return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<Image> Png::decode(std::string_view bytes, std::string* error) {
     return failed();
   }
   image.format = PNG_FORMAT_RGBA;
-  Image out;
+  Bitmap out;
   out.width = image.width;
   out.height = image.height;
   out.rgba.resize(PNG_IMAGE_SIZE(image));
@@ -35,7 +35,7 @@ std::optional<Image> Png::decode(std::string_view bytes, std::string* error) {
   return out;
 }
 
-std::optional<std::string> Png::encode(const Image& img) {
+std::optional<std::string> Png::encode(const Bitmap& img) {
   if (img.width == 0 || img.height == 0 || static_cast<std::uint64_t>(img.width) * img.height > kMaxPixels ||
       img.rgba.size() != static_cast<std::uint64_t>(img.width) * img.height * 4) {
     return std::nullopt;

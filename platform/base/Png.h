@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/Image.h"
+#include "platform/base/Bitmap.h"
 
 namespace quor::platform {
 
@@ -12,9 +12,9 @@ namespace quor::platform {
 class Png {
  public:
   // Absent for bytes that are not a whole, valid PNG; `error` then gets libpng's reason.
-  static std::optional<Image> decode(std::string_view bytes, std::string* error = nullptr);
+  static std::optional<Bitmap> decode(std::string_view bytes, std::string* error = nullptr);
   // Absent for an image whose byte count does not match its size.
-  static std::optional<std::string> encode(const Image& image);
+  static std::optional<std::string> encode(const Bitmap& image);
 };
 
 }  // namespace quor::platform

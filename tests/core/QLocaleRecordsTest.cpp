@@ -82,6 +82,7 @@ TEST_F(QLocaleRecordsTest, InitialisersLeaveWhatTheyAreNotGivenUnset) {
       {Json::array({3, "China", "CN", 4, "zh", "Simplified Chinese", "156"}), 3, "CN", "zh"},
       {Json::array({3, "China"}), 0, std::nullopt, std::nullopt},
       {Json::array({"x", 5, "CN"}), 0, "CN", std::nullopt},
+      {Json::array({1e20, "Nowhere", "NW"}), 0, "NW", std::nullopt},
   };
   for (const auto& c : cases) {
     auto l = QLocale::initWithArray(c.list);

@@ -24,7 +24,7 @@ class QLocalizedStringTest : public testing::QuorTest {
     for (const char* t : {"quor.en", "quor.fr", "quor.pt", "quor.es", "quor.pl", "quor.zh_CN", "quor.zh_HK"}) {
       std::ofstream(bundle / "strings" / (std::string(t) + ".json")) << "{\"Hello\": \"" << t << "\"}";
     }
-    platform::Settings::set("RESOURCE_BUNDLE", bundle.string());
+    platform::Settings::set("BUNDLE_PATH", bundle.string());
   }
   static std::string lookup(const Text& country, const Text& language) {
     return QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
@@ -90,7 +90,7 @@ TEST_F(QLocalizedStringTest, MissingEntriesTablesAndBundleGiveTheKey) {
             "Missing");
 
   // The library's own bundle holds real translations.
-  platform::Settings::clear("RESOURCE_BUNDLE");
+  platform::Settings::clear("BUNDLE_PATH");
   platform::resetAllForTests();
   platform::Settings::set("APP_HOME", appHome.string());
   ASSERT_TRUE(SDKBundle::sdkBundle());

@@ -5,8 +5,8 @@
 namespace quor::platform {
 namespace {
 
-Image sample() {
-  Image img;
+Bitmap sample() {
+  Bitmap img;
   img.width = 3;
   img.height = 2;
   for (std::uint32_t i = 0; i < img.width * img.height; ++i) {
@@ -37,10 +37,10 @@ TEST(PngTest, BadInputIsAnError) {
     EXPECT_FALSE(Png::decode(bad, &error)) << bad.size();
     EXPECT_FALSE(error.empty());
   }
-  Image wrong = sample();
+  Bitmap wrong = sample();
   wrong.rgba.pop_back();
   EXPECT_FALSE(Png::encode(wrong));
-  EXPECT_FALSE(Png::encode(Image{}));
+  EXPECT_FALSE(Png::encode(Bitmap{}));
 }
 
 }  // namespace

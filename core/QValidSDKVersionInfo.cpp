@@ -1,0 +1,42 @@
+#include "core/QValidSDKVersionInfo.h"
+
+#include <mutex>
+
+#include "platform/base/Json.h"
+#include "platform/base/ResetRegistry.h"
+
+namespace quor {
+
+std::shared_ptr<QValidSDKVersionInfo> QValidSDKVersionInfo::sharedInstance() {
+  static std::mutex lock;
+  static std::shared_ptr<QValidSDKVersionInfo> instance;
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    platform::registerResetHook("QValidSDKVersionInfo", [] {
+      std::lock_guard<std::mutex> guard(lock);
+      instance.reset();
+    });
+  });
+  std::lock_guard<std::mutex> guard(lock);
+  if (!instance) instance = std::make_shared<QValidSDKVersionInfo>();
+  return instance;
+}
+
+void QValidSDKVersionInfo::readFromJSONDictionary(const nlohmann::json& document) {
+  auto ios = platform::q_nilOrObjectForKey(document, "ios");
+  if (!ios) return;
+  std::vector<nlohmann::json> versions;
+  if (auto list = platform::q_nilOrObjectForKey(*ios, "mcom"); list && list->is_array()) {
+    versions.assign(list->begin(), list->end());
+  }
+  validSDKVersions_ = std::move(versions);
+}
+
+bool QValidSDKVersionInfo::containsVersion(const std::string& version) const {
+  for (const auto& entry : validSDKVersions_) {
+    if (entry.is_string() && entry.get<std::string>() == version) return true;
+  }
+  return false;
+}
+
+}  // namespace quor

@@ -1,0 +1,477 @@
+#include "platform/http/HTTPTransport.h"
+
+#include <curl/curl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/ResetRegistry.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Settings.h"
+#include "platform/http/URLError.h"
+#include "platform/http/URLSessionDataTask.h"
+
+namespace quor::platform {
+
+namespace {
+
+// Connections to one host at a time, as the platform allowed; more requests queue for them.
+constexpr long kMaxHostConnections = 6;
+constexpr std::size_t kMaxPooledHandles = 16;
+
+struct Transfer {
+  std::shared_ptr<URLSessionDataTask> task;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string data;
+  HTTPHeaderFields responseHeaders;
+  double lastActivity = 0;
+  double timeout = 60;
+  char errorText[CURL_ERROR_SIZE] = {};
+};
+
+double clockNow() { return Clock::current().monotonicTime(); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+size_t onData(char* ptr, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->data.append(ptr, size * count);
+  t->lastActivity = clockNow();
+  return size * count;
+}
+
+size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->lastActivity = clockNow();
+  std::string_view line = trimmed(std::string_view(buffer, n));
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new reply head (after a redirect or an interim reply) replaces the previous one.
+    t->responseHeaders.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  std::string name(trimmed(line.substr(0, colon)));
+  std::string value(trimmed(line.substr(colon + 1)));
+  auto it = t->responseHeaders.find(name);
+  if (it == t->responseHeaders.end()) {
+    t->responseHeaders.emplace(std::move(name), std::move(value));
+  } else {
+    it->second += ", " + value;
+  }
+  return n;
+}
+
+long urlErrorCode(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return kURLErrorTimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kURLErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+      return kURLErrorCannotConnectToHost;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return kURLErrorNetworkConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kURLErrorHTTPTooManyRedirects;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+      return kURLErrorBadServerResponse;
+    case CURLE_URL_MALFORMAT:
+      return kURLErrorBadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kURLErrorUnsupportedURL;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return kURLErrorServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return kURLErrorSecureConnectionFailed;
+    default:
+      return kURLErrorUnknown;
+  }
+}
+
+const char* urlErrorText(long code) {
+  switch (code) {
+    case kURLErrorTimedOut:
+      return "The request timed out.";
+    case kURLErrorCannotFindHost:
+      return "A server with the specified hostname could not be found.";
+    case kURLErrorCannotConnectToHost:
+      return "Could not connect to the server.";
+    case kURLErrorNetworkConnectionLost:
+      return "The network connection was lost.";
+    case kURLErrorHTTPTooManyRedirects:
+      return "too many HTTP redirects";
+    case kURLErrorBadServerResponse:
+      return "The server returned an invalid response.";
+    case kURLErrorBadURL:
+      return "unsupported URL";
+    case kURLErrorServerCertificateUntrusted:
+      return "The certificate for this server is invalid.";
+    case kURLErrorSecureConnectionFailed:
+      return "An SSL error has occurred and a secure connection to the server cannot be made.";
+    default:
+      return "An unknown error occurred.";
+  }
+}
+
+Error transportError(long code, const std::string& url, const std::string& detail) {
+  ErrorUserInfo info{{kLocalizedDescriptionKey, std::string(urlErrorText(code))}, {kErrorFailingURLStringKey, url}};
+  if (!detail.empty()) info[kLocalizedFailureReasonErrorKey] = detail;
+  return Error(kURLErrorDomain, code, std::move(info));
+}
+
+}  // namespace
+
+struct HTTPTransport::Engine {
+  CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
+  std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
+  std::vector<CURL*> pool;
+
+  Engine() { open(); }
+  ~Engine() { close(); }
+
+  void open() {
+    multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+
+  void close() {
+    dropAll();
+    for (CURL* easy : pool) curl_easy_cleanup(easy);
+    pool.clear();
+    curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
+    multi = nullptr;
+    share = nullptr;
+  }
+
+  // Back to nothing: transfers dropped, kept-alive connections and TLS sessions closed.
+  void restart() {
+    close();
+    open();
+  }
+
+  CURL* takeHandle() {
+    if (pool.empty()) return curl_easy_init();
+    CURL* easy = pool.back();
+    pool.pop_back();
+    return easy;
+  }
+
+  void release(std::unique_ptr<Transfer> t) {
+    curl_multi_remove_handle(multi, t->easy);
+    curl_slist_free_all(t->headers);
+    if (pool.size() < kMaxPooledHandles) {
+      curl_easy_reset(t->easy);
+      pool.push_back(t->easy);
+    } else {
+      curl_easy_cleanup(t->easy);
+    }
+  }
+
+  void dropAll() {
+    for (auto& [id, t] : transfers) release(std::move(t));
+    transfers.clear();
+  }
+
+  void add(std::shared_ptr<URLSessionDataTask> task, const std::string& caFile, std::uint64_t generation) {
+    const URLRequest& request = task->originalRequest();
+    auto t = std::make_unique<Transfer>();
+    t->task = std::move(task);
+    t->easy = takeHandle();
+    t->timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : 60;
+    t->lastActivity = clockNow();
+    CURL* e = t->easy;
+    if (!e) {
+      Error error = transportError(kURLErrorUnknown, request.url(), "no transfer handle");
+      fail(std::move(t), std::move(error), generation);
+      return;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, request.url().c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_SHARE, share);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+    // Only web addresses, also after redirects: an address from outside never reaches files
+    // or other protocols.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t->timeout * 1000));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+
+    const std::string& method = request.httpMethod();
+    const std::string& body = request.httpBody();
+    if (method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+      if (!body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
+        // The body stays owned by the task's request, which lives as long as the transfer.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+      }
+    }
+
+    const auto& fields = request.allHTTPHeaderFields();
+    for (const auto& [name, value] : fields) {
+      const std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t->headers = curl_slist_append(t->headers, line.c_str());
+    }
+    // No header the caller did not ask for: no form content type of libcurl's own, no
+    // 100-continue round trip.
+    if (!fields.count("Content-Type")) t->headers = curl_slist_append(t->headers, "Content-Type:");
+    if (!fields.count("Expect")) t->headers = curl_slist_append(t->headers, "Expect:");
+    if (request.cachePolicy() == URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData &&
+        !fields.count("Cache-Control")) {
+      t->headers = curl_slist_append(t->headers, "Cache-Control: no-cache");
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    const std::uint64_t id = t->task->taskIdentifier();
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+      Error error = transportError(kURLErrorUnknown, request.url(), "transfer refused");
+      fail(std::move(t), std::move(error), generation);
+      return;
+    }
+    transfers[id] = std::move(t);
+  }
+
+  void cancel(std::uint64_t id) {
+    auto it = transfers.find(id);
+    if (it == transfers.end()) return;
+    release(std::move(it->second));
+    transfers.erase(it);
+  }
+
+  static void post(std::shared_ptr<URLSessionDataTask> task, std::shared_ptr<const HTTPURLResponse> response,
+                   ResponseObject body, std::optional<Error> error, std::uint64_t generation) {
+    DispatchQueue::main().async([task = std::move(task), response = std::move(response), body = std::move(body),
+                                 error = std::move(error), generation]() mutable {
+      if (generation != HTTPTransport::shared().generation()) return;
+      task->finish(std::move(response), body, std::move(error));
+    });
+  }
+
+  void fail(std::unique_ptr<Transfer> t, Error error, std::uint64_t generation) {
+    auto task = t->task;
+    if (t->easy) {
+      release(std::move(t));
+    }
+    post(std::move(task), nullptr, ResponseObject(), std::move(error), generation);
+  }
+
+  void done(CURL* easy, CURLcode result, std::uint64_t generation) {
+    Transfer* raw = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+    if (!raw) return;
+    auto it = transfers.find(raw->task->taskIdentifier());
+    if (it == transfers.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers.erase(it);
+    const std::string& url = t->task->originalRequest().url();
+    if (result != CURLE_OK) {
+      Error error = transportError(urlErrorCode(result), url, t->errorText[0] ? t->errorText : curl_easy_strerror(result));
+      fail(std::move(t), std::move(error), generation);
+      return;
+    }
+    long status = 0;
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    auto response = std::make_shared<const HTTPURLResponse>(effective ? std::string(effective) : url, status,
+                                                            std::move(t->responseHeaders));
+    std::optional<Error> error;
+    ResponseObject body = t->task->responseSerializer()->responseObjectForResponse(*response, std::move(t->data), &error);
+    auto task = t->task;
+    release(std::move(t));
+    post(std::move(task), std::move(response), std::move(body), std::move(error), generation);
+  }
+
+  void expire(std::uint64_t generation) {
+    const double now = clockNow();
+    std::vector<std::uint64_t> late;
+    for (const auto& [id, t] : transfers) {
+      if (now - t->lastActivity >= t->timeout) late.push_back(id);
+    }
+    for (std::uint64_t id : late) {
+      auto it = transfers.find(id);
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      transfers.erase(it);
+      Error error = transportError(kURLErrorTimedOut, t->task->originalRequest().url(), "");
+      fail(std::move(t), std::move(error), generation);
+    }
+  }
+
+  int waitMilliseconds() const {
+    if (transfers.empty()) return 1000;
+    long wait = 1000;
+    long curlWait = -1;
+    curl_multi_timeout(multi, &curlWait);
+    if (curlWait >= 0) wait = std::min(wait, curlWait);
+    if (Clock::current().isVirtual()) {
+      // Virtual time moves without telling anyone: look at the clock often.
+      wait = std::min(wait, 5L);
+    } else {
+      const double now = clockNow();
+      for (const auto& [id, t] : transfers) {
+        const double left = t->lastActivity + t->timeout - now;
+        wait = std::min(wait, static_cast<long>(std::max(0.0, left) * 1000) + 1);
+      }
+    }
+    return static_cast<int>(wait);
+  }
+};
+
+HTTPTransport& HTTPTransport::shared() {
+  static HTTPTransport instance;
+  return instance;
+}
+
+HTTPTransport::HTTPTransport() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  // The main run loop must outlive this object (completions are posted to it).
+  RunLoop::main();
+  engine_ = std::make_unique<Engine>();
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  registerResetHook("HTTPTransport", [this] { reset(); });
+  thread_ = std::thread([this] { run(); });
+}
+
+HTTPTransport::~HTTPTransport() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake();
+  if (thread_.joinable()) thread_.join();
+  engine_.reset();
+  ::close(wakeFd_);
+}
+
+void HTTPTransport::wake() {
+  const std::uint64_t one = 1;
+  // A full counter still wakes the poll; nothing else can fail here.
+  [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+}
+
+void HTTPTransport::start(std::shared_ptr<URLSessionDataTask> task) {
+  {
+    std::lock_guard lock(mutex_);
+    starts_.push_back(std::move(task));
+  }
+  wake();
+}
+
+void HTTPTransport::cancel(std::uint64_t taskId) {
+  {
+    std::lock_guard lock(mutex_);
+    cancels_.push_back(taskId);
+  }
+  wake();
+}
+
+void HTTPTransport::reset() {
+  std::unique_lock lock(mutex_);
+  ++generation_;
+  const std::uint64_t ticket = ++resetRequested_;
+  lock.unlock();
+  wake();
+  lock.lock();
+  resetDone_.wait(lock, [&] { return resetHandled_ >= ticket || stopping_; });
+}
+
+void HTTPTransport::run() {
+  Engine& e = *engine_;
+  std::vector<std::shared_ptr<URLSessionDataTask>> starts;
+  std::vector<std::uint64_t> cancels;
+  for (;;) {
+    std::uint64_t resetTicket = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      starts.swap(starts_);
+      cancels.swap(cancels_);
+      if (resetRequested_ != resetHandled_) resetTicket = resetRequested_;
+    }
+    const std::uint64_t generation = generation_;
+    if (resetTicket) {
+      e.restart();
+      starts.clear();
+      cancels.clear();
+      {
+        std::lock_guard lock(mutex_);
+        resetHandled_ = resetTicket;
+      }
+      resetDone_.notify_all();
+    }
+    if (!starts.empty()) {
+      // The CA file is read as the transfer starts, so a test can point it at its own CA.
+      const std::string caFile = Settings::get("HTTP_CA_FILE");
+      for (auto& task : starts) e.add(std::move(task), caFile, generation);
+      starts.clear();
+    }
+    for (std::uint64_t id : cancels) e.cancel(id);
+    cancels.clear();
+
+    int running = 0;
+    curl_multi_perform(e.multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(e.multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE) e.done(msg->easy_handle, msg->data.result, generation);
+    }
+    e.expire(generation);
+    curl_waitfd wakeWait{wakeFd_, CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(e.multi, &wakeWait, 1, e.waitMilliseconds(), nullptr);
+    if (wakeWait.revents) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
+    }
+  }
+  e.dropAll();
+  std::lock_guard lock(mutex_);
+  resetDone_.notify_all();
+}
+
+}  // namespace quor::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quor::platform {
+
+class URLSessionDataTask;
+
+// The one background thread that drives every transfer (libcurl multi interface). Tasks hand
+// themselves over with start(); finished transfers are parsed on this thread and their
+// completions posted to the main queue. Connections and TLS sessions are reused between
+// requests. Time-outs count seconds without progress on the process clock.
+class HTTPTransport {
+ public:
+  static HTTPTransport& shared();
+
+  void start(std::shared_ptr<URLSessionDataTask> task);
+  // Drops the task's transfer without reporting (the task reports its cancellation itself).
+  void cancel(std::uint64_t taskId);
+
+  // Completions posted before the latest reset are dropped on arrival.
+  std::uint64_t generation() const { return generation_; }
+  // Drops every transfer without reporting (test fixtures); waits until the thread has done so.
+  void reset();
+
+  ~HTTPTransport();
+  HTTPTransport(const HTTPTransport&) = delete;
+  HTTPTransport& operator=(const HTTPTransport&) = delete;
+
+ private:
+  HTTPTransport();
+  void run();
+  void wake();
+
+  struct Engine;
+  std::unique_ptr<Engine> engine_;
+  std::mutex mutex_;
+  std::condition_variable resetDone_;
+  std::vector<std::shared_ptr<URLSessionDataTask>> starts_;
+  std::vector<std::uint64_t> cancels_;
+  std::uint64_t resetRequested_ = 0;
+  std::uint64_t resetHandled_ = 0;
+  bool stopping_ = false;
+  std::atomic<std::uint64_t> generation_{1};
+  int wakeFd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace quor::platform

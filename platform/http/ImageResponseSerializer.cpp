@@ -1,0 +1,24 @@
+#include "platform/http/ImageResponseSerializer.h"
+
+#include "platform/base/Png.h"
+
+namespace quor::platform {
+
+std::shared_ptr<ImageResponseSerializer> ImageResponseSerializer::serializer() {
+  return std::make_shared<ImageResponseSerializer>();
+}
+
+ImageResponseSerializer::ImageResponseSerializer() {
+  setAcceptableContentTypes({"image/tiff", "image/jpeg", "image/gif", "image/png", "image/ico", "image/x-icon",
+                             "image/bmp", "image/x-bmp", "image/x-xbitmap", "image/x-win-bitmap", "image/webp"});
+}
+
+ResponseObject ImageResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
+                                                                  std::optional<Error>* error) const {
+  if (!validateForParsing(response, data, error)) return {};
+  std::optional<Bitmap> image = Png::decode(data);
+  if (!image) return {};
+  return ResponseObject::fromImage(std::move(*image), std::move(data));
+}
+
+}  // namespace quor::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/http/HTTPHeaderFields.h"
+
+namespace quor::platform {
+
+// The platform's cache policies (their values are what callers pass).
+enum class URLRequestCachePolicy {
+  UseProtocolCachePolicy = 0,
+  ReloadIgnoringLocalCacheData = 1,
+  ReturnCacheDataElseLoad = 2,
+  ReturnCacheDataDontLoad = 3,
+  ReloadIgnoringLocalAndRemoteCacheData = 4,
+  ReloadRevalidatingCacheData = 5,
+};
+
+// One HTTP request as it will be sent: address, method, headers, body and loading options.
+// A plain value: copies are independent.
+class URLRequest {
+ public:
+  URLRequest() = default;
+  explicit URLRequest(std::string url) : url_(std::move(url)) {}
+
+  const std::string& url() const { return url_; }
+  void setURL(std::string url) { url_ = std::move(url); }
+
+  const std::string& httpMethod() const { return method_; }
+  void setHTTPMethod(std::string method) { method_ = std::move(method); }
+
+  // An absent value removes the header: it is not sent.
+  void setValue(const std::optional<std::string>& value, const std::string& field);
+  std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
+  const HTTPHeaderFields& allHTTPHeaderFields() const { return headers_; }
+
+  const std::string& httpBody() const { return body_; }
+  void setHTTPBody(std::string body) { body_ = std::move(body); }
+
+  // Seconds without any progress before the request fails with the time-out code.
+  double timeoutInterval() const { return timeout_; }
+  void setTimeoutInterval(double seconds) { timeout_ = seconds; }
+
+  URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
+  void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
+
+  // Nothing stores cookies; with handling off, no cookie header is added either.
+  bool httpShouldHandleCookies() const { return handleCookies_; }
+  void setHTTPShouldHandleCookies(bool on) { handleCookies_ = on; }
+
+ private:
+  std::string url_;
+  std::string method_ = "GET";
+  HTTPHeaderFields headers_;
+  std::string body_;
+  double timeout_ = 60;
+  URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
+  bool handleCookies_ = true;
+};
+
+}  // namespace quor::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quor::platform {
+
+// The resource bundle "QuorCheckoutLibrary.bundle": layouts/, images/, fonts/, strings/.
+// Found through the setting "BUNDLE_PATH", else beside the program (the host app's main bundle:
+// setting "MAIN_BUNDLE", else the program's folder), else in the source tree.
+class Bundle {
+ public:
+  static Bundle& sdkBundle();
+  static constexpr const char* kBundleName = "QuorCheckoutLibrary.bundle";
+
+  // The bundle's folder (looked up on every call, so a test may point the setting elsewhere).
+  std::filesystem::path path() const;
+
+  // A file of the bundle: `name` (with `type` as extension when given) in `subdirectory`.
+  // Absent when there is no such regular file. Names that would leave the bundle are refused.
+  std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type = "",
+                                                       const std::string& subdirectory = "") const;
+  // layouts/<name>.json
+  std::optional<std::filesystem::path> layoutPath(const std::string& name) const;
+  // images/<name>, trying the name as given, then with ".png", then "@2x.png" and "@3x.png".
+  std::optional<std::filesystem::path> imagePath(const std::string& name) const;
+  // The whole file, or absent.
+  std::optional<std::string> contentsOfFile(const std::filesystem::path& file) const;
+
+ private:
+  Bundle() = default;
+};
+
+}  // namespace quor::platform

@@ -1,0 +1,93 @@
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "platform/base/ResetRegistry.h"
+#include "platform/ui/Bundle.h"
+
+namespace quor::platform {
+
+namespace {
+
+const std::set<std::string>& systemNames() {
+  static const std::set<std::string> names = {
+      "System", "System-Bold", "Helvetica", "Helvetica-Bold", "HelveticaNeue", "HelveticaNeue-Bold",
+      "HelveticaNeue-Medium", "HelveticaNeue-Light", "Arial", "Arial-BoldMT", "ArialMT", "Courier",
+      "Georgia", "Menlo-Regular", "TimesNewRomanPSMT"};
+  return names;
+}
+
+struct Registry {
+  std::mutex mutex;
+  std::set<std::string> names;
+};
+
+Registry& registry() {
+  static Registry* r = [] {
+    auto* made = new Registry;
+    registerResetHook("Font registry", [made] {
+      std::lock_guard lock(made->mutex);
+      made->names.clear();
+    });
+    return made;
+  }();
+  return *r;
+}
+
+}  // namespace
+
+std::optional<Font> Font::fontWithName(const std::string& name, double size) {
+  if (!isKnownName(name)) return std::nullopt;
+  return Font(name, size);
+}
+
+bool Font::registerFontFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.names.insert(file.stem().string());
+  return true;
+}
+
+int Font::registerBundleFonts() {
+  auto dir = Bundle::sdkBundle().path() / "fonts";
+  std::error_code ec;
+  int count = 0;
+  std::vector<std::filesystem::path> files;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    auto ext = it->path().extension().string();
+    if (ext == ".ttf" || ext == ".otf") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) count += registerFontFile(file) ? 1 : 0;
+  return count;
+}
+
+bool Font::isKnownName(const std::string& name) {
+  if (systemNames().count(name)) return true;
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.names.count(name) > 0;
+}
+
+std::vector<std::string> Font::registeredNames() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return {r.names.begin(), r.names.end()};
+}
+
+std::string Font::description() const {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", pointSize_);
+  return name_ + " " + buf;
+}
+
+}  // namespace quor::platform

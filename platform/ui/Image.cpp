@@ -1,0 +1,119 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/base/Device.h"
+#include "platform/ui/Bundle.h"
+
+namespace quor::platform {
+
+namespace {
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Width and height from the IHDR chunk, which a valid PNG has first.
+bool readPNGSize(const std::vector<std::uint8_t>& d, Size& out) {
+  static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (d.size() < 33 || !std::equal(sig, sig + 8, d.begin())) return false;
+  if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return false;
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) |
+           std::uint32_t(d[at + 3]);
+  };
+  std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  out = {double(w), double(h)};
+  return true;
+}
+
+double scaleFromName(const std::string& file) {
+  if (file.find("@3x.") != std::string::npos) return 3;
+  if (file.find("@2x.") != std::string::npos) return 2;
+  return 1;
+}
+
+}  // namespace
+
+Image::Image(std::string source, Size pixelSize, double scale)
+    : source_(std::move(source)), pixelSize_(pixelSize), scale_(scale > 0 ? scale : 1) {}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+  auto file = Bundle::sdkBundle().imagePath(name);
+  if (!file) return nullptr;
+  auto image = imageWithContentsOfFile(*file);
+  if (image) image->source_ = name;
+  return image;
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::path& file) {
+  auto bytes = Bundle::sdkBundle().contentsOfFile(file);
+  if (!bytes) return nullptr;
+  return imageWithData(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), scaleFromName(file.filename()),
+                       file.filename().string());
+}
+
+std::shared_ptr<Image> Image::imageWithData(std::vector<std::uint8_t> data, double scale, std::string source) {
+  Size size;
+  if (!readPNGSize(data, size)) return nullptr;
+  auto image = std::make_shared<Image>(std::move(source), size, scale);
+  image->png_ = std::move(data);
+  return image;
+}
+
+std::shared_ptr<Image> Image::imageWithColor(const Color& color, Size size, double scale) {
+  if (scale <= 0) scale = Device::current().scale;
+  auto image = std::make_shared<Image>("color(" + color.description() + ")",
+                                       Size{size.width * scale, size.height * scale}, scale);
+  return image;
+}
+
+std::shared_ptr<Image> Image::compose(Size size, double scale, std::vector<Part> parts) {
+  if (scale <= 0) scale = Device::current().scale;
+  auto image = std::make_shared<Image>("composed", Size{size.width * scale, size.height * scale}, scale);
+  std::string op = "compose " + num(size.width) + "x" + num(size.height) + " @" + num(scale);
+  for (const auto& p : parts) {
+    op += " [" + (p.image ? p.image->source() : std::string("none")) + " -> " + num(p.destination.x()) + "," +
+          num(p.destination.y()) + "," + num(p.destination.width()) + "," + num(p.destination.height()) + "]";
+  }
+  image->operations_.push_back(op);
+  image->parts_ = std::move(parts);
+  return image;
+}
+
+std::shared_ptr<Image> Image::scaledToSize(Size size, double scale) const {
+  if (scale <= 0) scale = Device::current().scale;
+  auto image = std::make_shared<Image>(source_, Size{size.width * scale, size.height * scale}, scale);
+  image->operations_ = operations_;
+  image->operations_.push_back("scale " + num(size.width) + "x" + num(size.height));
+  image->capInsets_ = capInsets_;
+  image->resizingMode_ = resizingMode_;
+  return image;
+}
+
+std::shared_ptr<Image> Image::croppedToRect(Rect r) const {
+  double x0 = std::clamp(std::floor(r.minX()), 0.0, pixelSize_.width);
+  double y0 = std::clamp(std::floor(r.minY()), 0.0, pixelSize_.height);
+  double x1 = std::clamp(std::ceil(r.maxX()), 0.0, pixelSize_.width);
+  double y1 = std::clamp(std::ceil(r.maxY()), 0.0, pixelSize_.height);
+  auto image = std::make_shared<Image>(source_, Size{std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)}, 1);
+  image->operations_ = operations_;
+  image->operations_.push_back("crop " + num(x0) + "," + num(y0) + "," + num(x1 - x0) + "," + num(y1 - y0));
+  return image;
+}
+
+std::shared_ptr<Image> Image::resizableImageWithCapInsets(EdgeInsets insets, ResizingMode mode) const {
+  auto image = std::make_shared<Image>(*this);
+  image->capInsets_ = insets;
+  image->resizingMode_ = mode;
+  image->operations_.push_back("resizable " + num(insets.top) + "," + num(insets.left) + "," + num(insets.bottom) +
+                               "," + num(insets.right) + (mode == ResizingMode::Stretch ? " stretch" : " tile"));
+  return image;
+}
+
+}  // namespace quor::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/Geometry.h"
+
+namespace quor::platform {
+
+inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+// User-information keys; the frames are Rect values, the duration a double.
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+class View;
+
+// The on-screen keyboard: shown when the first text input takes focus, hidden when the last one
+// lets it go (moving focus between fields keeps it up). Posts the show and hide notifications.
+class Keyboard {
+ public:
+  static Keyboard& shared();
+
+  bool isVisible() const { return visible_; }
+  // The keyboard's frame on screen (empty while hidden).
+  Rect frame() const;
+  // The keyboard's height for the device, with the accessory view's height.
+  static double heightFor(const View* accessoryView);
+
+  // Text inputs call these.
+  void inputBegan(const View& input);
+  void inputEnded();
+  // While set, an ending input is about to be followed by another (no hide).
+  void setSwitching(bool switching) { switching_ = switching; }
+
+  void reset();
+
+ private:
+  Keyboard() = default;
+  bool visible_ = false;
+  bool switching_ = false;
+  double height_ = 0;
+};
+
+}  // namespace quor::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quor::platform {
+
+class View;
+class LayoutConstraint;
+class GestureRecognizer;
+class LayoutOwner;
+
+// What one layout file made.
+struct LoadedLayout {
+  std::vector<std::shared_ptr<View>> topLevelViews;
+  std::map<std::string, std::shared_ptr<View>> views;  // by outlet or id
+  std::map<std::string, std::shared_ptr<LayoutConstraint>> constraints;
+  std::map<std::string, std::shared_ptr<GestureRecognizer>> recognizers;
+  // Unknown classes, outlets the owner did not take, actions without a handler...
+  std::vector<std::string> warnings;
+};
+
+// Builds view trees from the bundle's layout files (layouts/<name>.json, format in
+// docs/ARCHITECTURE.md), binds outlets and actions to the owner through its bindLayout, and
+// wakes the views. A missing or unreadable layout gives nothing.
+class LayoutLoader {
+ public:
+  static std::optional<LoadedLayout> loadLayout(const std::string& name, const std::shared_ptr<LayoutOwner>& owner);
+  static std::optional<LoadedLayout> loadLayoutFromString(const std::string& json,
+                                                          const std::shared_ptr<LayoutOwner>& owner);
+  static bool layoutExists(const std::string& name);
+};
+
+}  // namespace quor::platform

@@ -1,0 +1,231 @@
+#include "platform/ui/ScreenDump.h"
+
+#include <sstream>
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PresentedAlert.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace quor::platform {
+
+namespace {
+
+std::string quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '"')
+      out += "\\\"";
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+bool shows(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+void dumpView(std::ostringstream& out, const std::shared_ptr<View>& view, int indent) {
+  if (!view || !shows(*view)) return;
+  out << std::string(static_cast<std::size_t>(indent) * 2, ' ') << view->className();
+  if (!view->layoutName().empty()) out << " " << view->layoutName();
+  std::vector<std::string> attrs;
+  view->describeAttributes(attrs);
+  for (auto& a : attrs) out << " " << a;
+  out << "\n";
+  if (!view->dumpsSubviews()) return;
+  for (auto& sub : view->subviews()) dumpView(out, sub, indent + 1);
+}
+
+std::string presentationName(ModalPresentationStyle s) {
+  switch (s) {
+    case ModalPresentationStyle::FullScreen: return "full-screen";
+    case ModalPresentationStyle::PageSheet: return "page-sheet";
+    case ModalPresentationStyle::FormSheet: return "form-sheet";
+    case ModalPresentationStyle::CurrentContext: return "current-context";
+    case ModalPresentationStyle::Custom: return "custom";
+    case ModalPresentationStyle::OverFullScreen: return "over-full-screen";
+    case ModalPresentationStyle::OverCurrentContext: return "over-current-context";
+    case ModalPresentationStyle::Popover: return "popover";
+  }
+  return "full-screen";
+}
+
+std::shared_ptr<Button> firstButton(const std::shared_ptr<View>& v) {
+  if (!v) return nullptr;
+  if (auto b = std::dynamic_pointer_cast<Button>(v)) return b;
+  for (auto& s : v->subviews())
+    if (auto b = firstButton(s)) return b;
+  return nullptr;
+}
+
+void dumpBarItem(std::ostringstream& out, const char* side, const std::shared_ptr<BarButtonItem>& item) {
+  out << "  " << side << ":";
+  if (!item) {
+    out << " none\n";
+    return;
+  }
+  bool enabled = item->isEnabled();
+  std::string title = item->title(), label = item->accessibilityLabel(), hint = item->accessibilityHint(), image;
+  bool hidden = false;
+  if (auto view = item->customView()) {
+    hidden = !shows(*view);
+    if (auto b = firstButton(view)) {
+      enabled = enabled && b->isEnabled();
+      if (title.empty()) title = b->currentTitle();
+      if (label.empty()) label = b->accessibilityLabel();
+      if (hint.empty()) hint = b->accessibilityHint();
+      if (auto img = b->currentImage()) image = img->name();
+      hidden = hidden || !shows(*b);
+    }
+  } else if (item->image()) {
+    image = item->image()->name();
+  }
+  if (!title.empty()) out << " " << quote(title);
+  if (!label.empty() && label != title) out << " label=" << quote(label);
+  out << (enabled ? " enabled" : " disabled");
+  if (hidden) out << " hidden";
+  if (!hint.empty()) out << " hint=" << quote(hint);
+  if (!image.empty()) out << " image=" << image;
+  out << "\n";
+}
+
+bool isAlertContainer(const std::shared_ptr<View>& v) { return v->layoutName() == "alert"; }
+bool isPresentationContainer(const std::shared_ptr<View>& v) { return v->layoutName() == "presentation"; }
+
+}  // namespace
+
+std::shared_ptr<ViewController> ScreenDump::topScreen() {
+  auto window = Application::sharedApplication().keyWindow();
+  if (!window) return nullptr;
+  auto vc = window->rootViewController();
+  if (!vc) return nullptr;
+  while (true) {
+    auto presented = vc->presentedViewController();
+    if (presented && !dynamic_cast<PresentedAlert*>(presented.get())) {
+      vc = presented;
+      continue;
+    }
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc); nav && nav->topViewController()) {
+      vc = nav->topViewController();
+      continue;
+    }
+    return vc;
+  }
+}
+
+std::string ScreenDump::describeView(const std::shared_ptr<View>& view, int indent) {
+  std::ostringstream out;
+  dumpView(out, view, indent);
+  return out.str();
+}
+
+std::string ScreenDump::describe() {
+  std::ostringstream out;
+  auto window = Application::sharedApplication().keyWindow();
+  if (!window) return "no key window\n";
+  auto root = window->rootViewController();
+
+  // The presented stack.
+  std::vector<std::shared_ptr<ViewController>> chain;
+  for (auto vc = root; vc; vc = vc->presentedViewController()) chain.push_back(vc);
+  out << "presented:\n";
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    auto& vc = chain[i];
+    out << "  " << vc->className();
+    if (i > 0) out << " " << presentationName(vc->modalPresentationStyle());
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) {
+      out << " [";
+      bool first = true;
+      for (auto& s : nav->viewControllers()) {
+        out << (first ? "" : ", ") << s->className();
+        first = false;
+      }
+      out << "]";
+    }
+    out << "\n";
+  }
+
+  auto top = topScreen();
+  std::shared_ptr<NavigationController> nav = top ? top->navigationController() : nullptr;
+  if (nav && !nav->isNavigationBarHidden()) {
+    auto bar = nav->navigationBar();
+    auto item = bar->topItem();
+    out << "navigation bar " << bar->className() << ":\n";
+    if (item && !item->title().empty()) out << "  title: " << quote(item->title()) << "\n";
+    dumpBarItem(out, "left", item ? item->leftBarButtonItem() : nullptr);
+    dumpBarItem(out, "right", item ? item->rightBarButtonItem() : nullptr);
+  }
+
+  if (top) {
+    out << "screen " << top->className() << ":\n";
+    if (auto v = top->viewIfLoaded()) dumpView(out, v, 1);
+  }
+
+  // Views over the screen: added to the navigation container or to the window.
+  std::vector<std::shared_ptr<View>> overlays;
+  if (nav) {
+    if (auto nv = nav->viewIfLoaded()) {
+      for (auto& s : nv->subviews())
+        if (s != nav->navigationBar() && s->layoutName() != "content") overlays.push_back(s);
+    }
+  }
+  std::shared_ptr<View> rootView = root ? root->viewIfLoaded() : nullptr;
+  for (auto& s : window->subviews()) {
+    if (s == rootView || isAlertContainer(s) || isPresentationContainer(s)) continue;
+    if (chain.size() > 1 && s == rootView) continue;
+    overlays.push_back(s);
+  }
+  bool any = false;
+  for (auto& o : overlays) {
+    if (!shows(*o)) continue;
+    if (!any) out << "overlays:\n";
+    any = true;
+    dumpView(out, o, 1);
+  }
+
+  auto alerts = AlertStack::shared().visible();
+  if (!alerts.empty()) {
+    out << "alerts:\n";
+    for (auto& a : alerts) {
+      out << "  " << a->alertKind();
+      if (a->alertTag() != 0) out << " tag=" << a->alertTag();
+      if (!a->alertTitle().empty()) out << " title=" << quote(a->alertTitle());
+      if (!a->alertMessage().empty()) out << " message=" << quote(a->alertMessage());
+      out << " buttons:";
+      bool first = true;
+      for (auto& b : a->alertButtonTitles()) {
+        out << (first ? " " : " | ") << quote(b);
+        first = false;
+      }
+      out << "\n";
+    }
+  }
+
+  auto log = Accessibility::log();
+  if (!log.empty()) {
+    out << "accessibility:\n";
+    for (auto& p : log) {
+      switch (p.kind) {
+        case AccessibilityNotification::Announcement: out << "  announcement " << quote(p.announcement); break;
+        case AccessibilityNotification::ScreenChanged: out << "  screen-changed"; break;
+        case AccessibilityNotification::LayoutChanged: out << "  layout-changed"; break;
+        case AccessibilityNotification::PageScrolled: out << "  page-scrolled"; break;
+      }
+      if (!p.elementDescription.empty()) out << " " << p.elementDescription;
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+}  // namespace quor::platform

@@ -1,0 +1,250 @@
+#include "platform/ui/TextField.h"
+
+#include <map>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LayoutContext.h"
+#include "platform/base/Utf16.h"
+
+namespace quor::platform {
+
+namespace {
+
+std::string dots(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "\u2022";
+  return s;
+}
+
+const char* keyboardTypeName(KeyboardType t) {
+  switch (t) {
+    case KeyboardType::Default: return "default";
+    case KeyboardType::ASCIICapable: return "ascii";
+    case KeyboardType::NumbersAndPunctuation: return "numbersAndPunctuation";
+    case KeyboardType::URL: return "url";
+    case KeyboardType::NumberPad: return "numberPad";
+    case KeyboardType::PhonePad: return "phonePad";
+    case KeyboardType::NamePhonePad: return "namePhonePad";
+    case KeyboardType::EmailAddress: return "email";
+    case KeyboardType::DecimalPad: return "decimalPad";
+    case KeyboardType::Twitter: return "twitter";
+    case KeyboardType::WebSearch: return "webSearch";
+  }
+  return "default";
+}
+
+std::optional<KeyboardType> keyboardTypeNamed(const std::string& name) {
+  for (int i = 0; i <= static_cast<int>(KeyboardType::WebSearch); ++i) {
+    auto t = static_cast<KeyboardType>(i);
+    if (name == keyboardTypeName(t)) return t;
+  }
+  return std::nullopt;
+}
+
+std::optional<ReturnKeyType> returnKeyNamed(const std::string& name) {
+  static const std::map<std::string, ReturnKeyType> names = {
+      {"default", ReturnKeyType::Default}, {"go", ReturnKeyType::Go},       {"next", ReturnKeyType::Next},
+      {"search", ReturnKeyType::Search},   {"send", ReturnKeyType::Send},   {"done", ReturnKeyType::Done},
+      {"join", ReturnKeyType::Join},       {"continue", ReturnKeyType::Continue}};
+  auto it = names.find(name);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<std::string> TextField::keyPresses(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    n = std::min(n, text.size() - i);
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+TextField::TextField() = default;
+TextField::TextField(Rect frame) : Control(frame) {}
+
+void TextField::setText(const std::string& text) {
+  text_ = text;
+  selection_ = {Utf16::length(text_), 0};
+  setNeedsDisplay();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+  if (placeholder) placeholder_ = placeholder->string();
+  attributedPlaceholder_ = std::move(placeholder);
+}
+
+void TextField::setSelectedRange(TextRange range) {
+  std::size_t len = Utf16::length(text_);
+  range.location = std::min(range.location, len);
+  range.length = std::min(range.length, len - range.location);
+  selection_ = range;
+}
+
+bool TextField::canBecomeFirstResponder() const { return isEnabled(); }
+
+bool TextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!canBecomeFirstResponder()) return false;
+  auto self = std::static_pointer_cast<TextField>(shared_from_this());
+  if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+  if (auto current = currentFirstResponder(); current && current.get() != this) {
+    Keyboard::shared().setSwitching(true);
+    bool resigned = current->resignFirstResponder();
+    Keyboard::shared().setSwitching(false);
+    if (!resigned) return false;
+  }
+  setCurrentFirstResponder(self);
+  editing_ = true;
+  if (clearsOnBeginEditing_) text_.clear();
+  selection_ = {Utf16::length(text_), 0};
+  if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+  sendActionsForControlEvents(kControlEventEditingDidBegin);
+  NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, this);
+  if (isFirstResponder()) Keyboard::shared().inputBegan(*this);
+  return true;
+}
+
+bool TextField::endEditing(bool askDelegate) {
+  if (!isFirstResponder()) return true;
+  auto self = shared_from_this();
+  if (auto d = delegate()) {
+    bool may = d->textFieldShouldEndEditing(*this);
+    if (askDelegate && !may) return false;
+  }
+  setCurrentFirstResponder(nullptr);
+  editing_ = false;
+  if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+  sendActionsForControlEvents(kControlEventEditingDidEnd);
+  NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, this);
+  Keyboard::shared().inputEnded();
+  return true;
+}
+
+bool TextField::resignFirstResponder() { return endEditing(true); }
+
+bool TextField::forceResignFirstResponder() { return endEditing(false); }
+
+bool TextField::replace(TextRange range, const std::string& replacement) {
+  if (!isEnabled()) return false;
+  auto self = shared_from_this();
+  if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, replacement)) return false;
+  text_ = Utf16::replaceRange(text_, range.location, range.length, replacement);
+  selection_ = {std::min(range.location, Utf16::length(text_)) + Utf16::length(replacement), 0};
+  selection_.location = std::min(selection_.location, Utf16::length(text_));
+  sendActionsForControlEvents(kControlEventEditingChanged);
+  NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
+  return true;
+}
+
+bool TextField::insertText(const std::string& key) {
+  if (!isFirstResponder() || key.empty()) return false;
+  return replace(selection_, key);
+}
+
+bool TextField::paste(const std::string& text) {
+  if (!isFirstResponder() || text.empty()) return false;
+  return replace(selection_, text);
+}
+
+bool TextField::deleteBackward() {
+  if (!isFirstResponder()) return false;
+  TextRange range = selection_;
+  if (range.length == 0) {
+    if (range.location == 0) return false;
+    // The character before the caret: one code point (two units for a surrogate pair).
+    auto keys = keyPresses(Utf16::substringTo(text_, range.location));
+    std::size_t units = keys.empty() ? 1 : Utf16::length(keys.back());
+    range = {range.location - units, units};
+  }
+  return replace(range, "");
+}
+
+bool TextField::pressReturn() {
+  if (!isFirstResponder()) return false;
+  auto self = shared_from_this();
+  bool should = true;
+  if (auto d = delegate()) should = d->textFieldShouldReturn(*this);
+  if (!should) return false;
+  if (hasActionsForControlEvents(kControlEventEditingDidEndOnExit)) {
+    sendActionsForControlEvents(kControlEventEditingDidEndOnExit);
+    resignFirstResponder();
+  }
+  return true;
+}
+
+bool TextField::tapClearButton() {
+  auto self = shared_from_this();
+  if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
+  text_.clear();
+  selection_ = {};
+  sendActionsForControlEvents(kControlEventEditingChanged);
+  NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
+  return true;
+}
+
+void TextField::touchesEnded(const Touch& touch) {
+  if (!isEnabled()) return;
+  Control::touchesEnded(touch);
+  if (!isFirstResponder()) becomeFirstResponder();
+}
+
+std::string TextField::displayedText() const { return secure_ ? dots(Utf16::length(text_)) : text_; }
+
+std::string TextField::accessibilityValue() const {
+  if (text_.empty()) return placeholder_;
+  return displayedText();
+}
+
+std::string TextField::accessibilityLabel() const {
+  if (auto& l = explicitAccessibilityLabel()) return *l;
+  return placeholder_;
+}
+
+void TextField::applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) {
+  Control::applyLayoutProperties(node, context);
+  using C = LayoutContext;
+  if (auto v = C::string(node, "text")) setText(*v);
+  if (auto v = C::string(node, "placeholder")) setPlaceholder(*v);
+  if (auto v = C::font(node, "font")) setFont(*v);
+  if (auto v = C::color(node, "textColor")) setTextColor(*v);
+  if (auto v = C::boolean(node, "secureTextEntry")) setSecureTextEntry(*v);
+  if (auto v = C::string(node, "keyboardType")) {
+    if (auto t = keyboardTypeNamed(*v)) setKeyboardType(*t);
+    else context.warn("unknown keyboard type " + *v);
+  }
+  if (auto v = C::string(node, "returnKeyType")) {
+    if (auto t = returnKeyNamed(*v)) setReturnKeyType(*t);
+    else context.warn("unknown return key type " + *v);
+  }
+  if (auto v = C::number(node, "autocapitalizationType"))
+    setAutocapitalizationType(static_cast<AutocapitalizationType>(static_cast<int>(*v)));
+  if (auto v = C::number(node, "autocorrectionType"))
+    setAutocorrectionType(static_cast<AutocorrectionType>(static_cast<int>(*v)));
+  if (auto v = C::number(node, "borderStyle")) setBorderStyle(static_cast<TextBorderStyle>(static_cast<int>(*v)));
+  if (auto v = C::number(node, "clearButtonMode"))
+    setClearButtonMode(static_cast<TextFieldViewMode>(static_cast<int>(*v)));
+  if (auto v = C::number(node, "textAlignment")) setTextAlignment(static_cast<TextAlignment>(static_cast<int>(*v)));
+  if (C::string(node, "delegate").value_or("") == "owner")
+    setDelegate(std::dynamic_pointer_cast<TextFieldDelegate>(context.owner));
+}
+
+void TextField::describeAttributes(std::vector<std::string>& out) const {
+  View::describeAttributes(out);
+  if (!text_.empty())
+    out.push_back("\"" + displayedText() + "\"");
+  else
+    out.push_back("placeholder=\"" + placeholder_ + "\"");
+  if (secure_) out.push_back("secure");
+  if (keyboardType_ != KeyboardType::Default) out.push_back(std::string("keyboard=") + keyboardTypeName(keyboardType_));
+  if (!isEnabled()) out.push_back("disabled");
+  if (isFirstResponder()) out.push_back("first-responder");
+}
+
+}  // namespace quor::platform

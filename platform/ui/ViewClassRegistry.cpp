@@ -1,0 +1,71 @@
+#include "platform/ui/ViewClassRegistry.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/View.h"
+
+namespace quor::platform {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, ViewClassRegistry::Factory> factories;
+};
+
+Registry& registry() {
+  static Registry* r = [] {
+    auto* made = new Registry;
+    auto add = [made](const std::string& name, ViewClassRegistry::Factory f) { made->factories[name] = std::move(f); };
+    add("View", [] { return std::make_shared<View>(); });
+    add("Label", [] { return std::make_shared<Label>(); });
+    add("Button", [] { return std::make_shared<Button>(); });
+    add("TextField", [] { return std::make_shared<TextField>(); });
+    add("ImageView", [] { return std::make_shared<ImageView>(); });
+    add("ActivityIndicatorView", [] { return std::make_shared<ActivityIndicatorView>(); });
+    add("ScrollView", [] { return std::make_shared<ScrollView>(); });
+    add("NavigationBar", [] { return std::make_shared<NavigationBar>(); });
+    add("SegmentedControl", [] { return std::make_shared<SegmentedControl>(); });
+    add("Toolbar", [] { return std::make_shared<Toolbar>(); });
+    return made;
+  }();
+  return *r;
+}
+
+}  // namespace
+
+void ViewClassRegistry::registerClass(const std::string& name, Factory factory) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.factories[name] = std::move(factory);
+}
+
+std::shared_ptr<View> ViewClassRegistry::create(const std::string& name) {
+  Factory f;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.factories.find(name);
+    if (it == r.factories.end()) return nullptr;
+    f = it->second;
+  }
+  return f ? f() : nullptr;
+}
+
+bool ViewClassRegistry::isRegistered(const std::string& name) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.factories.count(name) > 0;
+}
+
+}  // namespace quor::platform

@@ -1,0 +1,222 @@
+#include "platform/ui/testing/UIDriver.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PresentedAlert.h"
+#include "platform/ui/ScreenDump.h"
+#include "platform/ui/TextField.h"
+#include "platform/base/Utf16.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace quor::platform {
+
+namespace {
+
+bool visibleIn(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+void collect(const std::shared_ptr<View>& v, const std::function<bool(const View&)>& match,
+             std::vector<std::shared_ptr<View>>& out) {
+  if (!v || !visibleIn(*v)) return;
+  auto subs = v->subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, match, out);
+  if (match(*v)) out.push_back(v);
+}
+
+std::string shownText(const View& v) {
+  if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
+  if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
+  return "";
+}
+
+}  // namespace
+
+UIDriver::UIDriver() {
+  window_ = Application::sharedApplication().keyWindow();
+  if (!window_) {
+    window_ = std::make_shared<Window>();
+    window_->makeKeyAndVisible();
+  }
+}
+
+std::shared_ptr<Window> UIDriver::window() const {
+  auto key = Application::sharedApplication().keyWindow();
+  return key ? key : window_;
+}
+
+void UIDriver::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+  window()->setRootViewController(controller);
+  window()->makeKeyAndVisible();
+  drain();
+}
+
+std::vector<std::shared_ptr<View>> UIDriver::findAll(const std::function<bool(const View&)>& match) const {
+  std::vector<std::shared_ptr<View>> out;
+  collect(window(), match, out);
+  return out;
+}
+
+std::shared_ptr<View> UIDriver::findByText(const std::string& text) const {
+  auto all = findAll([&](const View& v) {
+    if (auto* f = dynamic_cast<const TextField*>(&v))
+      return (!f->isSecureTextEntry() && f->text() == text) || (f->text().empty() && f->placeholder() == text);
+    return !text.empty() && shownText(v) == text;
+  });
+  return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> UIDriver::findByAccessibilityLabel(const std::string& label) const {
+  auto all = findAll([&](const View& v) { return !label.empty() && v.accessibilityLabel() == label; });
+  return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> UIDriver::findByOutlet(const std::string& name) const {
+  auto all = findAll([&](const View& v) { return !name.empty() && v.layoutName() == name; });
+  return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> UIDriver::find(const std::string& what) const {
+  if (auto v = findByText(what)) return v;
+  if (auto v = findByAccessibilityLabel(what)) return v;
+  return findByOutlet(what);
+}
+
+bool UIDriver::tap(const std::shared_ptr<View>& view) {
+  if (!view || !view->window()) return false;
+  Rect b = view->bounds();
+  Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto hit = view->window()->sendTouch(p);
+  drain();
+  return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+}
+
+bool UIDriver::tap(const std::string& what) { return tap(find(what)); }
+
+std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
+  auto hit = window()->sendTouch(windowPoint);
+  drain();
+  return hit;
+}
+
+bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
+  if (!item) return false;
+  if (auto custom = item->customView()) {
+    auto buttons = findAll([&](const View& v) {
+      return dynamic_cast<const Button*>(&v) && (&v == custom.get() || v.isDescendantOfView(custom.get()));
+    });
+    return tap(buttons.empty() ? custom : buttons.front());
+  }
+  bool ran = item->performAction();
+  drain();
+  return ran;
+}
+
+std::shared_ptr<TextField> UIDriver::focusedField() const {
+  return std::dynamic_pointer_cast<TextField>(View::currentFirstResponder());
+}
+
+bool UIDriver::type(const std::string& text) {
+  bool all = true;
+  for (const auto& key : TextField::keyPresses(text)) {
+    auto field = focusedField();
+    if (!field) {
+      all = false;
+      break;
+    }
+    all = field->insertText(key) && all;
+    drain();
+  }
+  return all;
+}
+
+bool UIDriver::typeInto(const std::string& what, const std::string& text) {
+  auto view = find(what);
+  if (!view) return false;
+  tap(view);
+  if (!view->isFirstResponder()) return false;
+  return type(text);
+}
+
+bool UIDriver::paste(const std::string& text) {
+  auto field = focusedField();
+  bool ok = field && field->paste(text);
+  drain();
+  return ok;
+}
+
+bool UIDriver::deleteBackward(int count) {
+  bool all = true;
+  for (int i = 0; i < count; ++i) {
+    auto field = focusedField();
+    all = field && field->deleteBackward() && all;
+    drain();
+  }
+  return all;
+}
+
+bool UIDriver::pressReturn() {
+  auto field = focusedField();
+  bool ok = field && field->pressReturn();
+  drain();
+  return ok;
+}
+
+bool UIDriver::chooseAlertButton(const std::string& title) {
+  auto alerts = AlertStack::shared().visible();
+  for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+    auto titles = (*it)->alertButtonTitles();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      if (titles[i] == title) {
+        bool ok = (*it)->pressButtonAtIndex(static_cast<long>(i));
+        drain();
+        return ok;
+      }
+    }
+  }
+  return false;
+}
+
+void UIDriver::resignActive() {
+  Application::sharedApplication().willResignActive();
+  drain();
+}
+
+void UIDriver::becomeActive() {
+  Application::sharedApplication().didBecomeActive();
+  drain();
+}
+
+void UIDriver::enterBackground() {
+  Application::sharedApplication().willResignActive();
+  Application::sharedApplication().didEnterBackground();
+  drain();
+}
+
+void UIDriver::enterForeground() {
+  Application::sharedApplication().willEnterForeground();
+  Application::sharedApplication().didBecomeActive();
+  drain();
+}
+
+void UIDriver::terminate() {
+  Application::sharedApplication().willTerminate();
+  drain();
+}
+
+void UIDriver::setVoiceOverRunning(bool running) {
+  Accessibility::setVoiceOverRunning(running);
+  drain();
+}
+
+void UIDriver::advance(double seconds) { RunLoop::main().advance(seconds); }
+
+void UIDriver::drain() { RunLoop::main().drain(); }
+
+std::string UIDriver::describe() const { return ScreenDump::describe(); }
+
+}  // namespace quor::platform

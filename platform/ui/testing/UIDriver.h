@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+
+namespace quor::platform {
+
+class View;
+class ViewController;
+class Window;
+class TextField;
+class BarButtonItem;
+
+// Drives the headless UI as a customer would: finds views by what they show, taps them through
+// the hit test and the recognisers, types key by key into the first responder, answers alerts,
+// posts life-cycle notifications, switches VoiceOver, and moves the clock. Every action ends by
+// running what it posted to the main queue (and the layout passes that follow).
+class UIDriver {
+ public:
+  // Uses the key window, making one (with no root) when there is none.
+  UIDriver();
+
+  std::shared_ptr<Window> window() const;
+  // Makes `controller` the key window's root and lets it appear.
+  void setRootViewController(const std::shared_ptr<ViewController>& controller);
+
+  // Finding (visible views of the key window, front to back).
+  std::shared_ptr<View> findByText(const std::string& text) const;
+  std::shared_ptr<View> findByAccessibilityLabel(const std::string& label) const;
+  std::shared_ptr<View> findByOutlet(const std::string& name) const;
+  // Text, then accessibility label, then outlet name.
+  std::shared_ptr<View> find(const std::string& what) const;
+  template <typename T>
+  std::shared_ptr<T> findAs(const std::string& what) const {
+    return std::dynamic_pointer_cast<T>(find(what));
+  }
+  std::vector<std::shared_ptr<View>> findAll(const std::function<bool(const View&)>& match) const;
+
+  // Touching. Answers whether the touch reached the view (or a view inside or around it).
+  bool tap(const std::shared_ptr<View>& view);
+  bool tap(const std::string& what);
+  std::shared_ptr<View> tapAt(Point windowPoint);
+  // A bar item: its custom view is tapped like any view; a plain item runs its action.
+  bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
+
+  // Typing into the first responder: one key at a time (one should-change call each).
+  // Answers whether every key went in.
+  bool type(const std::string& text);
+  bool typeInto(const std::string& what, const std::string& text);
+  bool paste(const std::string& text);
+  bool deleteBackward(int count = 1);
+  bool pressReturn();
+  std::shared_ptr<TextField> focusedField() const;
+
+  // Alerts: presses the button with that title on the newest alert that has one.
+  bool chooseAlertButton(const std::string& title);
+
+  // Life cycle and accessibility.
+  void resignActive();      // will-resign-active
+  void becomeActive();      // did-become-active
+  void enterBackground();   // will-resign-active, did-enter-background
+  void enterForeground();   // will-enter-foreground, did-become-active
+  void terminate();         // will-terminate
+  void setVoiceOverRunning(bool running);
+
+  // Time.
+  void advance(double seconds);
+  void drain();
+
+  std::string describe() const;
+
+ private:
+  std::shared_ptr<Window> window_;
+};
+
+}  // namespace quor::platform

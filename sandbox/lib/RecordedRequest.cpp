@@ -1,0 +1,74 @@
+#include "sandbox/lib/RecordedRequest.h"
+
+#include <strings.h>
+
+namespace quor::sandbox {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string formDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+               hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::param(const std::string& name) const {
+  auto it = params.find(name);
+  if (it == params.end()) return std::nullopt;
+  return it->second;
+}
+
+nlohmann::json RecordedRequest::jsonBody() const {
+  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
+  return value.is_discarded() ? nlohmann::json() : value;
+}
+
+std::map<std::string, std::string> RecordedRequest::formBody() const {
+  std::map<std::string, std::string> out;
+  std::size_t start = 0;
+  while (start < body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      const std::size_t eq = pair.find('=');
+      if (eq == std::string::npos) {
+        out[formDecode(pair)] = "";
+      } else {
+        out[formDecode(pair.substr(0, eq))] = formDecode(pair.substr(eq + 1));
+      }
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace quor::sandbox

@@ -1,0 +1,309 @@
+#include "sandbox/lib/Sandbox.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/Clock.h"
+#include "sandbox/lib/SandboxRoutes.h"
+
+namespace quor::sandbox {
+
+namespace {
+
+// Enough workers for the client's parallel connections plus held (delayed) replies.
+constexpr std::size_t kWorkerThreads = 32;
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool pathMatches(const std::string& pattern, const std::string& path) {
+  if (pattern == "*") return true;
+  // Callers may name the path with or without its leading "/".
+  if (!pattern.empty() && pattern.front() != '/') return path == "/" + pattern;
+  return path == pattern;
+}
+
+}  // namespace
+
+Sandbox::Sandbox() : Sandbox(Options{}) {}
+
+Sandbox::Sandbox(Options options) : options_(std::move(options)) {
+  if (options_.fixturesDir.empty()) options_.fixturesDir = QUOR_SANDBOX_FIXTURES;
+  loadFixtures();
+  routes::installCore(*this);
+}
+
+Sandbox::~Sandbox() { stop(); }
+
+void Sandbox::loadFixtures() {
+  nlohmann::json fixtures = nlohmann::json::object();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(options_.fixturesDir, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    auto text = readFile(entry.path());
+    if (!text) continue;
+    nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
+    // A broken fixture is left out rather than taking the sandbox down.
+    if (!value.is_discarded()) fixtures[entry.path().stem().string()] = std::move(value);
+  }
+  std::lock_guard lock(stateMutex_);
+  fixtures_ = fixtures;
+  state_ = std::move(fixtures);
+}
+
+std::string Sandbox::baseURL() const {
+  return std::string(isTLS() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+bool Sandbox::start() {
+  if (running_) return true;
+  if (isTLS()) {
+    server_ = std::make_unique<httplib::SSLServer>(options_.certificateFile.c_str(), options_.privateKeyFile.c_str());
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  if (!server_->is_valid()) {
+    server_.reset();
+    return false;
+  }
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(1000);
+  // An idle kept-alive connection holds a worker, and stop() waits for it: keep that short.
+  server_->set_keep_alive_timeout(1);
+  server_->set_payload_max_length(8 * 1024 * 1024);
+
+  auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest recorded;
+    recorded.method = req.method;
+    recorded.path = req.path;
+    const std::size_t q = req.target.find('?');
+    if (q != std::string::npos) recorded.query = req.target.substr(q + 1);
+    for (const auto& [k, v] : req.params) recorded.params.emplace(k, v);
+    for (const auto& [k, v] : req.headers) {
+      // httplib adds these itself; they were not sent.
+      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+      recorded.headers.emplace_back(k, v);
+    }
+    recorded.body = req.body;
+    {
+      std::lock_guard lock(recordMutex_);
+      record_.push_back(recorded);
+    }
+
+    std::optional<Scenario> scenario = takeScenario(recorded);
+    if (scenario && scenario->delaySeconds > 0) hold(scenario->delaySeconds);
+    if (scenario && scenario->drop) {
+      // Headers promise a body that never comes: the client sees the connection go.
+      res.set_content_provider(
+          1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; }, nullptr);
+      return;
+    }
+    SandboxReply reply;
+    if (scenario && (scenario->status || scenario->body)) {
+      reply.status = scenario->status.value_or(200);
+      reply.body = scenario->body.value_or("");
+      reply.contentType = scenario->contentType;
+    } else {
+      reply = answer(recorded);
+    }
+    res.status = reply.status;
+    for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    res.set_content(reply.body, reply.contentType.c_str());
+  };
+  server_->Get(".*", dispatch);
+  server_->Post(".*", dispatch);
+  server_->Put(".*", dispatch);
+  server_->Patch(".*", dispatch);
+  server_->Delete(".*", dispatch);
+  server_->Options(".*", dispatch);
+
+  // Loopback only: the sandbox is never reachable from another machine.
+  if (options_.port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+  }
+  if (port_ <= 0) {
+    server_.reset();
+    port_ = 0;
+    return false;
+  }
+  // The socket already listens: connections wait in its backlog until the loop accepts them.
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only reaches a loop that has begun, so wait for it (a start-up handshake).
+  while (!server_->is_running()) std::this_thread::yield();
+  running_ = true;
+  return true;
+}
+
+void Sandbox::stop() {
+  if (!server_) return;
+  releaseDelayed();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  running_ = false;
+}
+
+void Sandbox::route(const std::string& method, const std::string& pathPattern, Handler handler) {
+  std::lock_guard lock(stateMutex_);
+  routes_.push_back(Route{method, std::regex(pathPattern), std::move(handler)});
+}
+
+SandboxReply Sandbox::answer(const RecordedRequest& request) {
+  std::lock_guard lock(stateMutex_);
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
+    if (it->method != "*" && it->method != method) continue;
+    std::smatch match;
+    if (!std::regex_match(request.path, match, it->pattern)) continue;
+    std::vector<std::string> captures;
+    for (const auto& m : match) captures.push_back(m.str());
+    RouteContext context{request, captures, state_, *this};
+    return it->handler(context);
+  }
+  return SandboxReply::json({{"error", "no such route"}, {"path", request.path}}, 404);
+}
+
+nlohmann::json Sandbox::state() const {
+  std::lock_guard lock(stateMutex_);
+  return state_;
+}
+
+void Sandbox::withState(const std::function<void(nlohmann::json&)>& change) {
+  std::lock_guard lock(stateMutex_);
+  change(state_);
+}
+
+nlohmann::json Sandbox::fixture(const std::string& name) const {
+  std::lock_guard lock(stateMutex_);
+  auto it = fixtures_.find(name);
+  return it == fixtures_.end() ? nlohmann::json() : *it;
+}
+
+std::optional<std::string> Sandbox::fixtureFile(const std::string& relativePath) const {
+  // Only plain names beneath the fixtures folder: a request path never walks out of it.
+  const std::filesystem::path rel(relativePath);
+  if (rel.is_absolute()) return std::nullopt;
+  for (const auto& part : rel) {
+    if (part == ".." || part == ".") return std::nullopt;
+  }
+  return readFile(std::filesystem::path(options_.fixturesDir) / rel);
+}
+
+void Sandbox::reset() {
+  releaseDelayed();
+  {
+    std::lock_guard lock(recordMutex_);
+    record_.clear();
+    scripted_.clear();
+  }
+  std::lock_guard lock(stateMutex_);
+  state_ = fixtures_;
+}
+
+std::vector<RecordedRequest> Sandbox::requests() const {
+  std::lock_guard lock(recordMutex_);
+  return record_;
+}
+
+std::vector<RecordedRequest> Sandbox::requestsTo(const std::string& path) const {
+  std::lock_guard lock(recordMutex_);
+  std::vector<RecordedRequest> out;
+  for (const auto& r : record_) {
+    if (pathMatches(path, r.path)) out.push_back(r);
+  }
+  return out;
+}
+
+std::optional<RecordedRequest> Sandbox::lastRequest() const {
+  std::lock_guard lock(recordMutex_);
+  if (record_.empty()) return std::nullopt;
+  return record_.back();
+}
+
+std::optional<RecordedRequest> Sandbox::lastRequestTo(const std::string& path) const {
+  std::lock_guard lock(recordMutex_);
+  for (auto it = record_.rbegin(); it != record_.rend(); ++it) {
+    if (pathMatches(path, it->path)) return *it;
+  }
+  return std::nullopt;
+}
+
+std::size_t Sandbox::requestCount() const {
+  std::lock_guard lock(recordMutex_);
+  return record_.size();
+}
+
+void Sandbox::clearRecord() {
+  std::lock_guard lock(recordMutex_);
+  record_.clear();
+}
+
+void Sandbox::scriptNext(const std::string& path, Scenario scenario, const std::string& method) {
+  std::lock_guard lock(recordMutex_);
+  scripted_.push_back(Scripted{path, method, std::move(scenario)});
+}
+
+void Sandbox::answerNext(const std::string& path, int status, std::string body, std::string contentType,
+                         const std::string& method) {
+  Scenario s;
+  s.status = status;
+  s.body = std::move(body);
+  s.contentType = std::move(contentType);
+  scriptNext(path, std::move(s), method);
+}
+
+void Sandbox::delayNext(const std::string& path, double seconds, const std::string& method) {
+  Scenario s;
+  s.delaySeconds = seconds;
+  scriptNext(path, std::move(s), method);
+}
+
+void Sandbox::dropNext(const std::string& path, const std::string& method) {
+  Scenario s;
+  s.drop = true;
+  scriptNext(path, std::move(s), method);
+}
+
+std::optional<Sandbox::Scenario> Sandbox::takeScenario(const RecordedRequest& request) {
+  std::lock_guard lock(recordMutex_);
+  for (auto it = scripted_.begin(); it != scripted_.end(); ++it) {
+    if (!pathMatches(it->path, request.path)) continue;
+    if (!it->method.empty() && it->method != request.method) continue;
+    Scenario s = std::move(it->scenario);
+    scripted_.erase(it);
+    return s;
+  }
+  return std::nullopt;
+}
+
+void Sandbox::hold(double seconds) {
+  const double until = platform::Clock::current().monotonicTime() + seconds;
+  std::unique_lock lock(recordMutex_);
+  const std::uint64_t epoch = releaseEpoch_;
+  // The clock may be virtual (moved by the test thread without notice), so look at it often.
+  while (releaseEpoch_ == epoch && platform::Clock::current().monotonicTime() < until) {
+    released_.wait_for(lock, std::chrono::milliseconds(2));
+  }
+}
+
+void Sandbox::releaseDelayed() {
+  {
+    std::lock_guard lock(recordMutex_);
+    ++releaseEpoch_;
+  }
+  released_.notify_all();
+}
+
+}  // namespace quor::sandbox

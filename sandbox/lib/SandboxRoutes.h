@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quor::sandbox {
+
+class Sandbox;
+
+// The route sets of the sandbox, one function per service area; the constructor installs them.
+namespace routes {
+
+// The supported-versions document (both addresses it is fetched from) and the image routes.
+void installCore(Sandbox& sandbox);
+
+}  // namespace routes
+}  // namespace quor::sandbox

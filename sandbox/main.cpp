@@ -1,0 +1,59 @@
+// quor-sandbox: the local stand-in for the services the checkout library talks to.
+//   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]
+// Listens on 127.0.0.1 only (port 0, the default, picks a free one), prints its address and
+// serves until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: quor-sandbox [--port N] [--tls CERT.pem KEY.pem]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quor::sandbox::Sandbox::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (!end || *end != '\0' || port < 0 || port > 65535) return usage();
+      options.port = static_cast<int>(port);
+    } else if (arg == "--tls" && i + 2 < argc) {
+      options.certificateFile = argv[++i];
+      options.privateKeyFile = argv[++i];
+    } else {
+      return usage();
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one of them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  quor::sandbox::Sandbox sandbox(options);
+  if (!sandbox.start()) {
+    std::fprintf(stderr, "quor-sandbox: cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  std::printf("quor-sandbox listening on %s\n", sandbox.baseURL().c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&signals, &received);
+  std::printf("quor-sandbox: stopping after %zu requests\n", sandbox.requestCount());
+  sandbox.stop();
+  return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quor {
+
+// Campaign attribution. Minimal for now: keeps the flow and the merchant's launch text.
+class QuorAdTrackingManager {
+ public:
+  static std::shared_ptr<QuorAdTrackingManager> sharedInstance();
+
+  void updateFlow(const std::string& flow) { flow_ = flow; }
+  void updateParameters(const std::optional<std::string>& launchText) { launchText_ = launchText; }
+  const std::optional<std::string>& flow() const { return flow_; }
+
+  QuorAdTrackingManager() = default;
+
+ private:
+  std::optional<std::string> flow_;
+  std::optional<std::string> launchText_;
+};
+
+}  // namespace quor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/Settings.h"
+#include "sandbox/lib/Sandbox.h"
+#include "tests/support/QuorTest.h"
+
+namespace quor::testing {
+
+// A fresh sandbox per test case on a free loopback port, with the library's sandbox
+// environment setting ("SANDBOX_BASE_URL") pointing at it.
+class SandboxFixture : public QuorTest {
+ protected:
+  void SetUp() override {
+    QuorTest::SetUp();
+    sandbox = std::make_unique<sandbox::Sandbox>();
+    ASSERT_TRUE(sandbox->start());
+    platform::Settings::set("SANDBOX_BASE_URL", sandbox->baseURL());
+  }
+  void TearDown() override {
+    // The reset drops the client's transfers and connections first, so the sandbox stops at once.
+    QuorTest::TearDown();
+    sandbox->stop();
+  }
+
+  std::unique_ptr<sandbox::Sandbox> sandbox;
+};
+
+}  // namespace quor::testing
