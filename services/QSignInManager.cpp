@@ -10,6 +10,7 @@
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/kits/Biometrics.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"
@@ -329,8 +330,9 @@ bool QSignInManager::hasUserEverDoneCheckoutWithZol() const {
   return storedText(kQSDKSuccessZolCheckoutdetails) == std::optional<std::string>("YES");
 }
 
-// No biometric kit is wired in yet: the device reports no biometric owner authentication.
-bool QSignInManager::doesDeviceSupportTouchID() { return false; }
+bool QSignInManager::doesDeviceSupportTouchID() {
+  return platform::AuthenticationContext().canEvaluatePolicy(platform::AuthenticationPolicy::DeviceOwnerAuthenticationWithBiometrics);
+}
 
 bool QSignInManager::isEmailFormatValid(const Text& email) { return QValidator::isValidEmail(email); }
 

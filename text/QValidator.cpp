@@ -1,5 +1,6 @@
 #include "text/QValidator.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "platform/ui/TextField.h"
 #include "text/QAdditions.h"
 
 namespace quor {
@@ -245,6 +247,60 @@ std::string QValidator::formattedPhoneNumberForUS(const std::string& text) {
 
 bool QValidator::phoneNumberField(const std::string& text, const std::string& country, const std::string& expected) {
   return formattedPhoneNumber(text, country) == expected;
+}
+
+namespace {
+bool isSeparator(UChar c) { return c == u'-' || c == u'(' || c == u')' || c == u' '; }
+}  // namespace
+
+platform::TextRange QValidator::cursorRangeForTextField(const platform::TextField& field, platform::TextRange range) {
+  const std::size_t length = static_cast<std::size_t>(u(field.text()).length());
+  std::size_t position = range.length == 0 ? range.location + 1 : range.location;
+  if (range.location + 1 > length) position = range.location;
+  return platform::TextRange{position, 0};
+}
+
+bool QValidator::formatPhoneNumberBasedonLocale(platform::TextField& field, const std::string& replacement,
+                                                platform::TextRange range, const std::string& country) {
+  UnicodeString copy = u(field.text());
+  const UnicodeString typed = u(replacement);
+  int32_t caret = static_cast<int32_t>(std::min<std::size_t>(range.location, copy.length()));
+  bool caretAtIndex = false;  // else the caret goes after the index
+  if (range.length > 0) {
+    int32_t start = caret;
+    if (range.length == 1 && start > 0 && start < copy.length() && isSeparator(copy.charAt(start))) --start;
+    copy.remove(start, static_cast<int32_t>(range.length));
+    if (copy.isEmpty()) {
+      caret = start;
+      caretAtIndex = true;
+    } else if (range.length == 1 && range.location == 0 && typed.isEmpty()) {
+      caret = 0;
+      caretAtIndex = true;
+    } else {
+      caret = start;
+      if (start > 0 && start >= copy.length() && isSeparator(copy.charAt(start - 1))) --caret;
+      if (typed.isEmpty() && caret > 0) --caret;
+    }
+  }
+  if (!typed.isEmpty()) {
+    const int32_t digits = digitsOnly(copy).length();
+    auto group = telephoneCountries().find(country);
+    const bool room = group != telephoneCountries().end() &&
+                      (group->second == PhoneGroup::Global ? digits < kGLOBALPhoneLengthMax : digits < kUS_AU_CAPhoneLengthMax);
+    if (room || copy.isEmpty()) copy.insert(std::min(caret, copy.length()), typed);
+  }
+  const UnicodeString digits = digitsOnly(copy);
+  if (digits.length() > kUS_AU_CAPhoneLengthMax) {
+    field.setText(utf8(digits));
+    return false;
+  }
+  const UnicodeString formatted = u(formattedPhoneNumber(utf8(digits), country));
+  if (formatted.length() > copy.length()) caret += formatted.length() - copy.length();
+  if (caret >= formatted.length()) caret = std::max<int32_t>(formatted.length() - 1, 0);
+  field.setText(utf8(formatted));
+  field.setSelectedRange(cursorRangeForTextField(
+      field, platform::TextRange{static_cast<std::size_t>(caret), caretAtIndex ? std::size_t{1} : std::size_t{0}}));
+  return false;
 }
 
 bool QValidator::isAllCharactersEqual(const std::optional<std::string>& text) {

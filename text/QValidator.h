@@ -5,6 +5,11 @@
 #include <string>
 
 #include "platform/base/Error.h"
+#include "platform/ui/TextRange.h"
+
+namespace quor::platform {
+class TextField;
+}
 
 namespace quor {
 
@@ -54,6 +59,14 @@ class QValidator {
   static std::string formattedPhoneNumberForAU(const std::string& text);
   static std::string formattedPhoneNumberForUS(const std::string& text);
   static bool phoneNumberField(const std::string& text, const std::string& country, const std::string& expected);
+
+  // The live formatting of a phone field, called from its should-change callback: applies the
+  // edit itself (digits only, formatted by country, caret kept in place) and answers NO.
+  static bool formatPhoneNumberBasedonLocale(platform::TextField& field, const std::string& replacement,
+                                             platform::TextRange range, const std::string& country);
+  // An empty range for the caret: after the location for a zero length, at it otherwise, never
+  // past the end of the text.
+  static platform::TextRange cursorRangeForTextField(const platform::TextField& field, platform::TextRange range);
 
   // Whether the two-letter code is one of the sixteen telephone countries.
   static bool isTelephoneCountry(const std::string& country);

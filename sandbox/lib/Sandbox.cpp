@@ -40,6 +40,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   if (options_.fixturesDir.empty()) options_.fixturesDir = QUOR_SANDBOX_FIXTURES;
   loadFixtures();
   routes::installCore(*this);
+  routes::installSignIn(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/TextField.h"
 #include "text/QFormatter.h"
 #include "tests/support/QuorTest.h"
 
@@ -131,6 +132,33 @@ TEST_F(QValidatorTest, PhoneFormatting) {
     EXPECT_EQ(QValidator::formattedPhoneNumber(c.text, c.country), c.formatted) << c.text << " " << c.country;
   }
   EXPECT_TRUE(QValidator::phoneNumberField("2125550123", "US", "212-555-0123"));
+}
+
+TEST_F(QValidatorTest, LivePhoneFormattingKeepsTheCaret) {
+  platform::TextField field;
+  auto type = [&](const std::string& key, const std::string& country) {
+    EXPECT_FALSE(QValidator::formatPhoneNumberBasedonLocale(field, key, field.selectedRange(), country));
+  };
+  for (char digit : std::string("21255501234")) type(std::string(1, digit), "US");  // the 11th is dropped
+  EXPECT_EQ(field.text(), "212-555-0123");
+  EXPECT_EQ(field.selectedRange(), (platform::TextRange{12, 0}));
+
+  // Deleting the last digit, then a separator (the digit in front of it goes instead).
+  EXPECT_FALSE(QValidator::formatPhoneNumberBasedonLocale(field, "", platform::TextRange{11, 1}, "US"));
+  EXPECT_EQ(field.text(), "212-555-012");
+  EXPECT_EQ(field.selectedRange(), (platform::TextRange{11, 0}));
+  field.setText("212-5");
+  EXPECT_FALSE(QValidator::formatPhoneNumberBasedonLocale(field, "", platform::TextRange{3, 1}, "US"));
+  EXPECT_EQ(field.text(), "215");
+  EXPECT_EQ(field.selectedRange(), (platform::TextRange{2, 0}));
+
+  // Australian mobile numbers and the longer global numbers.
+  field.setText("");
+  for (char digit : std::string("0412345678")) type(std::string(1, digit), "AU");
+  EXPECT_EQ(field.text(), "0412-345-678");
+  field.setText("");
+  for (char digit : std::string("551199998888")) type(std::string(1, digit), "BR");
+  EXPECT_EQ(field.text(), "551199998888");  // more than ten digits show unformatted
 }
 
 TEST_F(QValidatorTest, CpfCheckAndFormat) {
