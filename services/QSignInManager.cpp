@@ -7,6 +7,7 @@
 #include "core/QChallengeInfo.h"
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
+#include "core/QuorCheckoutButtonDelegate.h"
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"

@@ -174,10 +174,51 @@ std::string bearerToken(const RecordedRequest& request) {
   return blank == std::string::npos ? value : value.substr(blank + 1);
 }
 
+// Like every wallet answer, these carry the server session token: the one the request sent, or a
+// fresh one when it sent none (or the state asks for rotation on every answer). An answer that
+// already names a token (a renewal) keeps it; one that says the session is over carries none.
+void attachSessionToken(Sandbox::RouteContext& ctx, SandboxReply& reply) {
+  for (const auto& header : reply.headers) {
+    if (header.first == "q-token") return;
+  }
+  if (reply.status == 401 && reply.body.find("\"9101\"") != std::string::npos) return;
+  json& session = ctx.state["session"];
+  if (!session.is_object()) session = json::object();
+  auto sent = ctx.request.header("q-token");
+  std::string token;
+  if (sent && !sent->empty() && !session.value("rotateEveryAnswer", false)) {
+    token = *sent;
+  } else {
+    const int issued = session.value("issuedTokens", 0) + 1;
+    session["issuedTokens"] = issued;
+    token = "qt-" + std::to_string(issued);
+  }
+  session["lastToken"] = token;
+  reply.withHeader("q-token", token);
+}
+
+// A fresh server session token from the same counter.
+std::string freshSessionToken(json& state) {
+  json& session = state["session"];
+  if (!session.is_object()) session = json::object();
+  const int issued = session.value("issuedTokens", 0) + 1;
+  session["issuedTokens"] = issued;
+  session["lastToken"] = "qt-" + std::to_string(issued);
+  return session["lastToken"];
+}
+
+void route(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {
+  sandbox.route(method, pattern, [handler = std::move(handler)](Sandbox::RouteContext& ctx) {
+    SandboxReply reply = handler(ctx);
+    attachSessionToken(ctx, reply);
+    return reply;
+  });
+}
+
 }  // namespace
 
 void installSignIn(Sandbox& sandbox) {
-  sandbox.route("POST", "/apps/qxo-mobile/oauth2/token", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const auto form = ctx.request.formBody();
     auto grant = form.find("grant_type");
@@ -188,7 +229,7 @@ void installSignIn(Sandbox& sandbox) {
   });
 
   // Security answers sent as a token grant.
-  sandbox.route("POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     if (!body.is_object() || !body.contains("smChallengeToken")) return tokenError(400, "invalid_request", "");
@@ -214,7 +255,7 @@ void installSignIn(Sandbox& sandbox) {
   });
 
   // The answer check outside the token flow: it opens a server session.
-  sandbox.route("POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
+  route(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
                 [](Sandbox::RouteContext& ctx) {
                   json& c = credentials(ctx.state);
                   const json body = ctx.request.jsonBody();
@@ -222,7 +263,7 @@ void installSignIn(Sandbox& sandbox) {
                   if (!c["issued"]["challenges"].contains(token)) return statusError(403, "QMG-00208");
                   if (!answersRight(c, body.value("answerList", json::array()))) return statusError(403, "QMG-00207");
                   c["issued"]["challenges"].erase(token);
-                  const std::string session = issue(c, "qt");
+                  const std::string session = freshSessionToken(ctx.state);
                   SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
                   reply.withHeader("q-token", session);
                   reply.withHeader("Q-TOKEN.EXPIRES-IN", std::to_string(c["settings"].value("serverSessionLength", 600)));
@@ -230,7 +271,7 @@ void installSignIn(Sandbox& sandbox) {
                 });
 
   // Terms accepted: the token bag of the customer the access token belongs to.
-  sandbox.route("POST", "/apps/qxo-mobile/oauth2/token/tnc", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/tnc", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     auto owner = c["issued"]["access"].find(bearerToken(ctx.request));
     if (owner == c["issued"]["access"].end()) return tokenError(401, "invalid_token", "");
@@ -241,7 +282,7 @@ void installSignIn(Sandbox& sandbox) {
     return SandboxReply::json(reply);
   });
 
-  sandbox.route("POST", "/apps/qxo-mobile/oauth2/token/renewal", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/renewal", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const std::string old = bearerToken(ctx.request);
     auto owner = c["issued"]["access"].find(old);
@@ -252,16 +293,16 @@ void installSignIn(Sandbox& sandbox) {
   });
 
   auto sessionToken = [](const RecordedRequest& request) { return request.header("q-token").value_or(""); };
-  sandbox.route("POST", "/consumer-api/v1/renewal", [sessionToken](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/consumer-api/v1/renewal", [sessionToken](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const std::string token = sessionToken(ctx.request);
     if (token.empty() || c["issued"]["revokedSessionTokens"].contains(token)) return statusError(401, "9101");
     c["issued"]["revokedSessionTokens"][token] = true;
     SandboxReply reply = SandboxReply::json(json{{"responseStatus", okStatus()}});
-    reply.withHeader("q-token", issue(c, "qt"));
+    reply.withHeader("q-token", freshSessionToken(ctx.state));
     return reply;
   });
-  sandbox.route("POST", "/consumer-api/v2/logout", [sessionToken](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/consumer-api/v2/logout", [sessionToken](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const std::string token = sessionToken(ctx.request);
     if (token.empty() || c["issued"]["revokedSessionTokens"].contains(token)) return statusError(401, "9101");
@@ -269,7 +310,7 @@ void installSignIn(Sandbox& sandbox) {
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
-  sandbox.route("POST", "/consumer-api/v1/account/ARMGUID", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const json user = body.is_object() ? body.value("quser", json::object()) : json::object();
@@ -280,12 +321,10 @@ void installSignIn(Sandbox& sandbox) {
     c["accounts"][userName] = json{{"password", user["password"]}, {"signIn", "LOGIN_SUCCESS"},
                                    {"firstName", textOf(user, "firstName")}, {"lastName", textOf(user, "lastName")},
                                    {"locale", textOf(user, "languageCode").empty() ? "en-US" : textOf(user, "languageCode")}};
-    SandboxReply reply = SandboxReply::json(json{{"responseStatus", okStatus()}});
-    reply.withHeader("q-token", issue(c, "qt"));
-    return reply;
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
-  sandbox.route("POST", "/consumer-api/v1/lookupUserName", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/consumer-api/v1/lookupUserName", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const std::string userName = body.is_object() ? textOf(body, "userName") : "";
@@ -294,12 +333,10 @@ void installSignIn(Sandbox& sandbox) {
     if (auto it = c["accounts"].find(userName); it != c["accounts"].end()) {
       status = it->value("lookup", "PRESENT");
     }
-    SandboxReply reply = SandboxReply::json(json{{"lookupStatus", status}, {"responseStatus", okStatus()}});
-    reply.withHeader("q-token", issue(c, "qt"));
-    return reply;
+    return SandboxReply::json(json{{"lookupStatus", status}, {"responseStatus", okStatus()}});
   });
 
-  sandbox.route("GET", "/consumer-api/v1/termsAndConditions/service/([^/]+)/country/([^/]+)/language/([^/]+)",
+  route(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/([^/]+)/country/([^/]+)/language/([^/]+)",
                 [](Sandbox::RouteContext& ctx) {
                   json& c = credentials(ctx.state);
                   json reply = c.contains("terms") ? c["terms"] : json{{"TC", json::array()}};
@@ -308,11 +345,11 @@ void installSignIn(Sandbox& sandbox) {
                   reply["language"] = ctx.captures[3];
                   return SandboxReply::json(reply);
                 });
-  sandbox.route("POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
                 [](Sandbox::RouteContext&) { return SandboxReply::json(json{{"responseStatus", okStatus()}}); });
 
   // The reset-link e-mail and the reset code request share this path.
-  sandbox.route("POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
+  route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const std::string userName = body.is_object() ? textOf(body, "userName") : "";
