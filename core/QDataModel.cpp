@@ -6,6 +6,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Uuid.h"
+#include "services/QARMSessionManager.h"
 #include "services/analytics/QGATracking.h"
 #include "text/UnicodeText.h"
 
@@ -84,6 +85,8 @@ QDataModel::Text QDataModel::createCorrelationIdforaDevice() {
 }
 
 void QDataModel::setQuorServer(std::int32_t value) {
+  // The REST client must exist to hear the first change.
+  QARMSessionManager::sharedInstance();
   quorServer_ = value;
   platform::NotificationCenter::defaultCenter().post(kEnvironmentChanged);
 }

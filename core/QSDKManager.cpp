@@ -5,6 +5,7 @@
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
 #include "core/QMerchantConfig.h"
+#include "core/QSecurityManager.h"
 #include "core/QuorLibraryDelegate.h"
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
@@ -226,7 +227,11 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion /*completion*/) 
 
 void QSDKManager::logoutAndGoToSignIn() {}
 
-void QSDKManager::kickUserToSignIn() {}
+void QSDKManager::kickUserToSignIn() {
+  // The previous customer's credentials must not outlive the return to sign-in.
+  QTokenManager::sharedInstance()->setAccessToken(std::nullopt);
+  QSecurityManager::sharedInstance()->setSessionId(std::nullopt);
+}
 
 void QSDKManager::perishManagers() {
   QPaymentInstrumentManager::selfDestruct();

@@ -1,11 +1,36 @@
 #include "services/QConstants.h"
 
+#include "platform/http/HTTPRequestSerializer.h"
+#include "services/QUrls.h"
+#include "text/QLocaleManager.h"
+
 namespace quor {
 
-// Until the service addresses exist: the page's path alone.
-std::string QConstants::termsURL() { return "pages/terms"; }
-std::string QConstants::privacyURL() { return "pages/privacy"; }
-std::string QConstants::cookieURL() { return "pages/cookie_policy"; }
-std::string QConstants::orbelinicCommunicationURL() { return "pages/orbelinic_communication"; }
+namespace {
+
+// The country and locale come from the service and the customer: encoded, they can only ever
+// fill their own slot. A missing value is written as the platform wrote a missing object.
+std::string slot(const std::optional<std::string>& value) {
+  return value ? platform::HTTPRequestSerializer::percentEscape(*value) : std::string("(null)");
+}
+
+std::string pageURL(const char* page) {
+  auto locale = QLocaleManager::sharedInstance();
+  std::string country = slot(locale->userEnrolledCountry());
+  return QUrls::apiEndpoint() + "/" + country + "/" + page + "?country=" + country +
+         "&locale=" + slot(locale->userSelectedLocale()) + "&display=widget";
+}
+
+}  // namespace
+
+std::string QConstants::termsURL() { return pageURL(QTermsAndConditionsUrlString); }
+std::string QConstants::privacyURL() { return pageURL(QPrivacyPolicyUrlString); }
+std::string QConstants::orbelinicCommunicationURL() { return pageURL(QOrbelinicCommunicationUrlString); }
+
+std::string QConstants::cookieURL() {
+  auto locale = QLocaleManager::sharedInstance();
+  return QUrls::apiEndpoint() + "/" + QCookieBannerUrlString + "?&country=" + slot(locale->userEnrolledCountry()) +
+         "&locale=" + slot(locale->userSelectedLocale()) + "&display=widget";
+}
 
 }  // namespace quor

@@ -11,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "text/QLocalizedString.h"
+#include "text/SDKImage.h"
+#include "text/ScaledImage.h"
 #include "ui/QFontManager.h"
 
 namespace quor {
@@ -26,7 +28,7 @@ constexpr double kRuleHeight = 4;
 bool isSandbox() { return QDataModel::sharedInstance()->quorServer() == 2; }
 
 std::shared_ptr<platform::Image> scaled(const std::shared_ptr<platform::Image>& image, platform::Size size) {
-  return image ? image->scaledToSize(size) : nullptr;
+  return ScaledImage::scaledImageWithImage(image, size);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ void QCustomNavBar::layoutSubviews() {
 // The merchant's header when it covers the bar, else the default header; cut to the bar's width
 // and the header height; in the sandbox, composed with a band of the default header in the middle.
 std::shared_ptr<platform::Image> QCustomNavBar::headerImage(double barWidth) const {
-  auto fallback = platform::Image::imageNamed("img_fullheader.png");
+  auto fallback = SDKImage::sdkImageNamed("img_fullheader.png");
   auto image = QSDKManager::sharedInstance()->merchantHeaderImage();
   if (!image || image->size().width < barWidth - kTolerance || image->size().height < kHeaderHeight - kTolerance) {
     image = scaled(fallback, {barWidth, kHeaderHeight});
@@ -73,11 +75,13 @@ std::shared_ptr<platform::Image> QCustomNavBar::headerImage(double barWidth) con
   if (!image) return nullptr;
   if (image->size().width > barWidth + kTolerance) {
     auto cut = image->croppedToRect({image->size().width - barWidth, 0, 2 * barWidth, 2 * image->size().height});
-    image = cut->scaledToSize({cut->size().width / 2, cut->size().height / 2});
+    image = scaled(cut, {cut->size().width / 2, cut->size().height / 2});
+    if (!image) return nullptr;
   }
   if (image->size().height > kHeaderHeight + kTolerance) {
     auto cut = image->croppedToRect({0, image->size().height - kHeaderHeight, 2 * barWidth, 2 * kHeaderHeight});
-    image = cut->scaledToSize({cut->size().width / 2, cut->size().height / 2});
+    image = scaled(cut, {cut->size().width / 2, cut->size().height / 2});
+    if (!image) return nullptr;
   }
   if (isSandbox()) {
     double width = image->size().width;
@@ -157,7 +161,7 @@ void QCustomNavBar::layoutPass() {
     }
     auto title = delegate ? delegate->navigationBarTitleOfLeftItem(*this, leftItem) : std::nullopt;
     leftNavButton_->setAccessibilityLabel(title ? *title : QLocalizedString::localizedStringForKey("Cancel"));
-    if (backImage) leftNavButton_->setImage(platform::Image::imageNamed("btn_back.png"), platform::kControlStateNormal);
+    if (backImage) leftNavButton_->setImage(SDKImage::sdkImageNamed("btn_back.png"), platform::kControlStateNormal);
     if (item) item->setLeftBarButtonItem(leftNavBarButton_);
   }
 
@@ -172,7 +176,7 @@ void QCustomNavBar::layoutPass() {
       }, platform::kControlEventTouchUpInside);
       rightNavButton_->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Right);
       rightNavButton_->setContentEdgeInsets({0, 0, 0, 10});
-      rightNavButton_->setImage(platform::Image::imageNamed("btn_cross.png"), platform::kControlStateNormal);
+      rightNavButton_->setImage(SDKImage::sdkImageNamed("btn_cross.png"), platform::kControlStateNormal);
       rightNavButton_->setEnabled(enableRightNavBarButton_);
     }
     rightNavButton_->setTitleEdgeInsets({0, 0, 0, 20});
@@ -197,7 +201,7 @@ void QCustomNavBar::layoutPass() {
   platform::Rect b = bounds();
   if (!navBarLogo_) {
     navBarLogo_ = std::make_shared<platform::ImageView>(
-        scaled(platform::Image::imageNamed(QNavBarZolLogoName), {kLogoWidth, kLogoHeight}));
+        scaled(SDKImage::sdkImageNamed(QNavBarZolLogoName), {kLogoWidth, kLogoHeight}));
     navBarLogo_->setContentMode(platform::ContentMode::ScaleAspectFit);
     addSubview(navBarLogo_);
   }

@@ -60,6 +60,10 @@ class QViewController : public platform::ViewController,
 
   // A new navigation container with the checkout's own bar.
   static std::shared_ptr<QNavigationController> baseNavigationController();
+  // Run by the constructor: the notification subscriptions and an empty field list.
+  void baseInit();
+  // "NotificationLogout" dismisses this screen's alerts; a VoiceOver change re-runs its set-up.
+  void observeForNotifications();
 
   // --- life cycle
   void viewDidLoad() override;
@@ -234,9 +238,6 @@ class QViewController : public platform::ViewController,
   std::shared_ptr<QViewController> selfPointer();
 
  private:
-  void baseInit();
-  void observeForNotifications();
-
   bool showLeftNavBarButton_ = false;
   bool showRightNavBarButton_ = false;
   bool enableLeftNavBarButton_ = false;

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "platform/base/Clock.h"
 #include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/WalletRoutes.h"
 
 namespace quor::sandbox {
 
@@ -40,6 +43,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   if (options_.fixturesDir.empty()) options_.fixturesDir = QUOR_SANDBOX_FIXTURES;
   loadFixtures();
   routes::installCore(*this);
+  routes::installWallet(*this);
   routes::installSignIn(*this);
 }
 
@@ -76,6 +80,11 @@ bool Sandbox::start() {
     server_.reset();
     return false;
   }
+  // Address reuse for quick restarts, but no port sharing: a port in use makes start() fail.
+  server_->set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000);

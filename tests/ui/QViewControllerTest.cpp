@@ -15,6 +15,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
 #include "tests/support/QuorTest.h"
 #include "ui/QCustomNavBar.h"
@@ -23,6 +24,7 @@
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QNavigationController.h"
 #include "ui/QViewController.h"
+#include "ui/QWebViewController.h"
 
 namespace quor {
 namespace {
@@ -61,7 +63,6 @@ class QViewControllerTest : public testing::QuorTest {
   void SetUp() override {
     QuorTest::SetUp();
     ZNTLogger::setRecordObserverForTests([this](const ZNTLogger::Record& r) { records.push_back(r); });
-    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
   }
 
   // The checkout's stack with these screens, shown in the key window.
@@ -137,6 +138,7 @@ TEST_F(QViewControllerTest, CancelConfirmationAnswers) {
   for (const Case& c : {Case{"Cancel", std::nullopt, false}, Case{"OK", std::nullopt, true},
                         Case{"OK", std::string("sign_in"), true}}) {
     SCOPED_TRACE(std::string(c.button) + " " + c.step.value_or("no step"));
+    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
     records.clear();
     merchant->cancelled = 0;
     auto root = std::make_shared<Screen>();
@@ -295,6 +297,39 @@ TEST_F(QViewControllerTest, NegativeScrollOffsetSnapsToZero) {
   scroll.setContentOffset({0, 40});
   screen->scrollViewDidScroll(scroll);
   EXPECT_EQ(scroll.contentOffset(), (platform::Point{0, 40}));
+}
+
+TEST_F(QViewControllerTest, LegalLinksOpenTheirPages) {
+  auto screen = std::make_shared<Screen>();
+  present({screen});
+  QFooterView footer;
+  screen->footerViewDidClickPrivacyButton(footer, nullptr);
+  advance(platform::kTransitionDuration);
+  auto page = std::dynamic_pointer_cast<QWebViewController>(nav->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->url(), QConstants::privacyURL());
+  EXPECT_THAT(driver.describe(), HasSubstr("left: label=\"Back\" enabled"));
+}
+
+TEST_F(QViewControllerTest, TermsSheetOnlyWithVoiceOver) {
+  auto screen = std::make_shared<Screen>();
+  present({screen});
+  screen->showTermsAndConditionsOptionsForAccessibility();
+  EXPECT_TRUE(alerts().empty());
+
+  driver.setVoiceOverRunning(true);
+  screen->showTermsAndConditionsOptionsForAccessibility();
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->alertTag(), QViewController::kAccessibilityActionSheet);
+  EXPECT_EQ(alerts()[0]->alertButtonTitles(),
+            (std::vector<std::string>{"Terms of Service", "Privacy Policy", "Cancel"}));
+  EXPECT_TRUE(driver.chooseAlertButton("Terms of Service"));
+  advance(platform::kTransitionDuration);
+  auto page = std::dynamic_pointer_cast<QWebViewController>(nav->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->url(), QConstants::termsURL());
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(screen->sharedActionSheet(), nullptr);
 }
 
 // A form screen that names its fields' order for the VoiceOver toolbar.

@@ -1,0 +1,195 @@
+#include "sandbox/lib/WalletRoutes.h"
+
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+
+namespace quor::sandbox::routes {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kQToken = "q-token";
+
+// Every wallet answer carries the server session token: a request without one (or sent with
+// an access token) is given a fresh token; a request with one gets it back, or a new one while
+// the state asks for rotation on every answer ("session"/"rotateEveryAnswer").
+void attachSessionToken(Sandbox::RouteContext& c, SandboxReply& reply) {
+  json& session = c.state["session"];
+  if (!session.is_object()) session = json::object();
+  auto sent = c.request.header(kQToken);
+  bool rotate = session.value("rotateEveryAnswer", false);
+  std::string token;
+  if (sent && !rotate) {
+    token = *sent;
+  } else {
+    int issued = session.value("issuedTokens", 0) + 1;
+    session["issuedTokens"] = issued;
+    token = "qt-" + std::to_string(issued);
+  }
+  session["lastToken"] = token;
+  reply.withHeader(kQToken, token);
+}
+
+using Body = std::function<SandboxReply(Sandbox::RouteContext&)>;
+
+void wallet(Sandbox& sandbox, const char* method, const std::string& pattern, Body body) {
+  sandbox.route(method, pattern, [body = std::move(body)](Sandbox::RouteContext& c) {
+    SandboxReply reply = body(c);
+    attachSessionToken(c, reply);
+    return reply;
+  });
+}
+
+SandboxReply ok(json body = json::object()) { return SandboxReply::json(body); }
+
+const json& customer(Sandbox::RouteContext& c) {
+  static const json none = json::object();
+  auto customers = c.state.find("customers");
+  if (customers == c.state.end() || !customers->is_object()) return none;
+  auto it = customers->find("returning");
+  return it == customers->end() ? none : *it;
+}
+
+json tokenBag(Sandbox::RouteContext& c, const std::string& status) {
+  json session = c.state.value("session", json::object());
+  int grants = session.value("grants", 0) + 1;
+  c.state["session"]["grants"] = grants;
+  return {{"access_token", "at-" + std::to_string(grants)},
+          {"expires_in", 900},
+          {"scope", "openid"},
+          {"token_type", "Bearer"},
+          {"refresh_token", "rt-" + std::to_string(grants)},
+          {"deviceID", "device-1"},
+          {"status", status},
+          {"locale", customer(c).value("locale", "en-US")}};
+}
+
+json merchantByKey(Sandbox::RouteContext& c, const std::string& key) {
+  auto merchants = c.state.find("merchants");
+  if (merchants != c.state.end() && merchants->is_object()) {
+    for (const auto& [name, m] : merchants->items()) {
+      if (m.value("apiKey", "") == key) return m;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void installWallet(Sandbox& sandbox) {
+  const std::string id = "([^/]+)";
+
+  // Account, password recovery and security questions.
+  wallet(sandbox, "POST", "/consumer-api/v1/refreshqtoken", [](auto&) { return ok(); });
+  wallet(sandbox, "POST", "/consumer-api/v1/account/ARMGUID", [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v1/lookupUserName", [](Sandbox::RouteContext& c) {
+    auto userName = c.request.jsonBody().value("userName", json()).is_string()
+                        ? c.request.jsonBody()["userName"].get<std::string>()
+                        : std::string();
+    bool present = !userName.empty() && userName == customer(c).value("userName", "");
+    return ok({{"lookupStatus", present ? "PRESENT" : "NOT_PRESENT"}});
+  });
+  wallet(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/" + id + "/country/" + id + "/language/" + id,
+         [](auto&) { return ok({{"TC", json::array({{{"guid", "tc-1"}}})}}); });
+  wallet(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/" + id,
+         [](auto&) { return ok(); });
+  wallet(sandbox, "POST", "/consumer-api/v1/lostPassword", [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken",
+         [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/resetPassword", [](auto&) { return ok(); });
+  wallet(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
+         [](auto&) { return ok({{"challengeStatus", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v2/login/authenticate",
+         [](auto&) { return ok({{"status", "LOGIN_SUCCESS"}}); });
+
+  // Token grants and the server session.
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token",
+         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "LOGIN_SUCCESS")); });
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge",
+         [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& c) {
+    json bag = tokenBag(c, "LOGIN_SUCCESS");
+    bag["challengeStatus"] = "SUCCESS";
+    return ok(bag);
+  });
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/tnc",
+         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "LOGIN_SUCCESS")); });
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/renewal",
+         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "SUCCESS")); });
+  wallet(sandbox, "POST", "/consumer-api/v1/renewal", [](auto&) {
+    auto reply = ok();
+    reply.withHeader("Q-TOKEN.EXPIRES-IN", "600");
+    return reply;
+  });
+  wallet(sandbox, "POST", "/consumer-api/v2/logout", [](auto&) { return ok(); });
+
+  // Intent.
+  wallet(sandbox, "POST", "/wallet-services-web/xo/account/ARMGUID/intent", [](Sandbox::RouteContext& c) {
+    const json& who = customer(c);
+    json merchant = merchantByKey(c, c.request.param("apikey").value_or(""));
+    json body = {{"intentId", "intent-1"},
+                 {"paymentInstruments", who.value("cards", json::array())},
+                 {"addresses", who.value("addresses", json::array())}};
+    if (merchant.is_object()) body["merchantConfig"] = {{"merchantName", merchant.value("name", "")}};
+    return ok(body);
+  });
+  wallet(sandbox, "PUT", "/wallet-services-web/xo/intent/" + id, [](Sandbox::RouteContext& c) {
+    return ok({{"intentId", c.captures[1]}, {"threeDSRequired", false}});
+  });
+  wallet(sandbox, "DELETE", "/wallet-services-web/xo/intent/" + id, [](auto&) { return ok(); });
+
+  // Cards and shipping addresses.
+  wallet(sandbox, "POST", "/wallet-services-web/pi/account/ARMGUID/paymentinstrument", [](Sandbox::RouteContext& c) {
+    json card = c.request.jsonBody();
+    if (!card.is_object()) card = json::object();
+    card["id"] = "card-new";
+    return ok({{"paymentInstrument", card}});
+  });
+  wallet(sandbox, "PUT", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
+         [](Sandbox::RouteContext& c) {
+           json card = c.request.jsonBody();
+           if (!card.is_object()) card = json::object();
+           card["id"] = c.captures[2];
+           return ok({{"paymentInstrument", card}});
+         });
+  wallet(sandbox, "DELETE", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
+         [](auto&) { return ok(); });
+  wallet(sandbox, "GET", "/cardMetadataSvc/cardBins",
+         [](auto&) { return ok({{"cardBins", json::array({{{"eloBins", json::array()}}})}}); });
+  wallet(sandbox, "POST", "/wallet-services-web/account/ARMGUID/address", [](Sandbox::RouteContext& c) {
+    json body = c.request.jsonBody();
+    json address = body.is_object() && body.contains("address") ? body["address"] : json::object();
+    if (!address.is_object()) address = json::object();
+    address["id"] = "addr-new";
+    return ok({{"address", address}});
+  });
+  wallet(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
+    json body = c.request.jsonBody();
+    json address = body.is_object() && body.contains("address") ? body["address"] : json::object();
+    if (!address.is_object()) address = json::object();
+    address["id"] = c.captures[1];
+    return ok({{"address", address}});
+  });
+  wallet(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](auto&) { return ok(); });
+  wallet(sandbox, "GET", "/metadata-services/addressLookup/addresses",
+         [](auto&) { return ok({{"addresses", json::array()}}); });
+
+  // Configuration, logging and marketing.
+  wallet(sandbox, "GET", "/wallet-services-web/merchant", [](Sandbox::RouteContext& c) {
+    json merchant = merchantByKey(c, c.request.param("apikey").value_or(""));
+    if (!merchant.is_object()) {
+      return SandboxReply::json({{"responseStatus", {{"code", "QMG-00404"}, {"status", 404}}}}, 404);
+    }
+    return ok({{"merchantStatus", merchant.value("status", 100)},
+               {"merchantConfig",
+                {{"merchantName", merchant.value("name", "")}, {"logoURL", merchant.value("logoImage", "")}}}});
+  });
+  wallet(sandbox, "POST", "/logging/logEvent", [](auto&) { return ok(); });
+  wallet(sandbox, "POST", "/marketing/v1/marketing/campaign",
+         [](auto&) { return ok({{"campaignGUID", "campaign-1"}}); });
+  wallet(sandbox, "POST", "/marketing/v1/marketing/campaign/" + id + "/events", [](auto&) { return ok(); });
+}
+
+}  // namespace quor::sandbox::routes

@@ -1,0 +1,390 @@
+#include "services/QARMSessionManager.h"
+
+#include <cctype>
+
+#include "core/QDataModel.h"
+#include "core/QSDKManager.h"
+#include "core/QSecurityManager.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Md5.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/ResetRegistry.h"
+#include "platform/http/URLError.h"
+#include "services/QEndpointConstants.h"
+#include "services/QTokenManager.h"
+#include "services/QUrls.h"
+
+namespace quor {
+
+using nlohmann::json;
+
+namespace {
+
+// Header values never carry control characters (a typed user name could hold a line break).
+std::string headerSafe(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) out.push_back(c);
+  }
+  return out;
+}
+
+std::optional<std::string> headerSafe(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return headerSafe(*value);
+}
+
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
+// Percent-encodes everything but the unreserved characters, so that "/", "?", "#", "&" and "="
+// stay inside the slot; a literal made only of dots must not become a dot segment either.
+std::string encodeLiteral(const std::string& literal, bool inQuery) {
+  static const char* hex = "0123456789ABCDEF";
+  bool onlyDots = !literal.empty() && literal.find_first_not_of('.') == std::string::npos;
+  std::string out;
+  out.reserve(literal.size() * 3);
+  for (char ch : literal) {
+    auto c = static_cast<unsigned char>(ch);
+    if (isUnreserved(c) && !(c == '.' && onlyDots && !inQuery)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+bool hasScheme(const std::string& path) {
+  if (path.empty() || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    auto c = static_cast<unsigned char>(path[i]);
+    if (c == ':') return true;
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+std::optional<std::string> stringParameter(const std::optional<json>& parameters, const char* key) {
+  if (!parameters || !parameters->is_object()) return std::nullopt;
+  auto it = parameters->find(key);
+  if (it == parameters->end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void failSoon(const platform::URLRequest& request, const QBaseSessionManager::FailureBlock& failure,
+              platform::Error error) {
+  if (!failure) return;
+  platform::DispatchQueue::main().async([request, failure, error] { failure(request, nullptr, error, {}); });
+}
+
+}  // namespace
+
+std::shared_ptr<QARMSessionManager> QARMSessionManager::sharedInstance() {
+  static platform::OnceToken once;
+  static std::shared_ptr<QARMSessionManager> shared;
+  platform::dispatchOnce(once, [] {
+    shared = std::shared_ptr<QARMSessionManager>(new QARMSessionManager());
+    shared->setup();
+    shared->setupEndPointObjects();
+    // The client outlives every checkout; a test case only needs it back before its first
+    // environment notification.
+    platform::registerResetHook("QARMSessionManager", [] {
+      shared->urlFromEnvironmentSelected_.reset();
+      shared->observeEnvironment();
+    });
+  });
+  return shared;
+}
+
+QARMSessionManager::~QARMSessionManager() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void QARMSessionManager::observeEnvironment() {
+  // The client lives as long as the process, so it may observe by its own address.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this);
+  center.addObserver(this, kEnvironmentChanged, [this](const platform::Notification&) { environmentChangedFromPicker(); });
+}
+
+void QARMSessionManager::setup() {
+  observeEnvironment();
+  jsonRequestSerializer_ = platform::JSONRequestSerializer::serializer();
+  httpRequestSerializer_ = platform::HTTPRequestSerializer::serializer();
+  for (platform::HTTPRequestSerializer* s :
+       {static_cast<platform::HTTPRequestSerializer*>(jsonRequestSerializer_.get()), httpRequestSerializer_.get()}) {
+    s->setHTTPShouldHandleCookies(false);
+    s->setTimeoutInterval(30.0);
+    s->setCachePolicy(platform::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
+  }
+  jsonResponseSerializer_ = platform::JSONResponseSerializer::serializer();
+}
+
+void QARMSessionManager::setupEndPointObjects() {
+  const json computed = nullptr;
+  const json STD = {{kClientCorrelationID, computed},
+                    {kClientThreatMatrixID, computed},
+                    {kClientContentType, kClientApplicationJSONValue},
+                    {kClientAccept, kClientApplicationJSONValue},
+                    {kClientSdkVersion, kQEndpointSdkVersion}};
+  json STDR = STD;
+  STDR[kNetworkRateLimitedHDR] = computed;
+  json STDRM = STDR;
+  STDRM[kClientMerchantAPIKey] = computed;
+  const json IMG = {{kClientCorrelationID, computed},   {kClientThreatMatrixID, computed},
+                    {kClientSdkVersion, kQEndpointSdkVersion}, {kClientAccept, "image/*"},
+                    {kClientAcceptEncoding, "gzip"},    {kClientContentType, nullptr}};
+  json IMGP = IMG;
+  IMGP[kClientAccept] = kClientApplicationImageValue;
+  const json TOK = {{kDFPSessionID, computed}};
+  const json OTPF = {{kClientThreatMatrixID, computed}, {kClientCorrelationID, computed},
+                     {kClientContentType, kClientApplicationFormValue},
+                     {kAuthorization, computed},        {kDeviceID, computed},
+                     {kDFPSessionID, computed}};
+  const json OTPJ = {{kClientThreatMatrixID, computed}, {kClientCorrelationID, computed},
+                     {kDFPSessionID, computed},         {kClientContentType, kClientApplicationJSONValue},
+                     {kAuthorization, computed},        {kDeviceID, computed}};
+  const json TNC = {{kDFPSessionID, computed},
+                    {kClientContentType, kClientApplicationJSONValue},
+                    {kAuthorization, computed},
+                    {kDeviceID, computed}};
+  const json RENEW = {{kDFPSessionID, computed},
+                      {kClientCorrelationID, computed},
+                      {kClientContentType, kClientApplicationJSONValue},
+                      {kAuthorization, computed}};
+
+  struct Row {
+    const char* key;
+    const char* path;
+    int method;
+    int body;  // 0 JSON, 1 form
+    std::optional<int> auth;
+    const json* headers;
+    bool image;
+  };
+  const Row rows[] = {
+      {kGetSupportedSDKForSandboxOrProd, kSDKVersionSandBoxOrProdServerURL, 0, 0, 0, &STD, false},
+      {kGetSupportedSDKForOtherEnvironments, kSDKVersionOtherEnvironmentServerURL, 0, 0, 0, &STD, false},
+      {kRefreshV1Token, kRefreshTokenURL, 1, 0, 6, &STD, false},
+      {kSignUp, kSignUpURL, 1, 0, 2, &STD, false},
+      {kIdentityLookup, kIdentityLookUpURL, 1, 0, 2, &STDRM, false},
+      {kGetUpdatedTermsAndConditions, kUpdatedTermsAndConditionsURL, 0, 0, 3, &STD, false},
+      {kAcceptUpdatedTermsAndConditions, kAcceptTermsAndConditionsURL, 1, 0, 3, &STD, false},
+      {kAddShippingAddress, kShippingAddressURL, 1, 0, 3, &STDR, false},
+      {kUpdateShippingAddress, kUpdateShippingAddressURL, 2, 0, 1, &STD, false},
+      {kDeleteShippingAddress, kUpdateShippingAddressURL, 3, 0, 1, &STD, false},
+      {kSetIntent, kIntentURL, 1, 0, 3, &STD, false},
+      {kUpdateIntent, kUpdateIntentURL, 2, 0, 1, &STD, false},
+      {kUpdateIntentAfter3DS, kUpdateIntentURL, 2, 0, 1, &STD, false},
+      {kCancelIntent, kUpdateIntentURL, 3, 0, 3, &STD, false},
+      {kAddPaymentInstrument, kPaymentInstrumentURL, 1, 0, 3, &STD, false},
+      {kUpdatePaymentInstrument, kUpdatePaymentInstrumentURL, 2, 0, 1, &STD, false},
+      {kDeletePaymentInstrument, kUpdatePaymentInstrumentURL, 3, 0, 3, &STD, false},
+      {kFetchCardMetaData, kCardMetaDataURL, 0, 0, 7, &STD, false},
+      {kVerifyChallengeAnswer, kVerifyChallengeURL, 1, 0, 3, &STD, false},
+      {kForgotPassword, kForgotPasswordURL, 1, 0, 2, &STD, false},
+      {kFetchCheckoutButton, kCheckoutButtonURL, 0, 0, 2, &IMG, true},
+      {kCrashReporting, kLoggingURL, 1, 0, 3, &STD, false},
+      {kCreateDeviceInfo, kLoggingURL, 1, 0, 3, &STD, false},
+      {kFetchMerchantConfig, kMerchantConfigURL, 0, 0, 2, &STD, false},
+      // The merchant header image's entry carries no authentication type.
+      {kFetchMerchantHeaderImage, kMerchantHeaderImageURL, 0, 0, std::nullopt, &IMGP, true},
+      {kSendOTP, kForgotPasswordURL, 1, 0, 2, &STD, false},
+      {kVerifyOTP, kVerifyOTPTokenURL, 1, 0, 2, &STD, false},
+      {kResetPassword, kResetPasswordURL, 1, 0, 2, &STD, false},
+      {kLoginAndAuthenticate, kLoginAndAuthenticateURL, 1, 0, 2, &STD, false},
+      {kCreateOAuthAccessToken, kCreateOAuthAccessTokenURL, 1, 1, 2, &TOK, false},
+      {kChallengeOTPWithAccessToken, kChallengeOTPWithAccessTokenURL, 1, 1, 1, &OTPF, false},
+      {kChallengeOTPVerificationWithAccessToken, kChallengeOTPVerificationWithAccessTokenURL, 1, 0, 1, &OTPJ, false},
+      {kCreateOAuthAccessTokenWithTermsAndConditions, kCreateOAuthAccessTokenForTermsAndConditionsURL, 1, 0, 2, &TNC,
+       false},
+      {kRenewOAuthAccessToken, kOAuthAccessTokenRenewalURL, 1, 0, 1, &RENEW, false},
+      {kCreateCampaign, kCampaignURL, 1, 0, 3, &STD, false},
+      {kAddCampaignEvent, kCampaignEventURL, 1, 0, 3, &STD, false},
+      {kRenewV2Token, kV2TokenRenewalURL, 1, 0, 4, &STD, false},
+      {kLogoutV2Token, kV2TokenLogoutURL, 1, 0, 4, &STD, false},
+      {kGetBrazilAddressFromCEP, kBrazilAddressFromCEPURL, 0, 0, 0, &STD, false},
+  };
+
+  json entries = json::object();
+  for (const auto& row : rows) {
+    json entry = {{kEndpointKey, row.path},
+                  {kRequestTypeKey, row.method},
+                  {kSerializerTypeKey, row.body},
+                  {kRequestHeadersKey, *row.headers}};
+    if (row.auth) entry[kAuthTypeKey] = *row.auth;
+    if (row.image) entry[kResponseSerializerType] = "image";
+    entries[row.key] = std::move(entry);
+  }
+  endpointDictionary_.clear();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    endpointDictionary_[it.key()] = std::make_shared<QEndpoint>(QEndpoint::initWithEndPointWithDictionary(*it));
+  }
+}
+
+void QARMSessionManager::environmentChangedFromPicker() { urlFromEnvironmentSelected_ = QUrls::apiEndpoint(); }
+
+std::string QARMSessionManager::effectiveBaseURL() const {
+  return urlFromEnvironmentSelected_ ? *urlFromEnvironmentSelected_ : QSandboxServerURL();
+}
+
+std::string QARMSessionManager::pathForEndpoint(const QEndpoint& endpoint, const Literals& literals) {
+  const std::string& tmpl = endpoint.endpoint;
+  if (!literals || literals->empty()) return tmpl;
+  std::size_t slots = 0;
+  for (auto pos = tmpl.find("%@"); pos != std::string::npos; pos = tmpl.find("%@", pos + 2)) ++slots;
+  if (slots != literals->size() || slots > 3) return "";
+  if (tmpl == "%@") return (*literals)[0];
+  std::string out;
+  std::size_t from = 0, index = 0;
+  for (auto pos = tmpl.find("%@"); pos != std::string::npos; pos = tmpl.find("%@", from)) {
+    out.append(tmpl, from, pos - from);
+    bool inQuery = tmpl.find('?') < pos;
+    out += encodeLiteral((*literals)[index++], inQuery);
+    from = pos + 2;
+  }
+  out.append(tmpl, from, std::string::npos);
+  return out;
+}
+
+std::string QARMSessionManager::resolveURL(const std::string& base, const std::string& path) {
+  if (hasScheme(path)) return path;
+  if (path.empty()) return base;
+  if (path.rfind("//", 0) == 0) {
+    auto colon = base.find(':');
+    return colon == std::string::npos ? path : base.substr(0, colon + 1) + path;
+  }
+  if (path[0] == '/') return base + path;
+  if (path[0] == '?' || path[0] == '#') return base + "/" + path;
+  return base + "/" + path;
+}
+
+platform::URLRequest QARMSessionManager::setAdditionalHeadersForRequest(
+    const platform::URLRequest& request, const QEndpoint& endpoint,
+    const std::optional<nlohmann::json>& parameters) const {
+  platform::URLRequest out = request;
+  const bool trusted = isTrustedURLForBase(out.url(), effectiveBaseURL());
+  auto tokens = QTokenManager::sharedInstance();
+  auto security = QSecurityManager::sharedInstance();
+
+  if (trusted) {
+    const auto& accessToken = tokens->accessToken();
+    if (accessToken && !accessToken->empty()) {
+      out.setValue(headerSafe(*accessToken), kAccessTokenHeader);
+    } else if (auto sessionToken = security->sessionId()) {
+      out.setValue(headerSafe(*sessionToken), QHTTPClientTokenKey);
+    }
+  }
+
+  for (const auto& [name, value] : endpoint.requestHeadersDictionary) {
+    if (value) {
+      out.setValue(*value, name);
+      continue;
+    }
+    std::optional<std::string> computed;
+    bool known = true;
+    if (name == kClientCorrelationID) {
+      if (trusted) computed = QDataModel::sharedInstance()->createCorrelationIdforaDevice();
+    } else if (name == kClientThreatMatrixID || name == kDFPSessionID) {
+      if (trusted) computed = security->threatMetrixSessionId();
+    } else if (name == kNetworkRateLimitedHDR) {
+      if (trusted) {
+        auto line1 = stringParameter(parameters, "line1");
+        auto postalCode = stringParameter(parameters, "postalCode");
+        if (line1 && postalCode) {
+          computed = platform::Md5::hex(*line1) + ";" + *postalCode;
+        } else if (auto userName = stringParameter(parameters, "userName")) {
+          computed = *userName;
+        }
+      }
+    } else if (name == kAuthorization) {
+      if (trusted && tokens->accessToken()) computed = "Bearer " + *tokens->accessToken();
+    } else if (name == kDeviceID) {
+      if (trusted) computed = tokens->deviceId();
+    } else if (name == kClientMerchantAPIKey) {
+      if (trusted) computed = QSDKManager::getMerchantAPIKey().value_or("");
+    } else {
+      known = false;
+    }
+    out.setValue(known ? headerSafe(computed) : std::nullopt, name);
+  }
+  return out;
+}
+
+void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>& endpoint, const Literals& literals,
+                                                const std::optional<nlohmann::json>& parameters, SuccessBlock success,
+                                                FailureBlock failure) {
+  if (!endpoint) {
+    failSoon(platform::URLRequest(), failure,
+             platform::Error(platform::kURLErrorDomain, platform::kURLErrorUnsupportedURL,
+                             {{platform::kLocalizedDescriptionKey, std::string("Unknown endpoint")}}));
+    return;
+  }
+  const auto& encoder = endpoint->serializerType != 0 ? httpRequestSerializer_
+                                                       : std::static_pointer_cast<platform::HTTPRequestSerializer>(
+                                                             jsonRequestSerializer_);
+  const std::string method = requestTypeForEndpoint(*endpoint);
+  const std::string url = resolveURL(effectiveBaseURL(), pathForEndpoint(*endpoint, literals));
+  std::optional<platform::Error> error;
+  auto encoded = encoder->requestWithMethod(method, url, parameters ? *parameters : json(nullptr), &error);
+  if (!encoded) {
+    failSoon(platform::URLRequest(), failure,
+             error.value_or(platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL)));
+    return;
+  }
+
+  auto security = QSecurityManager::sharedInstance();
+  if (endpoint->requiresSessionId() && security->missingThreatSessionId()) {
+    std::weak_ptr<QARMSessionManager> weak =
+        std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+    auto request = *encoded;
+    security->doThreatMetrixProfilingWithCompletion([weak, endpoint, request, parameters, success, failure] {
+      // Released from the kit's queue; the headers are worked out on the main thread, where
+      // the session state lives.
+      platform::DispatchQueue::main().async([weak, endpoint, request, parameters, success, failure] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (QSecurityManager::sharedInstance()->missingThreatSessionId()) {
+          // The run ended without an id: the request is not sent and the caller hears so.
+          if (failure) {
+            failure(request, nullptr,
+                    platform::Error(platform::kURLErrorDomain, platform::kURLErrorTimedOut,
+                                    {{platform::kLocalizedDescriptionKey,
+                                      std::string("The device profile did not complete.")}}),
+                    {});
+          }
+          return;
+        }
+        self->send(endpoint, request, parameters, success, failure);
+      });
+    });
+    return;
+  }
+  send(endpoint, *encoded, parameters, std::move(success), std::move(failure));
+}
+
+void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const platform::URLRequest& encoded,
+                              const std::optional<nlohmann::json>& parameters, SuccessBlock success,
+                              FailureBlock failure) {
+  platform::URLRequest request = setAdditionalHeadersForRequest(encoded, *endpoint, parameters);
+  std::shared_ptr<const platform::HTTPResponseSerializer> parser = endpoint->responseSerializer;
+  if (!parser) parser = jsonResponseSerializer_;
+  auto task = dataTaskWithRequest(
+      request,
+      [request, success = std::move(success), failure = std::move(failure)](
+          const std::shared_ptr<const platform::HTTPURLResponse>& response, const platform::ResponseObject& body,
+          const std::optional<platform::Error>& error) {
+        extendSessionAndParseTokenForRequest(request, response);
+        if (error) {
+          if (failure) failure(request, response, *error, body);
+        } else if (success) {
+          success(request, response, body);
+        }
+      },
+      parser);
+  task->resume();
+}
+
+}  // namespace quor

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "services/QBaseSessionManager.h"
+
+namespace quor {
+
+// The wallet backend's REST client: the 39-entry endpoint table, the session headers, the hold
+// for a device-profiling id, and the base address that follows "EnvironmentChanged".
+class QARMSessionManager : public QBaseSessionManager {
+ public:
+  static std::shared_ptr<QARMSessionManager> sharedInstance();
+  ~QARMSessionManager() override;
+
+  void setup();
+  void setupEndPointObjects();
+  void environmentChangedFromPicker();
+
+  // Fills the path, resolves it against the environment's base address, encodes the
+  // parameters, adds the headers and sends; the outcome reaches exactly one block, on the main
+  // queue, after the session-token rotation.
+  void makeRequestForEndPoint(const std::shared_ptr<QEndpoint>& endpoint, const Literals& literals,
+                              const std::optional<nlohmann::json>& parameters, SuccessBlock success,
+                              FailureBlock failure) override;
+
+  // The template with its "%@" slots filled in order, each literal percent-encoded for its
+  // place (a path segment, or a query value after "?"). No literals: the template unchanged.
+  // A count that differs from the slots, or more than three literals: the empty path. The
+  // template "%@" alone takes its literal whole (an address of its own).
+  static std::string pathForEndpoint(const QEndpoint& endpoint, const Literals& literals);
+
+  // A copy of the request with the session credential and the endpoint's header template
+  // applied. Credentials and device identifiers go only to the backend (see
+  // isTrustedBackendURL); any other address gets the template's literal values alone.
+  platform::URLRequest setAdditionalHeadersForRequest(const platform::URLRequest& request, const QEndpoint& endpoint,
+                                                      const std::optional<nlohmann::json>& parameters) const;
+
+  // The base address in force: none until the first "EnvironmentChanged".
+  const std::optional<std::string>& urlFromEnvironmentSelected() const { return urlFromEnvironmentSelected_; }
+  // The address requests resolve against: urlFromEnvironmentSelected, else the sandbox's.
+  std::string effectiveBaseURL() const;
+  // The path resolved against the base address (RFC 3986 relative reference; an absolute
+  // address replaces the base).
+  static std::string resolveURL(const std::string& base, const std::string& path);
+
+ private:
+  QARMSessionManager() = default;
+  void observeEnvironment();
+  void send(const std::shared_ptr<QEndpoint>& endpoint, const platform::URLRequest& encoded,
+            const std::optional<nlohmann::json>& parameters, SuccessBlock success, FailureBlock failure);
+
+  std::optional<std::string> urlFromEnvironmentSelected_;
+};
+
+}  // namespace quor

@@ -1,0 +1,117 @@
+#include "services/QBaseSessionManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/QSecurityManager.h"
+#include "services/QEndpointConstants.h"
+#include "services/QUrls.h"
+
+namespace quor {
+
+namespace {
+
+struct Origin {
+  std::string scheme, host, port;
+  bool valid = false;
+};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+Origin originOf(const std::string& url) {
+  Origin o;
+  auto schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos || schemeEnd == 0) return o;
+  o.scheme = lower(url.substr(0, schemeEnd));
+  std::size_t start = schemeEnd + 3;
+  std::size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // User information has no place in a backend address; refuse it rather than guess the host.
+  if (authority.empty() || authority.find('@') != std::string::npos) return o;
+  std::string host = authority;
+  if (host.front() == '[') {
+    auto close = host.find(']');
+    if (close == std::string::npos) return o;
+    o.host = lower(host.substr(0, close + 1));
+    if (close + 1 < host.size()) {
+      if (host[close + 1] != ':') return o;
+      o.port = host.substr(close + 2);
+    }
+  } else {
+    auto colon = host.rfind(':');
+    if (colon != std::string::npos) {
+      o.port = host.substr(colon + 1);
+      host = host.substr(0, colon);
+    }
+    o.host = lower(host);
+  }
+  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
+  o.valid = !o.host.empty();
+  return o;
+}
+
+bool isLoopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+}  // namespace
+
+void QBaseSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>&, const Literals&,
+                                                 const std::optional<nlohmann::json>&, SuccessBlock, FailureBlock) {}
+
+std::string QBaseSessionManager::requestTypeForEndpoint(const QEndpoint& endpoint) {
+  switch (endpoint.requestType) {
+    case 1:
+      return "POST";
+    case 2:
+      return "PUT";
+    case 3:
+      return "DELETE";
+    default:
+      return "GET";
+  }
+}
+
+std::shared_ptr<QEndpoint> QBaseSessionManager::endpointForString(const std::string& key) const {
+  auto it = endpointDictionary_.find(key);
+  return it == endpointDictionary_.end() ? nullptr : it->second;
+}
+
+bool QBaseSessionManager::isTrustedURLForBase(const std::string& url, const std::string& base) {
+  Origin target = originOf(url);
+  Origin backend = originOf(base);
+  if (!target.valid || !backend.valid) return false;
+  if (target.scheme != backend.scheme || target.host != backend.host || target.port != backend.port) return false;
+  return target.scheme == "https" || (target.scheme == "http" && isLoopback(target.host));
+}
+
+bool QBaseSessionManager::isTrustedBackendURL(const std::string& url) {
+  return isTrustedURLForBase(url, QProductionServerURL()) || isTrustedURLForBase(url, QSandboxServerURL());
+}
+
+void QBaseSessionManager::extendSessionAndParseTokenForOperation(const platform::URLSessionDataTask& task) {
+  extendSessionAndParseTokenForRequest(task.originalRequest(), task.response());
+}
+
+void QBaseSessionManager::extendSessionAndParseTokenForRequest(
+    const platform::URLRequest& request, const std::shared_ptr<const platform::HTTPURLResponse>& response) {
+  if (!response) return;
+  auto token = response->valueForHTTPHeaderField(QHTTPClientTokenKey);
+  const std::string& url = request.url();
+  if (url.find("consumer-api/v1/termsAndConditions/service/") != std::string::npos ||
+      url.find("wallet-services-web/xo/button.png") != std::string::npos) {
+    return;
+  }
+  std::string adHost = QAdHost();
+  if (!adHost.empty() && url.find(adHost) != std::string::npos) return;
+  if (!token || std::all_of(token->begin(), token->end(), [](unsigned char c) { return std::isspace(c); })) return;
+  // A token is taken over only from the backend itself.
+  if (!isTrustedBackendURL(url) || !isTrustedBackendURL(response->url())) return;
+  if (request.valueForHTTPHeaderField(QHTTPClientTokenKey) == token) return;
+  QSecurityManager::sharedInstance()->setSessionId(*token);
+}
+
+}  // namespace quor

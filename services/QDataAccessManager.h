@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "services/QBaseSessionManager.h"
+
+namespace quor {
+
+// The catalogue of backend operations: each operation names an endpoint, builds the path
+// literals and the parameters, and hands them to the REST client. It reads no answer, keeps
+// no state and never retries.
+class QDataAccessManager {
+ public:
+  using SuccessBlock = QBaseSessionManager::SuccessBlock;
+  using FailureBlock = QBaseSessionManager::FailureBlock;
+
+  static std::shared_ptr<QDataAccessManager> sharedInstance();
+
+  // Every login context carries these three members.
+  static constexpr const char* kLoginChannel = "MobileSdk";
+  static constexpr const char* kLoginSubContext = "MOBILE_SDK";
+  static constexpr const char* kLoginEventSource = "DaruzaduDA";
+  // Blank runs between the members of the two JSON-text contexts.
+  static constexpr int kGrantContextBlanks = 19;
+  static constexpr int kOTPChallengeContextBlanks = 64;
+
+  // The context as a nested object; absent members are left out.
+  static nlohmann::json loginContextObject(const std::string& context, const std::optional<std::string>& eventSubType,
+                                           const std::optional<std::string>& dfpSessionId,
+                                           const std::optional<std::string>& merchantApiKey);
+  // The context as one JSON text (for the form operations): six members in a fixed order, each
+  // separated by a comma and `blanks` blanks. Values are JSON-escaped; an absent session id is
+  // written as "(null)".
+  static std::string loginContextText(const std::string& context, const std::string& eventSubType,
+                                      const std::optional<std::string>& dfpSessionId, int blanks);
+
+  // The device description sent under "deviceInfo": nine members from one fixed template,
+  // values JSON-escaped.
+  std::string deviceInfo() const;
+
+  // Whole milliseconds since 1970 on the wall clock, rounded down.
+  static std::string getCurrentTimeStamp();
+  static bool isValidIntentId(const std::optional<std::string>& intentId);
+  // The path followed by "?apikey=" and the merchant API key (percent-encoded).
+  std::string apikeyAppendedPath(const std::string& path) const;
+  // {"k": "v","k2": "v2"} of a dictionary's pairs; "" for an absent or empty one.
+  static std::string getXWWWFormURLEncodedStringForDictionary(const std::optional<nlohmann::json>& dictionary);
+
+  // The calling convention every operation ends with: look the endpoint up by its exported key
+  // and hand it, the literals, the parameters and the caller's blocks to the REST client.
+  // An unknown key fails at once (on the main queue) rather than sending nothing.
+  void sendRequestForEndpointKey(const std::string& endpointKey,
+                                 const std::optional<std::vector<std::string>>& literals,
+                                 const std::optional<nlohmann::json>& parameters, SuccessBlock success,
+                                 FailureBlock failure) const;
+
+  // ---- Account, password-recovery and security-question operations ----
+  using Text = std::optional<std::string>;
+  void signUpUserWithSuccess(SuccessBlock success, FailureBlock failure, const Text& firstName, const Text& lastName,
+                             const Text& username, const Text& password, const Text& notificationEmail,
+                             const Text& countryCode, const Text& languageCode, const Text& CPFforBrazil,
+                             const std::optional<nlohmann::json>& termsGUIDs) const;
+  void identityLookupWithSuccess(SuccessBlock success, FailureBlock failure, const Text& dfpSessionId,
+                                 const std::string& username) const;
+  void getUpdatedTermsAndConditionsWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& service,
+                                               const std::string& country, const std::string& language) const;
+  void acceptTermsAndConditionsWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& service,
+                                           const nlohmann::json& params) const;
+  void sendForgotPasswordEmailWithSuccess(SuccessBlock success, FailureBlock failure, const Text& username) const;
+  void sendOTPForgotPasswordEmailWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& userName,
+                                             const Text& sessionId, const std::string& merchantApiKey) const;
+  void verifyOTPCodeWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& userName,
+                                const Text& sessionId, const std::string& activationToken,
+                                const std::string& merchantApiKey) const;
+  void resetPasswordWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& password) const;
+  void verifyChallengeAnswerWithSuccess(SuccessBlock success, FailureBlock failure, const Text& dfpSessionId,
+                                        const Text& smChallengeToken, const Text& tmSessionId, const Text& userId,
+                                        const Text& locale, const Text& targetURI, const Text& correlationId,
+                                        const Text& eventId, const Text& questionCode, const Text& questionText,
+                                        const std::optional<nlohmann::json>& answerList) const;
+  void loginAndAuthenticateWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& username,
+                                       const std::string& password, const Text& dfpSessionId) const;
+
+  // ---- Token-grant and session-token operations ----
+  void createAccessTokenWithUsername(const std::string& username, const std::string& password, SuccessBlock success,
+                                     FailureBlock failure) const;
+  void createAccessTokenForGrantTypeRefreshTokenWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                            const Text& refreshToken) const;
+  void generateOTPChallengeForEmailAddress(const Text& emailAddress, SuccessBlock success, FailureBlock failure) const;
+  void verifyOTPWithVerificationCodeForChallenge(const Text& code, const Text& emailAddress, SuccessBlock success,
+                                                 FailureBlock failure) const;
+  void verifyOTPChallengeWithSuccess(SuccessBlock success, FailureBlock failure, const Text& dfpSessionId,
+                                     const Text& smChallengeToken, const Text& tmSessionId, const Text& locale,
+                                     const Text& targetURI, const Text& correlationId, const Text& eventId,
+                                     const Text& questionCode, const Text& questionText,
+                                     const std::optional<nlohmann::json>& answerList) const;
+  void createAccessTokenForGrantTypeUpdatedTermsWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                            const nlohmann::json& termGUIDs) const;
+  void createAccessTokenForGrantTypeTokenRenewalWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                            const Text& refreshToken) const;
+  void renewV2TokenWithSuccess(SuccessBlock success, FailureBlock failure) const;
+  void logoutV2TokenWithSuccess(SuccessBlock success, FailureBlock failure) const;
+  void refreshTokenWithSuccess(SuccessBlock success, FailureBlock failure) const;
+
+ private:
+  QDataAccessManager() = default;
+};
+
+}  // namespace quor

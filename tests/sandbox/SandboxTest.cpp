@@ -1,0 +1,174 @@
+// The sandbox on its own, spoken to with a plain HTTP client.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/base/Png.h"
+#include "tests/support/SandboxFixture.h"
+
+namespace quor::sandbox {
+namespace {
+
+class SandboxTest : public testing::SandboxFixture {
+ protected:
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", sandbox->port());
+    c.set_decompress(true);
+    return c;
+  }
+};
+
+TEST_F(SandboxTest, RecordsExactlyWhatWasSent) {
+  auto c = client();
+  httplib::Headers headers{{"X-CORRELATION-ID", "corr-9"}, {"q-token", "T1"}};
+  auto res = c.Post("/no-such-service/v1/lostPassword?apikey=K%201&b=2", headers, R"({"userName":"a@b.c"})",
+                    "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);  // no route yet, still recorded
+
+  auto sent = sandbox->lastRequest();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->method, "POST");
+  EXPECT_EQ(sent->path, "/no-such-service/v1/lostPassword");
+  EXPECT_EQ(sent->query, "apikey=K%201&b=2");
+  EXPECT_EQ(sent->param("apikey"), "K 1");
+  EXPECT_EQ(sent->header("x-correlation-id"), "corr-9");
+  EXPECT_EQ(sent->header("Q-TOKEN"), "T1");
+  EXPECT_FALSE(sent->hasHeader("REMOTE_ADDR"));
+  EXPECT_EQ(sent->jsonBody()["userName"], "a@b.c");
+  EXPECT_EQ(sandbox->requestsTo("no-such-service/v1/lostPassword").size(), 1u);
+  EXPECT_TRUE(sandbox->requestsTo("/other").empty());
+}
+
+TEST_F(SandboxTest, ScenariosServeOneRequestEachInOrderAndByMethod) {
+  sandbox->answerNext("/mobile-sdk-version", 503, R"({"n":1})");
+  sandbox->answerNext("/mobile-sdk-version", 400, R"({"n":2})");
+  sandbox->answerNext("*", 418, "teapot", "text/plain", "POST");
+  auto c = client();
+  auto first = c.Get("/mobile-sdk-version");
+  auto second = c.Get("/mobile-sdk-version");
+  auto normal = c.Get("/mobile-sdk-version");
+  ASSERT_TRUE(first && second && normal);
+  EXPECT_EQ(first->status, 503);
+  EXPECT_EQ(first->body, R"({"n":1})");
+  EXPECT_EQ(second->status, 400);
+  EXPECT_EQ(normal->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(normal->body), sandbox->fixture("supported_versions"));
+  auto posted = c.Post("/anything", "", "text/plain");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 418);
+  EXPECT_EQ(posted->get_header_value("Content-Type"), "text/plain");
+}
+
+TEST_F(SandboxTest, DroppedConnectionSendsNoWholeReply) {
+  sandbox->dropNext("/mobile-sdk-version");
+  auto c = client();
+  auto dropped = c.Get("/mobile-sdk-version");
+  EXPECT_FALSE(dropped && dropped->status == 200 && !dropped->body.empty());
+  auto next = client().Get("/mobile-sdk-version");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+}
+
+TEST_F(SandboxTest, DelayedReplyWaitsForTheClock) {
+  sandbox->delayNext("/mobile-sdk-version", 5);
+  std::atomic<int> status{0};
+  std::thread caller([&] {
+    auto res = client().Get("/mobile-sdk-version");
+    status = res ? res->status : -1;
+  });
+  ASSERT_TRUE(waitFor([&] { return sandbox->requestCount() == 1; }));
+  advance(4);
+  EXPECT_EQ(status, 0);
+  advance(1);
+  caller.join();
+  EXPECT_EQ(status, 200);
+}
+
+TEST_F(SandboxTest, RoutesSeeCapturesAndStateAndResetRestoresTheFixtures) {
+  sandbox->route("DELETE", "/customers/([a-z]+)/cards/([a-z0-9-]+)", [](Sandbox::RouteContext& c) {
+    auto& cards = c.state["customers"][c.captures[1]]["cards"];
+    const std::size_t before = cards.size();
+    for (auto it = cards.begin(); it != cards.end(); ++it) {
+      if ((*it)["id"] == c.captures[2]) {
+        cards.erase(it);
+        break;
+      }
+    }
+    return SandboxReply::json({{"removed", before - cards.size()}});
+  });
+  auto res = client().Delete("/customers/returning/cards/card-2");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(nlohmann::json::parse(res->body)["removed"], 1);
+  EXPECT_EQ(sandbox->state()["customers"]["returning"]["cards"].size(), 1u);
+  EXPECT_EQ(sandbox->fixture("customers")["returning"]["cards"].size(), 2u);
+
+  sandbox->answerNext("*", 500, "{}");
+  sandbox->reset();
+  EXPECT_EQ(sandbox->state(), [&] {
+    nlohmann::json all;
+    for (const char* name : {"customers", "merchants", "supported_versions"}) all[name] = sandbox->fixture(name);
+    return all;
+  }());
+  EXPECT_EQ(sandbox->requestCount(), 0u);
+  auto afterReset = client().Get("/mobile-sdk-version");
+  ASSERT_TRUE(afterReset);
+  EXPECT_EQ(afterReset->status, 200);
+}
+
+TEST_F(SandboxTest, ServesImagesFromTheFixturesFolderOnly) {
+  auto c = client();
+  auto button = c.Get("/wallet-services-web/xo/button.png");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->status, 200);
+  EXPECT_EQ(button->get_header_value("Content-Type"), "image/png");
+  auto decoded = platform::Png::decode(button->body);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 425u);
+
+  for (const char* path : {"/images/..%2Fmerchants.json", "/images/../merchants.json", "/images/missing.png"}) {
+    SCOPED_TRACE(path);
+    auto res = c.Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+  }
+  EXPECT_FALSE(sandbox->fixtureFile("../CMakeLists.txt"));
+  EXPECT_FALSE(sandbox->fixtureFile("/etc/passwd"));
+  EXPECT_TRUE(sandbox->fixtureFile("images/card_art.png"));
+}
+
+TEST_F(SandboxTest, ListensOnLoopbackOnlyAndOnTheGivenPort) {
+  EXPECT_EQ(sandbox->baseURL(), "http://127.0.0.1:" + std::to_string(sandbox->port()));
+  Sandbox::Options same;
+  same.port = sandbox->port();
+  Sandbox second(same);
+  EXPECT_FALSE(second.start());
+
+  // Another address of this machine does not reach it.
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  std::string outside;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+    if (std::string(text).rfind("127.", 0) != 0) {
+      outside = text;
+      break;
+    }
+  }
+  freeifaddrs(list);
+  if (outside.empty()) GTEST_SKIP() << "no address besides loopback";
+  httplib::Client c(outside, sandbox->port());
+  c.set_connection_timeout(2);
+  EXPECT_FALSE(c.Get("/mobile-sdk-version"));
+}
+
+}  // namespace
+}  // namespace quor::sandbox
