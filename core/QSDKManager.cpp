@@ -4,24 +4,43 @@
 
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QLocalSessionMonitor.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSecurityManager.h"
 #include "core/QuorLibraryDelegate.h"
+#include "flows/signin/QSignInViewController.h"
+#include "flows/signin/QSignUpViewController.h"
+#include "flows/signin/QWelcomeViewController.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
+#include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Window.h"
+#include "ui/QFontManager.h"
+#include "ui/QLoadingViewController.h"
 #include "ui/QNavigationController.h"
+#include "ui/QNotificationView.h"
+#include "ui/QViewController.h"
 
 namespace quor {
 
@@ -35,6 +54,27 @@ std::mutex& classLock() {
 std::shared_ptr<QSDKManager>& instanceSlot() {
   static std::shared_ptr<QSDKManager> instance;
   return instance;
+}
+
+std::shared_ptr<platform::Window> keyWindow() { return platform::Application::sharedApplication().keyWindow(); }
+
+std::optional<std::string> sdkCountryCode() {
+  auto locale = QLocaleManager::sharedInstance()->sdkLocale();
+  if (!locale) return std::nullopt;
+  return locale->shortCountryName;
+}
+
+std::string localized(const std::string& key, const std::optional<std::string>& country = std::nullopt) {
+  return QLocalizedString::localizedStringForKey(key, country);
+}
+
+// The privacy cover's picture for a window of the given height, if there is one.
+const char* coverImageForHeight(double height) {
+  if (height == 480) return "QXO_LoadingScreen_640x960";
+  if (height == 568) return "QXO_LoadingScreen_640x1136";
+  if (height == 667) return "QXO_LoadingScreen_750x1334";
+  if (height == 736) return "QXO_LoadingScreen_1242x2208.png";
+  return nullptr;
 }
 
 }  // namespace
@@ -79,9 +119,12 @@ QSDKManager::QSDKManager() = default;
 
 QSDKManager::~QSDKManager() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  if (localSessionMonitor_) localSessionMonitor_->stopMonitoring();
 }
 
 void QSDKManager::init() {
+  setLocalSessionMonitor(QLocalSessionMonitor::create());
+
   std::weak_ptr<QSignInManager> signIn = QSignInManager::sharedInstance();
   std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
   QLocaleManager::sharedInstance()->initializeWithLocalePersistenceCallBack(
@@ -139,12 +182,14 @@ void QSDKManager::selfDestruct() {
 }
 
 void QSDKManager::setLocalSessionMonitor(std::shared_ptr<QLocalSessionMonitor> monitor) {
+  if (localSessionMonitor_) localSessionMonitor_->stopMonitoring();
   localSessionMonitor_ = std::move(monitor);
 }
 
 std::shared_ptr<QNavigationController> QSDKManager::navVC() const { return navVC_; }
 void QSDKManager::setNavVC(std::shared_ptr<QNavigationController> v) { navVC_ = std::move(v); }
 
+std::shared_ptr<platform::View> QSDKManager::navView() const { return navVC_ ? navVC_->view() : nullptr; }
 
 // ---------------------------------------------------------------- device facts
 
@@ -156,15 +201,144 @@ double QSDKManager::sdkWindowWidth() { return isIPad() ? 375 : platform::Device:
 
 double QSDKManager::sdkWindowHeight() { return isIPad() ? 568 : platform::Device::current().screenSize.height; }
 
+double QSDKManager::sdkNavBarHeight() const {
+  if (!navVC_) return 0;
+  auto bar = navVC_->navigationBar();
+  return bar ? bar->frame().height() : 0;
+}
+
+double QSDKManager::keyBoardCorrectionForiPad() const {
+  auto view = navView();
+  auto container = view ? view->superview() : nullptr;
+  auto window = keyWindow();
+  if (!container || !window) return 0;
+  return container->frame().y() + container->frame().height() - window->frame().height();
+}
+
 std::optional<std::string> QSDKManager::getRememberedUserName() const {
   return QSignInManager::sharedInstance()->showEmailAddressForReturnedUser();
 }
 
 // ---------------------------------------------------------------- start of a checkout
 
-void QSDKManager::loadInitialViewController() {}
+void QSDKManager::loadInitialViewController() {
+  if (navVC_) return;
 
-void QSDKManager::modifyNavBarForSandbox() {}
+  QuorAdTrackingManager::sharedInstance()->updateFlow("PAY_ENROLL");
+  auto locales = QLocaleManager::sharedInstance();
+  locales->updateLanguageAndCountry();
+  locales->setDisplayNonRomanRestrictionMessage(true);
+
+  std::shared_ptr<QViewController> first;
+  auto merchant = quorLibrarydelegate().lock();
+  auto signIn = QSignInManager::sharedInstance();
+  if (merchant && merchant->suppressEnrollment().value_or(false)) {
+    auto screen = std::make_shared<QSignInViewController>();
+    screen->setSuppressEnrollment(true);
+    first = screen;
+    QGATracking::sharedInstance()->setLoginStatus(2);
+  } else if (signIn->hasUserRememberedEmailAddress() || signIn->hasUserEverDoneCheckoutWithZol()) {
+    auto screen = std::make_shared<QSignInViewController>();
+    screen->setSuppressEnrollment(false);
+    first = screen;
+    QGATracking::sharedInstance()->setLoginStatus(2);
+  } else {
+    first = std::make_shared<QSignUpViewController>();
+    QGATracking::sharedInstance()->setLoginStatus(1);
+  }
+
+  std::shared_ptr<QViewController> root = first;
+  if (QMerchantConfig::sharedInstance()->readyToShowWelcomePage()) {
+    auto welcome = std::make_shared<QWelcomeViewController>();
+    welcome->setNextController(first);
+    root = welcome;
+  }
+
+  setNavVC(QViewController::baseNavigationController());
+  modifyNavBarForSandbox();
+  navVC_->setViewControllers({root}, false);
+  presentViewControllerandObservers();
+}
+
+void QSDKManager::modifyNavBarForSandbox() {
+  auto view = navView();
+  if (!view) return;
+  std::shared_ptr<platform::View> banner;
+  for (const auto& sub : view->subviews()) {
+    if (sub->tag() == kSandboxBannerTag) {
+      banner = sub;
+      break;
+    }
+  }
+  if (QDataModel::sharedInstance()->quorServer() != 2) {
+    if (banner) banner->removeFromSuperview();
+    return;
+  }
+  if (banner) return;
+
+  const platform::Color orange = platform::Color::rgba(0.9882352941176471, 0.6, 0, 1);
+  banner = std::make_shared<platform::View>(platform::Rect(0, 20, sdkWindowWidth(), 36));
+  banner->setTag(kSandboxBannerTag);
+  banner->setBackgroundColor(orange);
+  auto label = std::make_shared<platform::Label>(platform::Rect(20, 10, sdkWindowWidth() - 40, 20));
+  label->setText(localized("FOR TESTING PURPOSES ONLY"));
+  label->setFont(QFontManager::SDKBoldFont(12));
+  label->setTextColor(platform::Color::blackColor());
+  label->setBackgroundColor(orange);
+  label->setTextAlignment(platform::TextAlignment::Center);
+  banner->addSubview(label);
+  view->addSubview(banner);
+}
+
+std::shared_ptr<platform::ViewController> QSDKManager::fetchBaseViewControllerForSDK() {
+  if (auto merchant = quorLibrarydelegate().lock()) {
+    if (auto base = merchant->baseViewControllerForSDKLaunch()) return base;
+  }
+  auto window = keyWindow();
+  if (!window) return nullptr;
+  if (!window->subviews().empty()) {
+    if (auto owner = window->subviews().front()->viewController()) return owner;
+  }
+  return window->rootViewController();
+}
+
+void QSDKManager::presentViewControllerandObservers() {
+  auto base = fetchBaseViewControllerForSDK();
+  if (navVC_ && base) {
+    if (isIPad()) {
+      navVC_->setPreferredContentSize({375, 568});
+      navVC_->setModalPresentationStyle(platform::ModalPresentationStyle::FormSheet);
+      navVC_->setModalTransitionStyle(platform::ModalTransitionStyle::CrossDissolve);
+      base->presentViewController(navVC_, false, nullptr);
+      navVC_->setPreferredContentSize({375, 568});
+      const auto& device = platform::Device::current();
+      const auto frame = device.applicationFrame();
+      const double w = frame.width(), h = frame.height();
+      const bool portrait = device.statusBarOrientation == platform::InterfaceOrientation::Portrait ||
+                            device.statusBarOrientation == platform::InterfaceOrientation::PortraitUpsideDown;
+      navVC_->view()->setFrame(portrait ? platform::Rect(h * 0.5 - 284, w * 0.5 - 187, 375, 568)
+                                        : platform::Rect(w * 0.5 - 284, h * 0.5 - 187, 568, 375));
+    } else {
+      navVC_->setModalPresentationStyle(platform::ModalPresentationStyle::FormSheet);
+      base->presentViewController(navVC_, true, nullptr);
+    }
+  }
+  sdkPresented_ = true;
+  QSecurityManager::sharedInstance()->doThreatMetrixProfilingWithCompletion(nullptr);
+
+  auto& center = platform::NotificationCenter::defaultCenter();
+  std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
+  auto observe = [&](const char* name, void (QSDKManager::*handler)()) {
+    center.addObserver(this, name, [weakSelf, handler](const platform::Notification&) {
+      if (auto self = weakSelf.lock()) ((*self).*handler)();
+    });
+  };
+  observe(platform::kApplicationDidEnterBackgroundNotification, &QSDKManager::applicationDidEnterBackground);
+  observe(platform::kApplicationDidBecomeActiveNotification, &QSDKManager::applicationDidBecomeActive);
+  observe(platform::kApplicationWillEnterForegroundNotification, &QSDKManager::applicationWillEnterForeground);
+  observe(platform::kApplicationWillTerminateNotification, &QSDKManager::applicationWillTerminate);
+  observe(platform::kApplicationWillResignActiveNotification, &QSDKManager::applicationWillResignActive);
+}
 
 void QSDKManager::stopObservingApplication() {
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -174,6 +348,56 @@ void QSDKManager::stopObservingApplication() {
                            platform::kApplicationWillResignActiveNotification,
                            platform::kApplicationDidBecomeActiveNotification}) {
     center.removeObserver(this, name);
+  }
+}
+
+// ---------------------------------------------------------------- privacy cover
+
+void QSDKManager::applicationWillResignActive() {
+  if (splashScreenView_) return;
+  auto window = keyWindow();
+  if (!window) return;
+  splashScreenView_ = std::make_shared<platform::View>(window->frame());
+  if (const char* name = coverImageForHeight(window->frame().height())) {
+    splashScreenView_->setBackgroundColor(platform::Color::colorWithPatternImage(platform::Image::imageNamed(name)));
+  }
+  splashScreenView_->setClipsToBounds(true);
+  window->addSubview(splashScreenView_);
+
+  auto& app = platform::Application::sharedApplication();
+  std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
+  backgroundTask_ = app.beginBackgroundTaskWithExpirationHandler([weakSelf] {
+    auto self = weakSelf.lock();
+    if (!self || !self->backgroundTask_) return;
+    platform::Application::sharedApplication().endBackgroundTask(*self->backgroundTask_);
+    self->backgroundTask_.reset();
+  });
+}
+
+void QSDKManager::removePrivacyCover() {
+  if (!splashScreenView_) return;
+  splashScreenView_->removeFromSuperview();
+  splashScreenView_.reset();
+}
+
+void QSDKManager::applicationDidBecomeActive() { removePrivacyCover(); }
+
+void QSDKManager::applicationWillEnterForeground() { removePrivacyCover(); }
+
+// ---------------------------------------------------------------- Roman-characters notice
+
+void QSDKManager::adjustGUIForNonRomanLanguageIfApplicable() {
+  auto locales = QLocaleManager::sharedInstance();
+  auto locale = locales->sdkLocale();
+  const bool chinese = locale && locale->languageCode == std::optional<std::string>("zh");
+  if (chinese && locales->displayNonRomanRestrictionMessage()) {
+    auto top = navVC_ ? navVC_->topViewController() : nullptr;
+    if (top) {
+      QNotificationView::showNotificationWithText(localized("Please use Roman characters only", sdkCountryCode()),
+                                                  top->view());
+    }
+  } else if (!chinese) {
+    locales->setDisplayNonRomanRestrictionMessage(true);
   }
 }
 
@@ -189,15 +413,76 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
   if (completion) completion(currentMerchantAPIStatus_, std::nullopt);
 }
 
-// ---------------------------------------------------------------- session status and endings
+}  // namespace quor
 
-void QSDKManager::setCurrentSDKStatus(std::int32_t status) { currentSDKStatus_ = status; }
+namespace quor {
+
+// ---------------------------------------------------------------- session status
+
+void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
+  const std::int32_t old = currentSDKStatus_;
+  if (status == old) return;
+  if (status == kStatusActive) {
+    // One recogniser serves every active period; it only watches touches, never takes them.
+    if (!touchRecognizer_) {
+      if (auto window = keyWindow()) {
+        std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
+        auto recognizer = std::make_shared<platform::LongPressGestureRecognizer>(this, [weakSelf](platform::GestureRecognizer&) {
+          if (auto self = weakSelf.lock()) self->gestureNoOp();
+        });
+        recognizer->setMinimumPressDuration(0);
+        recognizer->setCancelsTouchesInView(false);
+        recognizer->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(shared_from_this()));
+        window->addGestureRecognizer(recognizer);
+        touchRecognizer_ = recognizer;
+      }
+    }
+    std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
+    if (localSessionMonitor_) {
+      accessTokenExtensionBlock_ = localSessionMonitor_->beginMonitoringWithExpirationHandler([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const auto country = sdkCountryCode();
+        auto alert = std::make_shared<platform::AlertView>(
+            localized("Session Expired", country),
+            localized("For security reasons, your session has timed out due to inactivity", country),
+            std::weak_ptr<platform::AlertViewDelegate>(), localized("OK", country));
+        alert->show();
+        self->sessionExpire();
+      });
+    }
+    currentSDKStatus_ = status;
+    return;
+  }
+  if (old == kStatusActive && localSessionMonitor_) localSessionMonitor_->stopMonitoring();
+  currentSDKStatus_ = status;
+}
+
+bool QSDKManager::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& /*recognizer*/,
+                                                     const platform::Touch& /*touch*/) {
+  if (accessTokenExtensionBlock_) accessTokenExtensionBlock_();
+  return false;
+}
+
+void QSDKManager::removeTouchRecognizer() {
+  if (!touchRecognizer_) return;
+  if (auto view = touchRecognizer_->view()) view->removeGestureRecognizer(touchRecognizer_);
+  touchRecognizer_.reset();
+}
+
+void QSDKManager::sessionExpire() {
+  QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
+  platform::NotificationCenter::defaultCenter().post(kNotificationLogout, this);
+  QTokenManager::sharedInstance()->logoutV2Token();
+}
+
+// ---------------------------------------------------------------- endings
 
 void QSDKManager::cancelIntentIfApplicableWithCompletionHandler(std::function<void()> completion) {
   auto intents = QIntentManager::sharedInstance();
   auto intentId = intents->intentIdForSession();
   if (intentId && !intentId->empty()) {
-    intents->cancelIntentWithCompletion([completion] {
+    intents->cancelIntentWithCompletion([completion](auto&&...) {
       if (completion) completion();
     }, *intentId);
     return;
@@ -205,68 +490,367 @@ void QSDKManager::cancelIntentIfApplicableWithCompletionHandler(std::function<vo
   if (completion) completion();
 }
 
-void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion /*completion*/) {
+void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
   auto tracker = QGATracking::sharedInstance();
   tracker->stopGATRACKING();
   QGATracking::selfDestruct();
+
+  removePrivacyCover();
   if (!QSignInManager::sharedInstance()->hasUserRememberedEmailAddress()) {
     QLocaleManager::sharedInstance()->setUserSelectedLocale(std::nullopt);
   }
   stopObservingApplication();
   QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
+  resignSelfFromAnyDelegation();
   setCurrentSDKStatus(kStatusClosed);
+  // The host app's window keeps no trace of a closed checkout.
+  removeTouchRecognizer();
+
   auto tokens = QTokenManager::sharedInstance();
   tokens->setAccessToken(std::nullopt);
   tokens->logoutV2Token();
+
   QDataStorageManager::removeObjectForKey(kQSDKCrashReportingDetails);
   perishManagers();
   QLocaleManager::sharedInstance()->resetSDKLocale();
   QDataModel::selfDestruct();
   oAuthFlowEnabled_ = false;
+
+  if (!navVC_) return;
+  auto self = shared_from_this();
+  navVC_->dismissViewControllerAnimated(true, [self, completion] {
+    // The merchant's delegate is still reachable here: the controller is replaced only after.
+    if (completion) completion();
+    QSDKManager::selfDestruct();
+  });
 }
 
-void QSDKManager::logoutAndGoToSignIn() {}
+void QSDKManager::reportAbandonment(std::int32_t type) {
+  auto tracker = QGATracking::sharedInstance();
+  const auto screen = tracker->currentScreenForGATracking();
+  tracker->abondonmentwithEvent(std::string(), screen, std::string(), std::string(), std::string("UNDEFINED"), type,
+                                screen);
+}
+
+void QSDKManager::cancelCheckout() {
+  cancelIntentIfApplicableWithCompletionHandler([] { QTokenManager::sharedInstance()->logoutV2Token(); });
+  reportAbandonment(QSecurityManager::sharedInstance()->sessionId() ? 0 : 1);
+  if (auto merchant = quorLibrarydelegate().lock()) merchant->checkoutCancelled();
+  closeSDKWithCompletionHandler(nullptr);
+}
+
+void QSDKManager::logoutAndGoToSignIn() {
+  cancelIntentIfApplicableWithCompletionHandler([] {
+    auto tokens = QTokenManager::sharedInstance();
+    tokens->setAccessToken(std::nullopt);
+    tokens->logoutV2Token();
+  });
+  QLocaleManager::sharedInstance()->resetSDKLocale();
+  if (currentSDKStatus_ != kStatusActive) return;
+  kickUserToSignIn();
+  reportAbandonment(1);
+  QGATracking::sharedInstance()->setLogintype(0);
+}
 
 void QSDKManager::kickUserToSignIn() {
-  // The previous customer's credentials must not outlive the return to sign-in.
-  QTokenManager::sharedInstance()->setAccessToken(std::nullopt);
+  auto screen = std::make_shared<QSignInViewController>();
+  suppressTouchIDLogin_ = true;
+  auto merchant = quorLibrarydelegate().lock();
+  if (merchant && merchant->suppressEnrollment().value_or(false)) screen->setSuppressEnrollment(true);
+
+  if (navVC_) {
+    navVC_->pushViewController(screen, false);
+    platform::View::transitionWithView(navVC_->view(), 0.75, platform::kAnimationOptionTransitionCrossDissolve,
+                                       nullptr, nullptr);
+    navVC_->setViewControllers({screen}, false);
+  }
+
   QSecurityManager::sharedInstance()->setSessionId(std::nullopt);
+  QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
+  QDataModel::sharedInstance()->setEnteredUserInfo(nullptr);
+  // The previous customer's access token must not outlive the return to sign-in, whatever the
+  // service answers to the intent cancel.
+  QTokenManager::sharedInstance()->setAccessToken(std::nullopt);
+
+  resignSelfFromAnyDelegation();
+  setCurrentSDKStatus(kStatusSignedOut);
+  perishManagers();
+  oAuthFlowEnabled_ = false;
+  restrictedAccess_ = false;
 }
 
 void QSDKManager::perishManagers() {
   QPaymentInstrumentManager::selfDestruct();
   QAddressManager::selfDestruct();
   QSignInManager::selfDestruct();
+  QLoadingViewController::selfDestruct();
   QIntentManager::selfDestruct();
   QTokenManager::selfDestruct();
+  removePrivacyCover();
+}
+
+void QSDKManager::resignSelfFromAnyDelegation() {
+  dismissSharedAlertView();
+  dismissSharedActionSheet();
+  dismissSharedAlertController();
+}
+
+void QSDKManager::dismissSharedAlertView() {
+  if (!sharedAlertView_) return;
+  sharedAlertView_->setDelegate({});
+  sharedAlertView_->dismissWithClickedButtonIndex(0, true);
+  sharedAlertView_.reset();
+}
+
+void QSDKManager::dismissSharedActionSheet() {
+  if (!sharedActionSheet_) return;
+  sharedActionSheet_->setDelegate({});
+  sharedActionSheet_->dismissWithClickedButtonIndex(sharedActionSheet_->cancelButtonIndex(), true);
+  sharedActionSheet_.reset();
+}
+
+void QSDKManager::dismissSharedAlertController() {
+  if (!sharedAlertController_) return;
+  sharedAlertController_->dismissViewControllerAnimated(false, nullptr);
+  sharedAlertController_.reset();
 }
 
 }  // namespace quor
 
 namespace quor {
 
-void QSDKManager::handleError(const std::optional<platform::Error>& /*error*/) {}
+namespace {
 
-// Until the session endings are built: a confirmed cancel cancels the intent, tells the merchant
-// and closes.
-void QSDKManager::cancelCheckout() {
-  auto self = shared_from_this();
-  cancelIntentIfApplicableWithCompletionHandler([self] {
-    if (auto delegate = self->quorLibrarydelegate().lock()) delegate->checkoutCancelled();
-    self->closeSDKWithCompletionHandler(nullptr);
-  });
+// How the customer sees one error code.
+struct ErrorPresentation {
+  const char* message;
+  const char* title = nullptr;
+  const char* button = "OK";
+  bool signOut = false;
+  bool stored = true;
+};
+
+constexpr const char* kNetworkError =
+    "An unexpected network error happened. Please check network connectivity and try again.";
+constexpr const char* kUnableApologize =
+    "Sorry, we are unable to process your request at this time. We apologize for the inconvenience.";
+constexpr const char* kTemporaryLock =
+    "Sorry, for your protection and to prevent unauthorized access, we've temporarily locked your account. Try "
+    "again later, or create a new account.";
+constexpr const char* kTryAgainOrCreate =
+    "Sorry, we are unable to process your request at this time. Try again later, or create a new account.";
+constexpr const char* kAccountLocked = "Account Locked";
+constexpr const char* kTechnicalDifficulties =
+    "We apologize for any inconvenience, but we\u2019re experiencing some technical difficulties. Please try again "
+    "later.";
+constexpr const char* kIdentityNotConfirmed =
+    "Sorry, but we were not able to confirm your identity. Here are some things you can do if you'd still like to "
+    "continue with Quor Riduvori: \n Sign in as a different user \n Create a Quor Riduvori account.";
+
+ErrorPresentation presentationForCode(long code) {
+  ErrorPresentation p{kTechnicalDifficulties};
+  auto is = [code](std::initializer_list<long> codes) {
+    for (long c : codes) {
+      if (c == code) return true;
+    }
+    return false;
+  };
+  if (is({100000, 100016, 100020, 100043, 100084, 100092, 100101})) {
+    p.message = kNetworkError;
+  } else if (is({100001, 100008})) {
+    p.message = "Please enter valid address information.";
+  } else if (code == 100002) {
+    p.message = "AVS failure to add address.";
+  } else if (code == 100003) {
+    p.message =
+        "Sorry, we couldn't verify the address you entered with postal service. Would you like to save it anyway?";
+  } else if (code == 100004) {
+    p.message = "Invalid request data. Invalid address details specified.";
+  } else if (is({100005, 100009})) {
+    p.message = kUnableApologize;
+  } else if (code == 100010) {
+    p.message =
+        "Login was successful. However, an unexpected network error happened. Please check network connectivity "
+        "and try again.";
+    p.stored = false;
+  } else if (code == 100011) {
+    p.message = kUnableApologize;
+    p.stored = false;
+  } else if (is({100014, 100015})) {
+    p.message = "Sorry, we are unable to process your request at this time. Try again later or create another account.";
+    p.stored = false;
+  } else if (code == 100019) {
+    p.message =
+        "Sorry, the card number you entered already exists in your Quor Riduvori account. Please try a different "
+        "card.";
+  } else if (code == 100021) {
+    p.message = "Quor Riduvori integration problem";
+    p.stored = false;
+  } else if (code == 100025) {
+    p.message = "Quor Riduvori project uses features only available in iOS SDK 6.0 and later.";
+  } else if (is({100026, 100032, 100042})) {
+    p.message = "Sorry, your payment information is incorrect. Please try again.";
+  } else if (code == 100027) {
+    p.message = "Sorry, you  will not be allowed to add a card at this time. Try using an existing card.";
+  } else if (is({100028, 100039})) {
+    p.message = "Sorry, we are unable to process your request at this time. Try using another card.";
+  } else if (code == 100029) {
+    p.message =
+        "You have exceeded the maximum allowed attempts to add or edit a payment method.  Please try again after 24 "
+        "hours.";
+  } else if (code == 100030) {
+    p.message = "The card number you entered already exists in your Quor Riduvori account.";
+  } else if (code == 100031) {
+    p.message = "The nickname you entered is already in use with another card in your account. Please enter another.";
+  } else if (code == 100033) {
+    p.message =
+        "Sorry, one or more of your entries seems to be invalid at this time. Please try entering a different "
+        "address.";
+  } else if (code == 100034) {
+    p.message =
+        "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
+        "different card.";
+  } else if (code == 100035) {
+    p.message =
+        "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
+        "different card and address.";
+  } else if (code == 100036) {
+    p.message =
+        "Sorry, your card number seems to be invalid at this time. Please correct or try entering a different card.";
+  } else if (code == 100037) {
+    p.message = "Sorry, your card number cannot be accepted at this time. Please try entering a different card.";
+  } else if (code == 100038) {
+    p.message = kTemporaryLock;
+    p.signOut = true;
+  } else if (code == 100040) {
+    p.message = "We are unable to process your request at this time. (error code 346)";
+    p.signOut = true;
+  } else if (code == 100041) {
+    p.message =
+        "Sorry, you have exceeded the maximum allowed attempts to add or edit a payment method. Please try again "
+        "after 24 hours.";
+  } else if (is({100045, 100052})) {
+    p.message = "For security purposes, please reauthenticate";
+  } else if (is({100046, 100047})) {
+    p.message = "Sorry, we are unable to locate your account. Please check your username or password.";
+  } else if (code == 100048) {
+    p.message =
+        "You\u2019ve entered an incorrect username address or password. You have one attempt remaining. If you've "
+        "forgotten your password, please use the link below.";
+  } else if (code == 100049) {
+    p.message =
+        "You have entered an incorrect email address or password for the fourth time. For your protection, we've "
+        "locked your account. You may attempt to log back in by clicking \u201cForgot Password\u201d or try again "
+        "later.";
+  } else if (is({100050, 100051})) {
+    p.message =
+        "For your protection and to prevent unauthorized access, we've locked your account. Please reset your "
+        "password or contact customer support.";
+    p.title = kAccountLocked;
+  } else if (is({100053, 100054, 100055, 100057, 100060, 100065, 100067, 100068, 100091})) {
+    p.message = kTryAgainOrCreate;
+  } else if (code == 100056) {
+    p.message =
+        "Sorry, the answer you provided does not match the one in our records. For your protection and to prevent "
+        "unauthorized access, we've temporarily locked your account. Try again later, or create a new account.";
+  } else if (code == 100061) {
+    p.message =
+        "Sorry, you've exceeded the number of allowed attempts. For your protection and to prevent unauthorized "
+        "access, we've temporarily locked your account. Try again later, or create a new account.";
+    p.signOut = true;
+  } else if (code == 100062) {
+    p.message = kIdentityNotConfirmed;
+    p.signOut = true;
+  } else if (code == 100063) {
+    p.message = "The answer you provided does not match the one in our records. Please answer another question.";
+  } else if (code == 100064) {
+    p.message = kTemporaryLock;
+  } else if (code == 100066) {
+    p.message = "Sorry, due to inactivity, your current session will end now.";
+  } else if (code == 100069) {
+    p.message =
+        "Sorry, we are unable to locate your account. Re-verify the information you've entered and try again, or "
+        "create a new account.";
+  } else if (code == 100070) {
+    p.message = "Sorry, for your protection, we've locked your account. Please contact Customer Support.";
+  } else if (code == 100071) {
+    p.message = "Sorry, we have disabled your account to prevent unauthorized access. Please contact Customer Support.";
+  } else if (code == 100077) {
+    p.message = "Your new password can't be the same as your previous one. Please enter another password.";
+  } else if (code == 100083) {
+    p.message = "Identity not confirmed";
+  } else if (is({100086, 100090})) {
+    p.message =
+        "According to our records, this email address or mobile number is already enrolled in a Quor Riduvori "
+        "account.";
+  } else if (code == 100087) {
+    p.message = "Please try again later (lockout message placeholder).";
+  } else if (code == 100089) {
+    p.message = "Please choose another password that meets the minimum requirements.";
+  } else if (code == 100095) {
+    p.message = "The email address or invite code you entered is invalid. Please try again.";
+  } else if (code == 100097) {
+    p.message = "Sorry, but we are unable to process your request at this time. Please try again later.";
+  } else if (code == 100098) {
+    p.message =
+        "The activation code you entered is incorrect. If you\u2019ve lost your activation code or it\u2019s expired, "
+        "click the link to receive a new one.";
+  } else if (code == 100099) {
+    p.message =
+        "Sorry, but we are unable to use this card to save alerts because it is already enrolled in alerts in a "
+        "different Quor Riduvori account.";
+  } else if (code == 100100) {
+    p.message =
+        "Sorry, but we are unable to use your email address because it contains unsupported characters. You can try "
+        "again later, or set up only text alerts to your mobile phone.";
+  } else if (code == 100104) {
+    p.message =
+        "For your protection and to prevent unauthorized access, we've temporarily locked your account. Please "
+        "contact customer support or try again later.";
+    p.title = kAccountLocked;
+    p.button = "Close";
+  } else if (code == 100105) {
+    p.message = "Sorry, we weren't able to find this email address in our system. Please try again.";
+    p.button = "Close";
+  } else if (code == 100106) {
+    p.message =
+        "For your protection and to prevent unauthorized access, we've locked your account. Please contact customer "
+        "support.";
+    p.title = kAccountLocked;
+    p.button = "Close";
+  }
+  return p;
 }
 
-double QSDKManager::sdkNavBarHeight() const {
-  return navVC_ ? navVC_->navigationBar()->frame().height() : 0;
-}
+}  // namespace
 
-double QSDKManager::keyBoardCorrectionForiPad() const {
-  auto view = navVC_ ? navVC_->viewIfLoaded() : nullptr;
-  auto container = view ? view->superview() : nullptr;
-  auto window = platform::Application::sharedApplication().keyWindow();
-  if (!container || !window) return 0;
-  return container->frame().maxY() - window->frame().height();
+void QSDKManager::handleError(const std::optional<platform::Error>& error) {
+  if (!error) return;
+  const auto country = sdkCountryCode();
+  // The button text is looked up first, whatever the row.
+  const std::string ok = localized("OK", country);
+  const ErrorPresentation row = presentationForCode(error->code());
+  const std::string button = std::string(row.button) == "OK" ? ok : localized(row.button, country);
+  const std::string message = localized(row.message, country);
+  const std::optional<std::string> title =
+      row.title ? std::optional<std::string>(localized(row.title, country)) : std::nullopt;
+
+  if (row.signOut) logoutAndGoToSignIn();
+
+  auto alert = std::make_shared<platform::AlertView>(title.value_or(""), message,
+                                                     std::weak_ptr<platform::AlertViewDelegate>(), button);
+  if (row.stored) {
+    sharedAlertView_ = alert;
+    sharedAlertView_->show();
+  } else {
+    alert->show();
+  }
+
+  const std::string* description = error->value<std::string>(platform::kLocalizedDescriptionKey);
+  const std::optional<std::string> desc = description ? std::optional<std::string>(*description) : std::nullopt;
+  auto tracker = QGATracking::sharedInstance();
+  tracker->errorOccuredonScreen(std::string("Error"), tracker->errorOccuredOnScreen(), desc, message, desc, message,
+                                desc, std::to_string(error->code()));
 }
 
 }  // namespace quor

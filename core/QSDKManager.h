@@ -8,12 +8,12 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace quor::platform {
 class ActionSheet;
 class AlertController;
 class AlertView;
-class GestureRecognizer;
 class Image;
 class View;
 class ViewController;
@@ -29,7 +29,7 @@ class QuorLibraryDelegate;
 // The checkout-session controller: owns the checkout's navigation stack, the session flags and
 // the one alert on screen; starts, presents, watches and ends a checkout and shows every error
 // the screens hand it. One exists at a time; a close replaces it with a fresh one.
-class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
+class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public platform::GestureRecognizerDelegate {
  public:
   using CloseCompletion = std::function<void()>;
   using MerchantStatusCompletion = std::function<void(std::int32_t status, std::optional<platform::Error> error)>;
@@ -54,7 +54,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   static double sdkWindowWidth();
   static double sdkWindowHeight();
 
-  ~QSDKManager();
+  ~QSDKManager() override;
 
   // --- start and presentation
   void loadInitialViewController();
@@ -75,7 +75,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   void setCurrentSDKStatus(std::int32_t status);
   std::int32_t currentSDKStatus() const { return currentSDKStatus_; }
   // The touch recogniser's question: extends the session and never takes the touch.
-  bool gestureRecognizerShouldReceiveTouch();
+  bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, const platform::Touch& touch) override;
   void gestureNoOp() {}
   void sessionExpire();
   void cancelIntentIfApplicableWithCompletionHandler(std::function<void()> completion);
@@ -182,7 +182,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager> {
   std::optional<std::string> cardArtBaseFileName_;
   std::function<void()> accessTokenExtensionBlock_;
   std::shared_ptr<platform::View> splashScreenView_;
-  std::optional<long> backgroundTask_;
+  std::optional<std::uint64_t> backgroundTask_;
   std::shared_ptr<platform::GestureRecognizer> touchRecognizer_;
   std::function<void(MerchantStatusCompletion)> merchantStatusCheck_;
 };

@@ -6,15 +6,18 @@
 #include "core/QDataModel.h"
 #include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
+#include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButton.h"
 #include "core/QuorLibraryDelegate.h"
 #include "core/QuorPaymentInfo.h"
 #include "core/QuorUncaughtExceptionHandler.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/ui/Image.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QLocalizedString.h"
+#include "ui/QLoadingViewController.h"
 
 namespace quor {
 
@@ -64,8 +67,10 @@ void QuorCheckout::invokeQuorCheckout(Completion completion, Options options,
 
   std::weak_ptr<QuorCheckout> weakSelf = shared_from_this();
   platform::DispatchQueue::main().after(0.1, [weakSelf, completion, options] {
+    QLoadingViewController::sharedInstance()->showSpinner();
     QSDKManager::sharedInstance()->checkForMerchantConfigurationAndRenderCheckoutButton(
         [weakSelf, completion, options](std::int32_t status, std::optional<platform::Error> error) {
+          QLoadingViewController::sharedInstance()->hideSpinner();
           if (error) QSDKManager::sharedInstance()->handleError(*error);
           if (QCheckoutButtonManager::setupButton(nullptr, status)) {
             if (auto self = weakSelf.lock()) self->invokeQUORSDK(options);
@@ -98,14 +103,22 @@ void QuorCheckout::startCheckoutDirectly(Options /*options*/) {
   library->checkoutWithPayment(paymentInfo);
 }
 
-std::shared_ptr<platform::Image> QuorCheckout::fetchCardArtImage() { return QCheckoutButtonManager::getCachedButtonImage(); }
+std::shared_ptr<platform::Image> QuorCheckout::fetchCardArtImage() {
+  if (auto cached = QCheckoutButtonManager::getCachedButtonImage()) return cached;
+  return platform::Image::imageNamed(kStandardCardArt);
+}
 
-bool QuorCheckout::isCustomCardArt() { return fetchCardArtImage() != nullptr; }
+bool QuorCheckout::isCustomCardArt() {
+  auto shown = fetchCardArtImage();
+  auto standard = platform::Image::imageNamed(kStandardCardArt);
+  if (!shown || !standard) return shown != standard;
+  return shown->pngData() != standard->pngData();
+}
 
 void QuorCheckout::setCustomizationURL(const std::optional<std::string>& launchText) {
   QuorAdTrackingManager::sharedInstance()->updateParameters(launchText);
 }
 
-void QuorCheckout::changeEnvironment() {}
+void QuorCheckout::changeEnvironment() { QSecurityManager::sharedInstance()->setSessionId(std::nullopt); }
 
 }  // namespace quor

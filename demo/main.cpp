@@ -1,16 +1,58 @@
-// quor-demo: the merchant host app. For now it starts the sandbox inside itself, points the
-// library's sandbox environment at it and checks the connection with one request.
+// quor-demo: the merchant host app. It starts the sandbox inside itself, points the library's
+// sandbox environment at it, fetches the supported versions, opens a checkout through the
+// library entry and prints the first screen.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "core/QMCommLibrary.h"
+#include "core/QSDKManager.h"
+#include "core/QValidSDKVersionInfo.h"
+#include "demo/DemoMerchant.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/http/JSONRequestSerializer.h"
 #include "platform/http/SessionManager.h"
+#include "platform/ui/ScreenDump.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "sandbox/lib/Sandbox.h"
 
 using namespace quor;
+
+namespace {
+
+// The shop's own screen, then a tap on its checkout: the library presents its first screen.
+int openCheckout() {
+  auto window = std::make_shared<platform::Window>();
+  auto shop = std::make_shared<platform::ViewController>();
+  shop->setTitle("Demo Shop");
+  window->setRootViewController(shop);
+  window->makeKeyAndVisible();
+
+  auto merchant = std::make_shared<demo::DemoMerchant>();
+  auto library = QMCommLibrary::sharedInstance();
+  library->setDelegate(merchant);
+  library->setQuorServer(merchant->quorServer());
+  QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+  std::printf("\nCheckout for USD 42.50 at Demo Shop\n");
+  library->checkoutWithPayment(merchant->paymentInfo());
+
+  const bool shown = platform::RunLoop::main().runUntil(
+      [&] {
+        auto presented = shop->presentedViewController();
+        return presented && !presented->isBeingPresented();
+      },
+      10);
+  if (!shown) {
+    std::printf("No checkout screen opened.\n");
+    return 1;
+  }
+  std::printf("\n%s\n", platform::ScreenDump::describe().c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main() {
   platform::RunLoop::main().bindToCurrentThread();
@@ -45,6 +87,9 @@ int main() {
           versions = doc["ios"]["mcom"];
         }
         std::printf("Supported library versions: %s\n", versions.dump().c_str());
+        auto info = QValidSDKVersionInfo::sharedInstance();
+        info->setSdkVersionCheckStatus(QValidSDKVersionInfo::kReceived);
+        info->readFromJSONDictionary(doc);
         done = true;
       },
       [&](const platform::URLRequest& request, const std::shared_ptr<const platform::HTTPURLResponse>&,
@@ -58,8 +103,8 @@ int main() {
     std::printf("No answer from the sandbox.\n");
     status = 1;
   }
-  std::printf("The sandbox received %zu request(s). The checkout screens come with later increments.\n",
-              services.requestCount());
+  if (status == 0) status = openCheckout();
+  std::printf("The sandbox received %zu request(s).\n", services.requestCount());
   services.stop();
   return status;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/QuorLibraryDelegate.h"
+#include "core/QuorPaymentInfo.h"
+
+namespace quor::demo {
+
+// The demo shop's side of a checkout: what it sells and what it hears back.
+class DemoMerchant : public QuorLibraryDelegate {
+ public:
+  DemoMerchant();
+
+  std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment_; }
+  std::int32_t quorServer() override { return 2; }
+  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) override;
+  void checkoutCancelled() override;
+  void checkoutFailedWithError(const platform::Error& error) override;
+
+  const std::vector<std::string>& outcomes() const { return outcomes_; }
+
+ private:
+  std::shared_ptr<QuorPaymentInfo> payment_;
+  std::vector<std::string> outcomes_;
+};
+
+}  // namespace quor::demo

@@ -1,0 +1,7 @@
+#include "flows/signin/QSignInViewController.h"
+
+namespace quor {
+
+QSignInViewController::QSignInViewController() { setTitle("Sign In"); }
+
+}  // namespace quor
