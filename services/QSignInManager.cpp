@@ -202,6 +202,38 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
       answerList(answer1, answer2));
 }
 
+void QSignInManager::loginAndAuthenticateWithCompletion(
+    std::function<void(const std::optional<platform::Error>&)> completion, const std::string& username,
+    const std::string& password) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->loginAndAuthenticateWithSuccess(
+      [self, completion](const auto&, const auto& response, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        QGATracking::sharedInstance()->setLogintype(1);
+        self->activateSDKAndInitiateSession();
+        QSDKManager::sharedInstance()->setRestrictedAccess(false);
+        auto header = reply::header(response, kQTokenExpiresInHeader);
+        if (nonEmpty(header)) {
+          QTokenManager::sharedInstance()->setV2TokenExpireTime(std::strtoll(header->c_str(), nullptr, 10));
+        }
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        if (completion) {
+          if (q_stringForKey(reply, "status") == "LOGIN_SUCCESS") {
+            completion(std::nullopt);
+          } else {
+            completion(errorWithCode(100044));
+          }
+        }
+        QuorAdTrackingManager::addCampaignEvent("LOGIN");
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        QSecurityManager::sharedInstance()->setSessionId(std::nullopt);
+        const long code = QSignInErrorMap::combinedLoginFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      },
+      username, password, QSecurityManager::sharedInstance()->threatMetrixSessionId());
+}
+
 // ---- Shared steps ----
 
 void QSignInManager::parseTokenAttributesForOauthFlowFromDictionary(const nlohmann::json& reply) {

@@ -52,6 +52,10 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
                               const std::shared_ptr<QChallengeAnswer>& answer1,
                               const std::shared_ptr<QChallengeAnswer>& answer2, GrantCompletion completion);
 
+  // The older combined sign-in (nothing in the library calls it): one error value or none.
+  void loginAndAuthenticateWithCompletion(std::function<void(const std::optional<platform::Error>&)> completion,
+                                          const std::string& username, const std::string& password);
+
   // Steps shared with other operations.
   void parseTokenAttributesForOauthFlowFromDictionary(const nlohmann::json& reply);
   void activateSDKAndInitiateSession();

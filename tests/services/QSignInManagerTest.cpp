@@ -250,6 +250,28 @@ TEST_F(QSignInManagerTest, DroppedManagerSkipsItsOwnSteps) {
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken());
 }
 
+TEST_F(QSignInManagerTest, OlderCombinedSignIn) {
+  constexpr const char* kPath = "/consumer-api/v2/login/authenticate";
+  auto run = [&] {
+    std::optional<std::optional<platform::Error>> result;
+    QSignInManager::sharedInstance()->loginAndAuthenticateWithCompletion(
+        [&](const std::optional<platform::Error>& error) { result = error; }, kReturning, kPassword);
+    EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+    return result.value_or(std::nullopt);
+  };
+  sandbox->answerNext(kPath, 200, R"({"status": "LOGIN_SUCCESS"})");
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
+  EXPECT_EQ(sandbox->lastRequestTo(kPath)->jsonBody()["login"]["userName"], kReturning);
+
+  QSecurityManager::sharedInstance()->setSessionId("qt-x");
+  sandbox->answerNext(kPath, 403, R"({"responseStatus": {"status": 403, "code": "QMG-00216"}})");
+  auto refused = run();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->code(), 100051);
+  EXPECT_EQ(QSecurityManager::sharedInstance()->sessionId(), std::nullopt);
+}
+
 class RecordingButton : public QuorCheckoutButtonDelegate {
  public:
   void resetCheckoutButtonImage() override { ++resets; }
