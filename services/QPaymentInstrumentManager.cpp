@@ -33,4 +33,12 @@ void QPaymentInstrumentManager::selfDestruct() {
   instanceSlot().reset();
 }
 
+void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card) {
+  if (!card) return;
+  for (const auto& held : paymentInstruments_) {
+    if (held->paymentInstrumentId && held->paymentInstrumentId == card->paymentInstrumentId) return;
+  }
+  paymentInstruments_.push_back(std::move(card));
+}
+
 }  // namespace quor
