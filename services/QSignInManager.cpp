@@ -1,62 +1,376 @@
 #include "services/QSignInManager.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "core/QChallengeAnswer.h"
+#include "core/QChallengeInfo.h"
 #include "core/QDataStorageManager.h"
+#include "core/QSDKManager.h"
+#include "core/QuorCheckoutButtonDelegate.h"
+#include "core/QSecurityManager.h"
+#include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/kits/Biometrics.h"
+#include "services/QDataAccessManager.h"
+#include "services/QReply.h"
+#include "services/QSignInErrorMap.h"
+#include "services/QTokenManager.h"
+#include "services/analytics/QGATracking.h"
+#include "services/analytics/QuorAdTrackingManager.h"
+#include "text/QLocaleManager.h"
+#include "text/QValidator.h"
 
 namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
+std::mutex classLock;
+std::shared_ptr<QSignInManager> shared;
 
-std::shared_ptr<QSignInManager>& instanceSlot() {
-  static std::shared_ptr<QSignInManager> instance;
-  return instance;
-}
+using platform::q_nilOrObjectForKey;
+using platform::q_stringForKey;
 
-}  // namespace
-
-std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QSignInManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QSignInManager>();
-  return instanceSlot();
-}
-
-void QSignInManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
-
-}  // namespace quor
-
-namespace quor {
-
-namespace {
-
-std::optional<std::string> storedText(const std::string& key) {
+std::optional<std::string> storedText(const char* key) {
   auto value = QDataStorageManager::retrieveObjectForKey(key);
   if (!value || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
 
+void storeText(const std::string& value, const char* key) { QDataStorageManager::storeObject(nlohmann::json(value), key); }
+
+bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
 }  // namespace
 
-bool QSignInManager::hasUserRememberedEmailAddress() const { return showEmailAddressForReturnedUser().has_value(); }
+std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
+  static std::once_flag hook;
+  std::call_once(hook, [] { platform::registerResetHook("QSignInManager", [] { QSignInManager::selfDestruct(); }); });
+  std::lock_guard lock(classLock);
+  if (!shared) shared = std::shared_ptr<QSignInManager>(new QSignInManager());
+  return shared;
+}
 
-std::optional<std::string> QSignInManager::showEmailAddressForReturnedUser() const {
+void QSignInManager::selfDestruct() {
+  std::lock_guard lock(classLock);
+  shared.reset();
+}
+
+platform::Error QSignInManager::errorWithCode(long code) { return platform::Error(kQSignInErrorDomain, code); }
+
+std::optional<platform::Error> QSignInManager::determineSignInErrorForCode(const Text& code) {
+  if (auto mapped = QSignInErrorMap::determineSignInErrorForCode(code)) return errorWithCode(*mapped);
+  return std::nullopt;
+}
+
+platform::Error QSignInManager::determineChallengeErrorForCode(const Text& code) {
+  return errorWithCode(QSignInErrorMap::determineChallengeErrorForCode(code));
+}
+
+// ---- Token grants ----
+
+void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std::string& user,
+                                                                      const std::string& password,
+                                                                      GrantCompletion completion) {
+  std::weak_ptr<QSignInManager> weak = shared_from_this();
+  QDataAccessManager::sharedInstance()->createAccessTokenWithUsername(
+      user, password,
+      [weak, completion](const auto&, const auto&, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        QGATracking::sharedInstance()->setLogintype(1);
+        auto sdk = QSDKManager::sharedInstance();
+        sdk->setOAuthFlowEnabled(true);
+        auto self = weak.lock();
+        if (self) self->activateSDKAndInitiateSession();
+        sdk->setRestrictedAccess(false);
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        QTokenManager::sharedInstance()->deleteRefreshToken();
+        if (!self) return;
+        self->parseTokenAttributesForOauthFlowFromDictionary(reply);
+        self->determineFlowForSignInCompletionBlock(completion, reply);
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::tokenGrantFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code), nullptr, false, std::nullopt);
+      });
+}
+
+void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(GrantCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithSuccess(
+      [self, completion](const auto&, const auto&, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        QGATracking::sharedInstance()->setLogintype(2);
+        auto sdk = QSDKManager::sharedInstance();
+        sdk->setOAuthFlowEnabled(true);
+        self->activateSDKAndInitiateSession();
+        sdk->setRestrictedAccess(true);
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        self->parseTokenAttributesForOauthFlowFromDictionary(reply);
+        self->determineFlowForSignInCompletionBlock(completion, reply);
+        QuorAdTrackingManager::addCampaignEvent("LOGIN");
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::tokenGrantFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code), nullptr, false, std::nullopt);
+      },
+      QTokenManager::sharedInstance()->fetchRefreshToken());
+}
+
+nlohmann::json QSignInManager::answerList(const std::shared_ptr<QChallengeAnswer>& answer1,
+                                          const std::shared_ptr<QChallengeAnswer>& answer2) const {
+  nlohmann::json list = nlohmann::json::array();
+  if (!answer1) return list;
+  list.push_back(answer1->convertToDictionary());
+  if (answer2) list.push_back(answer2->convertToDictionary());
+  return list;
+}
+
+void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::shared_ptr<QChallengeInfo>& info,
+                                                                    const std::shared_ptr<QChallengeAnswer>& answer1,
+                                                                    const std::shared_ptr<QChallengeAnswer>& answer2,
+                                                                    GrantCompletion completion) {
+  auto self = shared_from_this();
+  const QChallengeInfo record = info ? *info : QChallengeInfo();
+  QDataAccessManager::sharedInstance()->verifyOTPChallengeWithSuccess(
+      [self, completion](const auto&, const auto&, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        self->parseTokenAttributesForOauthFlowFromDictionary(reply);
+        const auto status = q_stringForKey(reply, "status");
+        if (!completion) return;
+        if (status == "LOGIN_SUCCESS" || status == "SUCCESS") {
+          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          completion(std::nullopt, nullptr, false, std::nullopt);
+        } else if (status == "CHALLENGE") {
+          completion(std::nullopt, self->challengeRecordOf(reply), false, std::nullopt);
+        } else if (status == "ACCEPT_NEW_TERMS") {
+          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
+        } else {
+          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+        }
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::challengeGrantFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code), nullptr, false, std::nullopt);
+      },
+      QSecurityManager::sharedInstance()->threatMetrixSessionId(), record.smChallengeToken(), record.tmSessionId(),
+      record.locale(), record.targetURI(), record.correlationId(), record.eventId(), record.questionCode(),
+      nonEmpty(record.questionText()) ? record.questionText() : std::optional<std::string>(""),
+      answerList(answer1, answer2));
+}
+
+void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo>& info,
+                                            const std::shared_ptr<QChallengeAnswer>& answer1,
+                                            const std::shared_ptr<QChallengeAnswer>& answer2,
+                                            GrantCompletion completion) {
+  auto self = shared_from_this();
+  const QChallengeInfo record = info ? *info : QChallengeInfo();
+  QDataAccessManager::sharedInstance()->verifyChallengeAnswerWithSuccess(
+      [self, completion](const auto&, const auto& response, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        const auto status = q_stringForKey(reply, "status");
+        auto takeSessionLength = [&response] {
+          auto header = reply::header(response, kQTokenExpiresInHeader);
+          if (nonEmpty(header)) {
+            QTokenManager::sharedInstance()->setV2TokenExpireTime(std::strtoll(header->c_str(), nullptr, 10));
+          }
+        };
+        if (!completion) return;
+        if (status == "LOGIN_SUCCESS" || status == "SUCCESS") {
+          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          takeSessionLength();
+          completion(std::nullopt, nullptr, false, std::nullopt);
+        } else if (status == "CHALLENGE") {
+          completion(std::nullopt, self->challengeRecordOf(reply), false, std::nullopt);
+        } else if (status == "ACCEPT_NEW_TERMS") {
+          takeSessionLength();
+          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          completion(std::nullopt, nullptr, true, std::nullopt);
+        } else {
+          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+        }
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::answerCheckFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code), nullptr, false, std::nullopt);
+      },
+      QSecurityManager::sharedInstance()->threatMetrixSessionId(), record.smChallengeToken(), record.tmSessionId(),
+      std::optional<std::string>(kQChallengeUserId), record.locale(), record.targetURI(), record.correlationId(),
+      record.eventId(), record.questionCode(),
+      nonEmpty(record.questionText()) ? record.questionText() : std::optional<std::string>(""),
+      answerList(answer1, answer2));
+}
+
+void QSignInManager::loginAndAuthenticateWithCompletion(
+    std::function<void(const std::optional<platform::Error>&)> completion, const std::string& username,
+    const std::string& password) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->loginAndAuthenticateWithSuccess(
+      [self, completion](const auto&, const auto& response, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        QGATracking::sharedInstance()->setLogintype(1);
+        self->activateSDKAndInitiateSession();
+        QSDKManager::sharedInstance()->setRestrictedAccess(false);
+        auto header = reply::header(response, kQTokenExpiresInHeader);
+        if (nonEmpty(header)) {
+          QTokenManager::sharedInstance()->setV2TokenExpireTime(std::strtoll(header->c_str(), nullptr, 10));
+        }
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        if (completion) {
+          if (q_stringForKey(reply, "status") == "LOGIN_SUCCESS") {
+            completion(std::nullopt);
+          } else {
+            completion(errorWithCode(100044));
+          }
+        }
+        QuorAdTrackingManager::addCampaignEvent("LOGIN");
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        QSecurityManager::sharedInstance()->setSessionId(std::nullopt);
+        const long code = QSignInErrorMap::combinedLoginFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      },
+      username, password, QSecurityManager::sharedInstance()->threatMetrixSessionId());
+}
+
+// ---- Shared steps ----
+
+void QSignInManager::parseTokenAttributesForOauthFlowFromDictionary(const nlohmann::json& reply) {
+  QTokenManager::sharedInstance()->readFromJSONDictionary(reply);
+}
+
+void QSignInManager::activateSDKAndInitiateSession() {
+  QSDKManager::updateVisitIDIfNeeded();
+  QSDKManager::sharedInstance()->setCurrentSDKStatus(1);
+}
+
+void QSignInManager::determineFlowForSignInCompletionBlock(const GrantCompletion& completion,
+                                                            const nlohmann::json& reply) {
+  if (!completion) return;
+  const auto status = q_stringForKey(reply, "status");
+  if (status == "LOGIN_SUCCESS") {
+    completion(std::nullopt, nullptr, false, std::nullopt);
+  } else if (status == "CHALLENGE") {
+    completion(std::nullopt, getChallengeInfoFromDictionary(reply), false, std::nullopt);
+  } else if (status == "ACCEPT_NEW_TERMS") {
+    completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
+  } else {
+    completion(errorWithCode(100044), nullptr, false, std::nullopt);
+  }
+}
+
+std::shared_ptr<QChallengeInfo> QSignInManager::challengeRecordOf(const nlohmann::json& reply) const {
+  const bool onReply = nonEmpty(q_stringForKey(reply, "questionText")) ||
+                       nonEmpty(q_stringForKey(reply, "questionCode")) ||
+                       q_nilOrObjectForKey(reply, "subQuestionList").has_value();
+  if (onReply) return QChallengeInfo::initWithJSONResponse(reply);
+  return QChallengeInfo::initWithJSONResponse(q_nilOrObjectForKey(reply, "challengeInfo").value_or(nlohmann::json::object()));
+}
+
+std::shared_ptr<QChallengeInfo> QSignInManager::getChallengeInfoFromDictionary(const nlohmann::json& reply) {
+  auto info = challengeRecordOf(reply);
+  if (auto scope = q_stringForKey(reply, "scope")) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t blank = scope->find(' '); blank != std::string::npos; blank = scope->find(' ', start)) {
+      parts.push_back(scope->substr(start, blank - start));
+      start = blank + 1;
+    }
+    parts.push_back(scope->substr(start));
+    info->setScope(std::move(parts));
+  }
+  if (QSDKManager::sharedInstance()->oAuthFlowEnabled()) parseTokenAttributesForOauthFlowFromDictionary(reply);
+  return info;
+}
+
+// ---- Returning-customer choices ----
+
+bool QSignInManager::isUserRememberedByDefault() const {
+  return storedText(kQSDKUserRememberedByDefault) != std::optional<std::string>(kQUserDeclinedRememberMe);
+}
+
+void QSignInManager::setRememberMeDefaultBehaviourForUser(bool remember) {
+  QDataStorageManager::removeObjectForKey(kQSDKUserRememberedByDefault);
+  storeText(remember ? kQUserOptedForRememberMe : kQUserDeclinedRememberMe, kQSDKUserRememberedByDefault);
+}
+
+bool QSignInManager::hasUserRememberedEmailAddress() const {
   auto stored = storedText(kQSDKUserLoginDetails);
-  return stored && !stored->empty() ? stored : std::nullopt;
+  QGATracking::sharedInstance()->setRememberedUserName(stored);
+  return nonEmpty(stored);
+}
+
+QSignInManager::Text QSignInManager::showEmailAddressForReturnedUser() const {
+  auto stored = storedText(kQSDKUserLoginDetails);
+  return nonEmpty(stored) ? stored : std::nullopt;
+}
+
+void QSignInManager::askCheckoutButtonToResetImage() {
+  if (auto delegate = QSDKManager::sharedInstance()->checkoutButtonDelegate().lock()) {
+    delegate->resetCheckoutButtonImage();
+  }
+}
+
+void QSignInManager::rememberUserEmailAddress(const Text& userName) {
+  const auto before = storedText(kQSDKUserLoginDetails);
+  if (userName) storeText(*userName, kQSDKUserLoginDetails);
+  if (!userName || userName != before) askCheckoutButtonToResetImage();
+}
+
+void QSignInManager::resetKeyChainList() {
+  QDataStorageManager::removeObjectForKey(kQSDKUserLoginDetails);
+  askCheckoutButtonToResetImage();
+}
+
+void QSignInManager::setTouchIDFeatureAllowedFlag(bool allowed) {
+  QDataStorageManager::removeObjectForKey(kQSDKTouchIDFeatureAllowedItem);
+  if (allowed) {
+    storeText(kQUserAllowsTouchID, kQSDKTouchIDFeatureAllowedItem);
+  } else {
+    QTokenManager::sharedInstance()->deleteRefreshToken();
+    storeText(kQUserDoesNotAllowTouchID, kQSDKTouchIDFeatureAllowedItem);
+  }
+}
+
+bool QSignInManager::getTouchIDFeatureAllowedFlag() const { return didUserAcceptTouchID(); }
+
+bool QSignInManager::didUserAcceptTouchID() {
+  return storedText(kQSDKTouchIDFeatureAllowedItem) == std::optional<std::string>(kQUserAllowsTouchID);
+}
+
+void QSignInManager::setTouchIDFeatureDecisionMadeFlag(bool decided) {
+  QDataStorageManager::removeObjectForKey(kQSDKTouchIDFeatureDecisionMadeItem);
+  storeText(decided ? kQUserDecidedOnTouchIDFeature : kQUserDidNotDecideOnTouchIDFeature,
+            kQSDKTouchIDFeatureDecisionMadeItem);
+}
+
+bool QSignInManager::getTouchIDFeatureDecisionMadeFlag() const {
+  return storedText(kQSDKTouchIDFeatureDecisionMadeItem) == std::optional<std::string>(kQUserDecidedOnTouchIDFeature);
+}
+
+void QSignInManager::resetTouchIDChoicesInKeychain() {
+  QDataStorageManager::removeObjectForKey(kQSDKTouchIDFeatureDecisionMadeItem);
+  QDataStorageManager::removeObjectForKey(kQSDKTouchIDFeatureAllowedItem);
+  QTokenManager::sharedInstance()->deleteRefreshToken();
+}
+
+void QSignInManager::showReturningUserSignInPageOnSuccessCheckout() {
+  storeText("YES", kQSDKSuccessZolCheckoutdetails);
 }
 
 bool QSignInManager::hasUserEverDoneCheckoutWithZol() const {
   return storedText(kQSDKSuccessZolCheckoutdetails) == std::optional<std::string>("YES");
+}
+
+bool QSignInManager::doesDeviceSupportTouchID() {
+  return platform::AuthenticationContext().canEvaluatePolicy(platform::AuthenticationPolicy::DeviceOwnerAuthenticationWithBiometrics);
+}
+
+bool QSignInManager::isEmailFormatValid(const Text& email) { return QValidator::isValidEmail(email); }
+
+bool QSignInManager::isPasswordFormatValid(const Text& password) {
+  return QValidator::isValidPassword(password, std::string(), nullptr);
 }
 
 }  // namespace quor

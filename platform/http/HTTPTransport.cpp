@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string_view>
 
@@ -228,7 +229,8 @@ struct HTTPTransport::Engine {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Compressed replies as the platform took them; a request header may still ask otherwise.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
@@ -323,9 +325,9 @@ struct HTTPTransport::Engine {
                                                             std::move(t->responseHeaders));
     std::optional<Error> error;
     ResponseObject body = t->task->responseSerializer()->responseObjectForResponse(*response, std::move(t->data), &error);
-    auto task = t->task;
+    // Hand the result over first; recycling the handle can wait.
+    post(t->task, std::move(response), std::move(body), std::move(error), generation);
     release(std::move(t));
-    post(std::move(task), std::move(response), std::move(body), std::move(error), generation);
   }
 
   void expire(std::uint64_t generation) {
@@ -400,6 +402,7 @@ void HTTPTransport::start(std::shared_ptr<URLSessionDataTask> task) {
   {
     std::lock_guard lock(mutex_);
     starts_.push_back(std::move(task));
+    pending_ = true;
   }
   wake();
 }
@@ -408,6 +411,7 @@ void HTTPTransport::cancel(std::uint64_t taskId) {
   {
     std::lock_guard lock(mutex_);
     cancels_.push_back(taskId);
+    pending_ = true;
   }
   wake();
 }
@@ -416,10 +420,22 @@ void HTTPTransport::reset() {
   std::unique_lock lock(mutex_);
   ++generation_;
   const std::uint64_t ticket = ++resetRequested_;
+  pending_ = true;
   lock.unlock();
   wake();
   lock.lock();
   resetDone_.wait(lock, [&] { return resetHandled_ >= ticket || stopping_; });
+}
+
+bool HTTPTransport::awaitFollowUp() const {
+  // A completion often leads straight to the next request: watching for it a moment saves
+  // this thread a sleep and a wake-up on the way.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+  while (!pending_.load(std::memory_order_acquire)) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 void HTTPTransport::run() {
@@ -431,6 +447,7 @@ void HTTPTransport::run() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
+      pending_ = false;
       starts.swap(starts_);
       cancels.swap(cancels_);
       if (resetRequested_ != resetHandled_) resetTicket = resetRequested_;
@@ -458,10 +475,15 @@ void HTTPTransport::run() {
     int running = 0;
     curl_multi_perform(e.multi, &running);
     int queued = 0;
+    bool completed = false;
     while (CURLMsg* msg = curl_multi_info_read(e.multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE) e.done(msg->easy_handle, msg->data.result, generation);
+      if (msg->msg == CURLMSG_DONE) {
+        e.done(msg->easy_handle, msg->data.result, generation);
+        completed = true;
+      }
     }
     e.expire(generation);
+    if (completed && awaitFollowUp()) continue;
     curl_waitfd wakeWait{wakeFd_, CURL_WAIT_POLLIN, 0};
     curl_multi_poll(e.multi, &wakeWait, 1, e.waitMilliseconds(), nullptr);
     if (wakeWait.revents) {

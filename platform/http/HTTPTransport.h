@@ -37,6 +37,7 @@ class HTTPTransport {
   HTTPTransport();
   void run();
   void wake();
+  bool awaitFollowUp() const;
 
   struct Engine;
   std::unique_ptr<Engine> engine_;
@@ -47,6 +48,7 @@ class HTTPTransport {
   std::uint64_t resetRequested_ = 0;
   std::uint64_t resetHandled_ = 0;
   bool stopping_ = false;
+  std::atomic<bool> pending_{false};
   std::atomic<std::uint64_t> generation_{1};
   int wakeFd_ = -1;
   std::thread thread_;

@@ -44,6 +44,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   loadFixtures();
   routes::installCore(*this);
   routes::installWallet(*this);
+  routes::installSignIn(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }

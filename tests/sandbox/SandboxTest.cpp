@@ -113,7 +113,8 @@ TEST_F(SandboxTest, RoutesSeeCapturesAndStateAndResetRestoresTheFixtures) {
   sandbox->reset();
   EXPECT_EQ(sandbox->state(), [&] {
     nlohmann::json all;
-    for (const char* name : {"customers", "merchants", "supported_versions"}) all[name] = sandbox->fixture(name);
+    const nlohmann::json state = sandbox->state();
+    for (const auto& [name, value] : state.items()) all[name] = sandbox->fixture(name);
     return all;
   }());
   EXPECT_EQ(sandbox->requestCount(), 0u);

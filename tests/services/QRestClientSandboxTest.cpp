@@ -93,21 +93,21 @@ TEST_F(QRestClientSandboxTest, ARequestReachesTheSandboxWithExactlyItsPathHeader
 }
 
 TEST_F(QRestClientSandboxTest, TokenRotationAcrossRequests) {
-  auto first = send(kLogoutV2Token);
+  auto first = send(kFetchCardMetaData);
   ASSERT_TRUE(finish(first));
   EXPECT_EQ(security->sessionId(), "qt-1");
-  auto second = send(kLogoutV2Token);
+  auto second = send(kFetchCardMetaData);
   ASSERT_TRUE(finish(second));
   EXPECT_EQ(sandbox->lastRequest()->header("q-token"), "qt-1");
   EXPECT_EQ(security->sessionId(), "qt-1");
 
   sandbox->withState([](json& s) { s["session"]["rotateEveryAnswer"] = true; });
-  auto third = send(kLogoutV2Token);
+  auto third = send(kFetchCardMetaData);
   ASSERT_TRUE(finish(third));
   EXPECT_EQ(security->sessionId(), "qt-2");
 
   QTokenManager::sharedInstance()->setAccessToken("A1");
-  auto fourth = send(kLogoutV2Token);
+  auto fourth = send(kFetchCardMetaData);
   ASSERT_TRUE(finish(fourth));
   auto r = sandbox->lastRequest();
   EXPECT_EQ(r->header("access_token"), "A1");
@@ -136,7 +136,7 @@ TEST_F(QRestClientSandboxTest, MethodsBodiesAndQueries) {
 
   security->setThreatMetrixSessionId("P1");
   auto form = send(kCreateOAuthAccessToken, std::nullopt,
-                   json{{"grant_type", "password"}, {"username", "u@example.com"}, {"password", "p&=x"}});
+                   json{{"grant_type", "password"}, {"username", "symbols.customer@example.com"}, {"password", "p&=x"}});
   ASSERT_TRUE(finish(form));
   EXPECT_TRUE(form->success);
   r = sandbox->lastRequest();
@@ -152,7 +152,8 @@ TEST_F(QRestClientSandboxTest, TheTokenGrantWaitsForAProfileRunAndOtherRowsDoNot
   profiler->setScriptedAnswer("S-42", platform::kProfileStatusOK);
   profiler->setDelay(3);
   auto versions = send(kGetSupportedSDKForSandboxOrProd);
-  auto grant = send(kCreateOAuthAccessToken, std::nullopt, json{{"grant_type", "password"}});
+  auto grant = send(kCreateOAuthAccessToken, std::nullopt,
+                    json{{"grant_type", "password"}, {"username", "returning.customer@example.com"}, {"password", "Sandbox1!"}});
   ASSERT_TRUE(finish(versions));
   EXPECT_FALSE(sandbox->lastRequestTo("/mobile-sdk-version")->hasHeader("X-THMID"));
   EXPECT_FALSE(grant->done);
@@ -225,7 +226,10 @@ TEST_F(QRestClientSandboxTest, EveryEndpointHasARoute) {
     if (key == kFetchMerchantConfig) literals = {"demo", "sandbox-demo-merchant-key"};
     auto o = send(key, literals.empty() ? std::nullopt : std::optional(literals), json::object());
     ASSERT_TRUE(finish(o)) << key;
-    if (!o->success) failed.insert(key);
+    // Answered by a route: a success, or a refusal of the empty request by the account routes.
+    const auto& answer = o->body.json();
+    const bool unrouted = o->status == 404 && answer.is_object() && answer.value("error", "") == "no such route";
+    if (o->status == 0 || unrouted) failed.insert(key);
   }
   EXPECT_TRUE(failed.empty()) << *failed.begin();
 }

@@ -1,0 +1,362 @@
+// The sandbox's account side: token grants, challenge answers, token renewal, the server
+// session's renewal and logout, sign-up, identity lookup, terms and lost password, over the
+// accounts of the "credentials" fixture.
+#include <map>
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+#include "sandbox/lib/SandboxRoutes.h"
+
+namespace quor::sandbox::routes {
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kOTPScope = "/apps/qxo-mobile/oauth2/token/2fa/challenge";
+const std::string kStepUpScope = "/apps/qxo-mobile/oauth2/token/2fa";
+const std::string kFullScope = "/apps/qxo-mobile/oauth2/token wallet";
+
+json& credentials(json& state) {
+  if (!state.contains("credentials") || !state["credentials"].is_object()) state["credentials"] = json::object();
+  json& c = state["credentials"];
+  for (const char* key : {"accounts", "settings", "issued"}) {
+    if (!c.contains(key) || !c[key].is_object()) c[key] = json::object();
+  }
+  for (const char* key : {"access", "refresh", "challenges", "revokedSessionTokens"}) {
+    if (!c["issued"].contains(key) || !c["issued"][key].is_object()) c["issued"][key] = json::object();
+  }
+  return c;
+}
+
+std::string textOf(const json& object, const char* key) {
+  auto it = object.find(key);
+  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// A fresh token of a kind: "at-7", "rt-8", ...
+std::string issue(json& c, const char* prefix) {
+  const long next = c["issued"].value("counter", 0L) + 1;
+  c["issued"]["counter"] = next;
+  return std::string(prefix) + "-" + std::to_string(next);
+}
+
+SandboxReply tokenError(int status, const std::string& reason, const std::string& location) {
+  json error = {{"status", status}, {"reason", reason}};
+  if (!location.empty()) error["details"] = json::array({json{{"location", location}}});
+  return SandboxReply::json(json{{"errorResponse", error}}, status);
+}
+
+SandboxReply statusError(int status, const std::string& code) {
+  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}}, status);
+}
+
+json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
+
+// The token bag of a reply; "expires_in" is left out when the setting is null.
+json tokenBag(json& c, const std::string& userName, const std::string& scope, bool withRefresh) {
+  const std::string access = issue(c, "at");
+  c["issued"]["access"][access] = userName;
+  json bag = {{"access_token", access}, {"token_type", "Bearer"}, {"scope", scope}, {"deviceID", "sandbox-device"}};
+  const json& expires = c["settings"]["accessTokenExpiresIn"];
+  if (!expires.is_null()) bag["expires_in"] = expires;
+  if (withRefresh) {
+    const std::string refresh = issue(c, "rt");
+    c["issued"]["refresh"][refresh] = userName;
+    bag["refresh_token"] = refresh;
+  }
+  return bag;
+}
+
+json challengeInfo(json& c, const std::string& userName, const json& account) {
+  const std::string token = issue(c, "sm");
+  c["issued"]["challenges"][token] = userName;
+  const json& questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
+  json list = json::array();
+  if (questions.contains("subQuestionList")) {
+    for (const auto& q : questions["subQuestionList"]) {
+      json shown = q;
+      shown.erase("answer");
+      list.push_back(shown);
+    }
+  }
+  return json{{"smChallengeToken", token},
+              {"tmSessionId", "tm-" + token},
+              {"locale", account.value("locale", "en-US")},
+              {"targetURI", "/apps/qxo-mobile/oauth2/token"},
+              {"correlationId", "corr-" + token},
+              {"eventId", "evt-" + token},
+              {"questionCode", questions.value("questionCode", "")},
+              {"questionText", questions.value("questionText", "")},
+              {"subQuestionList", list}};
+}
+
+// What a customer's sign-in opens on: success, a challenge or new terms.
+json signInAnswer(json& c, const std::string& userName, const json& account, bool withRefresh) {
+  const std::string outcome = account.value("signIn", "LOGIN_SUCCESS");
+  if (outcome == "CHALLENGE") {
+    const bool code = account.value("challenge", "questions") == "code";
+    json reply = tokenBag(c, userName, code ? kOTPScope + " " + kStepUpScope : kStepUpScope, false);
+    reply["status"] = "CHALLENGE";
+    reply["challengeInfo"] = challengeInfo(c, userName, account);
+    return reply;
+  }
+  json reply = tokenBag(c, userName, kFullScope, withRefresh && outcome == "LOGIN_SUCCESS");
+  reply["status"] = outcome;
+  reply["locale"] = account.value("locale", "en-US");
+  if (outcome == "ACCEPT_NEW_TERMS") {
+    json guids = json::array();
+    if (c.contains("terms") && c["terms"].contains("TC")) {
+      for (const auto& t : c["terms"]["TC"]) guids.push_back(json{{"guid", t.value("guid", "")}});
+    }
+    reply["tncEntryInfo"] = guids;
+  }
+  return reply;
+}
+
+SandboxReply passwordGrant(json& c, const std::map<std::string, std::string>& form) {
+  const auto user = form.find("username");
+  const auto pass = form.find("password");
+  if (user == form.end() || pass == form.end()) return tokenError(400, "invalid_request", "");
+  auto it = c["accounts"].find(user->second);
+  if (it == c["accounts"].end() || !it->contains("password")) return tokenError(400, "invalid_grant", "QMG-00215");
+  json& account = *it;
+  if (account.value("locked", false)) return tokenError(400, "invalid_grant_loginlockout", "QMG-00201");
+  if (account["password"] != pass->second) {
+    const int failures = account.value("failures", 0) + 1;
+    account["failures"] = failures;
+    const int lockAfter = c["settings"].value("lockAfterFailures", 5);
+    if (failures >= lockAfter) {
+      account["locked"] = true;
+      return tokenError(400, "invalid_grant_loginlockout", "QMG-00201");
+    }
+    // The last attempt before the lock-out is announced.
+    return tokenError(400, "invalid_grant", failures + 1 == lockAfter ? "QMG-00216" : "QMG-00215");
+  }
+  account["failures"] = 0;
+  return SandboxReply::json(signInAnswer(c, user->second, account, true));
+}
+
+SandboxReply refreshGrant(json& c, const std::map<std::string, std::string>& form) {
+  auto token = form.find("refresh_token");
+  if (token == form.end()) return tokenError(400, "invalid_request", "refresh_token");
+  auto owner = c["issued"]["refresh"].find(token->second);
+  if (owner == c["issued"]["refresh"].end()) return tokenError(400, "invalid_grant", "refresh_token");
+  const std::string userName = owner->get<std::string>();
+  json& account = c["accounts"][userName];
+  if (account.value("locked", false)) return tokenError(400, "invalid_grant_loginlockout", "QMG-00201");
+  json reply = tokenBag(c, userName, kFullScope, false);
+  reply["status"] = "LOGIN_SUCCESS";
+  reply["locale"] = account.value("locale", "en-US");
+  return SandboxReply::json(reply);
+}
+
+// Whether every sub-question of the challenge is answered rightly.
+bool answersRight(const json& c, const json& answerList) {
+  if (!c.contains("securityQuestions") || !answerList.is_array()) return false;
+  const json& questions = c["securityQuestions"]["subQuestionList"];
+  if (answerList.size() != questions.size()) return false;
+  for (const auto& q : questions) {
+    bool found = false;
+    for (const auto& a : answerList) {
+      if (a.value("subQuestionId", "") == q.value("subQuestionId", "")) {
+        found = a.value("answer", "") == q.value("answer", "");
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::string bearerToken(const RecordedRequest& request) {
+  std::string value = request.header("Authorization").value_or("");
+  const auto blank = value.find_last_of(' ');
+  return blank == std::string::npos ? value : value.substr(blank + 1);
+}
+
+// Like every wallet answer, these carry the server session token: the one the request sent, or a
+// fresh one when it sent none (or the state asks for rotation on every answer). An answer that
+// already names a token (a renewal) keeps it; one that says the session is over carries none.
+void attachSessionToken(Sandbox::RouteContext& ctx, SandboxReply& reply) {
+  for (const auto& header : reply.headers) {
+    if (header.first == "q-token") return;
+  }
+  if (reply.status == 401 && reply.body.find("\"9101\"") != std::string::npos) return;
+  json& session = ctx.state["session"];
+  if (!session.is_object()) session = json::object();
+  auto sent = ctx.request.header("q-token");
+  std::string token;
+  if (sent && !sent->empty() && !session.value("rotateEveryAnswer", false)) {
+    token = *sent;
+  } else {
+    const int issued = session.value("issuedTokens", 0) + 1;
+    session["issuedTokens"] = issued;
+    token = "qt-" + std::to_string(issued);
+  }
+  session["lastToken"] = token;
+  reply.withHeader("q-token", token);
+}
+
+// A fresh server session token from the same counter.
+std::string freshSessionToken(json& state) {
+  json& session = state["session"];
+  if (!session.is_object()) session = json::object();
+  const int issued = session.value("issuedTokens", 0) + 1;
+  session["issuedTokens"] = issued;
+  session["lastToken"] = "qt-" + std::to_string(issued);
+  return session["lastToken"];
+}
+
+void route(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {
+  sandbox.route(method, pattern, [handler = std::move(handler)](Sandbox::RouteContext& ctx) {
+    SandboxReply reply = handler(ctx);
+    attachSessionToken(ctx, reply);
+    return reply;
+  });
+}
+
+}  // namespace
+
+void installSignIn(Sandbox& sandbox) {
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const auto form = ctx.request.formBody();
+    auto grant = form.find("grant_type");
+    const std::string type = grant == form.end() ? "" : grant->second;
+    if (type == "password") return passwordGrant(c, form);
+    if (type == "refresh_token") return refreshGrant(c, form);
+    return tokenError(400, "unsupported_grant_type", "");
+  });
+
+  // Security answers sent as a token grant.
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    if (!body.is_object() || !body.contains("smChallengeToken")) return tokenError(400, "invalid_request", "");
+    const std::string token = textOf(body, "smChallengeToken");
+    auto owner = c["issued"]["challenges"].find(token);
+    if (owner == c["issued"]["challenges"].end()) return tokenError(400, "invalid_grant", "QMG-00208");
+    const std::string userName = owner->get<std::string>();
+    json& account = c["accounts"][userName];
+    if (!answersRight(c, body.value("answerList", json::array()))) {
+      const int failures = account.value("answerFailures", 0) + 1;
+      account["answerFailures"] = failures;
+      if (failures >= 3) {
+        account["locked"] = true;
+        return tokenError(400, "invalid_grant_loginlockout", "");
+      }
+      return tokenError(400, "invalid_grant", "QMG-00207");
+    }
+    c["issued"]["challenges"].erase(token);
+    account["answerFailures"] = 0;
+    json reply = tokenBag(c, userName, kFullScope, true);
+    reply["status"] = "LOGIN_SUCCESS";
+    return SandboxReply::json(reply);
+  });
+
+  // The answer check outside the token flow: it opens a server session.
+  route(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
+                [](Sandbox::RouteContext& ctx) {
+                  json& c = credentials(ctx.state);
+                  const json body = ctx.request.jsonBody();
+                  const std::string token = body.is_object() ? textOf(body, "smChallengeToken") : "";
+                  if (!c["issued"]["challenges"].contains(token)) return statusError(403, "QMG-00208");
+                  if (!answersRight(c, body.value("answerList", json::array()))) return statusError(403, "QMG-00207");
+                  c["issued"]["challenges"].erase(token);
+                  const std::string session = freshSessionToken(ctx.state);
+                  SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
+                  reply.withHeader("q-token", session);
+                  reply.withHeader("Q-TOKEN.EXPIRES-IN", std::to_string(c["settings"].value("serverSessionLength", 600)));
+                  return reply;
+                });
+
+  // Terms accepted: the token bag of the customer the access token belongs to.
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/tnc", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    auto owner = c["issued"]["access"].find(bearerToken(ctx.request));
+    if (owner == c["issued"]["access"].end()) return tokenError(401, "invalid_token", "");
+    const std::string userName = owner->get<std::string>();
+    c["accounts"][userName]["signIn"] = "LOGIN_SUCCESS";
+    json reply = tokenBag(c, userName, kFullScope, true);
+    reply["status"] = "LOGIN_SUCCESS";
+    return SandboxReply::json(reply);
+  });
+
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/renewal", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const std::string old = bearerToken(ctx.request);
+    auto owner = c["issued"]["access"].find(old);
+    if (owner == c["issued"]["access"].end()) return tokenError(401, "invalid_token", "");
+    const std::string userName = owner->get<std::string>();
+    c["issued"]["access"].erase(old);
+    return SandboxReply::json(tokenBag(c, userName, kFullScope, false));
+  });
+
+  auto sessionToken = [](const RecordedRequest& request) { return request.header("q-token").value_or(""); };
+  route(sandbox, "POST", "/consumer-api/v1/renewal", [sessionToken](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const std::string token = sessionToken(ctx.request);
+    if (token.empty() || c["issued"]["revokedSessionTokens"].contains(token)) return statusError(401, "9101");
+    c["issued"]["revokedSessionTokens"][token] = true;
+    SandboxReply reply = SandboxReply::json(json{{"responseStatus", okStatus()}});
+    reply.withHeader("q-token", freshSessionToken(ctx.state));
+    return reply;
+  });
+  route(sandbox, "POST", "/consumer-api/v2/logout", [sessionToken](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const std::string token = sessionToken(ctx.request);
+    if (token.empty() || c["issued"]["revokedSessionTokens"].contains(token)) return statusError(401, "9101");
+    c["issued"]["revokedSessionTokens"][token] = true;
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
+  });
+
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    const json user = body.is_object() ? body.value("quser", json::object()) : json::object();
+    std::string userName = textOf(user, "emailAddress");
+    if (user.contains("phoneNumber")) userName = textOf(user, "phoneNumber");
+    if (userName.empty() || textOf(user, "password").empty()) return statusError(400, "QMG-00303");
+    if (c["accounts"].contains(userName)) return statusError(409, "QMG-00300");
+    c["accounts"][userName] = json{{"password", user["password"]}, {"signIn", "LOGIN_SUCCESS"},
+                                   {"firstName", textOf(user, "firstName")}, {"lastName", textOf(user, "lastName")},
+                                   {"locale", textOf(user, "languageCode").empty() ? "en-US" : textOf(user, "languageCode")}};
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
+  });
+
+  route(sandbox, "POST", "/consumer-api/v1/lookupUserName", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    const std::string userName = body.is_object() ? textOf(body, "userName") : "";
+    if (userName.empty()) return statusError(400, "QMG-00303");
+    std::string status = "NOT_PRESENT";
+    if (auto it = c["accounts"].find(userName); it != c["accounts"].end()) {
+      status = it->value("lookup", "PRESENT");
+    }
+    return SandboxReply::json(json{{"lookupStatus", status}, {"responseStatus", okStatus()}});
+  });
+
+  route(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/([^/]+)/country/([^/]+)/language/([^/]+)",
+                [](Sandbox::RouteContext& ctx) {
+                  json& c = credentials(ctx.state);
+                  json reply = c.contains("terms") ? c["terms"] : json{{"TC", json::array()}};
+                  reply["service"] = ctx.captures[1];
+                  reply["country"] = ctx.captures[2];
+                  reply["language"] = ctx.captures[3];
+                  return SandboxReply::json(reply);
+                });
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
+                [](Sandbox::RouteContext&) { return SandboxReply::json(json{{"responseStatus", okStatus()}}); });
+
+  // The reset-link e-mail and the reset code request share this path.
+  route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    const std::string userName = body.is_object() ? textOf(body, "userName") : "";
+    if (!c["accounts"].contains(userName)) return statusError(404, "QMG-00297");
+    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
+  });
+}
+
+}  // namespace quor::sandbox::routes

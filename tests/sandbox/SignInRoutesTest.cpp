@@ -1,0 +1,110 @@
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include "sandbox/lib/Sandbox.h"
+#include "tests/support/QuorTest.h"
+
+namespace quor {
+namespace {
+
+using nlohmann::json;
+
+class SignInRoutesTest : public testing::QuorTest {
+ protected:
+  void SetUp() override {
+    QuorTest::SetUp();
+    ASSERT_TRUE(sandbox.start());
+    client = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
+  }
+  void TearDown() override {
+    client.reset();
+    sandbox.stop();
+    QuorTest::TearDown();
+  }
+
+  std::pair<int, json> post(const std::string& path, const json& body) {
+    auto res = client->Post(path, body.dump(), "application/json");
+    if (!res) return {0, json()};
+    return {res->status, json::parse(res->body, nullptr, false)};
+  }
+  std::pair<int, json> grant(const std::string& user, const std::string& password) {
+    httplib::Params form{{"grant_type", "password"}, {"username", user}, {"password", password}};
+    auto res = client->Post("/apps/qxo-mobile/oauth2/token", form);
+    if (!res) return {0, json()};
+    return {res->status, json::parse(res->body, nullptr, false)};
+  }
+
+  sandbox::Sandbox sandbox;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(SignInRoutesTest, SignUpLookupAndSignInWithTheNewAccount) {
+  const std::string lookup = "/consumer-api/v1/lookupUserName";
+  EXPECT_EQ(post(lookup, {{"userName", "new@example.com"}}).second["lookupStatus"], "NOT_PRESENT");
+  EXPECT_EQ(post(lookup, {{"userName", "returning.customer@example.com"}}).second["lookupStatus"], "PRESENT");
+  EXPECT_EQ(post(lookup, {{"userName", "blocked.customer@example.com"}}).second["lookupStatus"], "USERNOTALLOWED");
+
+  const json signUp = {{"quser", {{"firstName", "Ana"}, {"password", "Fresh1!x"}, {"emailAddress", "new@example.com"}}},
+                       {"termsGUIDs", json::array()}};
+  EXPECT_EQ(post("/consumer-api/v1/account/ARMGUID", signUp).first, 200);
+  auto again = post("/consumer-api/v1/account/ARMGUID", signUp);
+  EXPECT_EQ(again.first, 409);
+  EXPECT_EQ(again.second["responseStatus"]["code"], "QMG-00300");
+  EXPECT_EQ(post(lookup, {{"userName", "new@example.com"}}).second["lookupStatus"], "PRESENT");
+
+  auto signedIn = grant("new@example.com", "Fresh1!x");
+  EXPECT_EQ(signedIn.first, 200);
+  EXPECT_EQ(signedIn.second["status"], "LOGIN_SUCCESS");
+  EXPECT_TRUE(signedIn.second.contains("refresh_token"));
+  EXPECT_EQ(signedIn.second["expires_in"], 900);
+}
+
+TEST_F(SignInRoutesTest, TokenExpiryIsSettableAndRenewalNeedsAKnownToken) {
+  sandbox.withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = 120; });
+  auto signedIn = grant("returning.customer@example.com", "Sandbox1!");
+  EXPECT_EQ(signedIn.second["expires_in"], 120);
+  sandbox.withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = nullptr; });
+  EXPECT_FALSE(grant("returning.customer@example.com", "Sandbox1!").second.contains("expires_in"));
+
+  httplib::Headers auth{{"Authorization", "Bearer " + signedIn.second["access_token"].get<std::string>()}};
+  auto renewed = client->Post("/apps/qxo-mobile/oauth2/token/renewal", auth, "{}", "application/json");
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->status, 200);
+  auto replayed = client->Post("/apps/qxo-mobile/oauth2/token/renewal", auth, "{}", "application/json");
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(replayed->status, 401);  // the renewed token is spent
+}
+
+TEST_F(SignInRoutesTest, ServerSessionRenewalAndLogout) {
+  httplib::Headers none;
+  auto refused = client->Post("/consumer-api/v1/renewal", none, "", "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+  EXPECT_EQ(json::parse(refused->body)["responseStatus"]["code"], "9101");
+
+  httplib::Headers token{{"q-token", "qt-a"}};
+  auto renewed = client->Post("/consumer-api/v1/renewal", token, "", "application/json");
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->status, 200);
+  const std::string next = renewed->get_header_value("q-token");
+  EXPECT_FALSE(next.empty());
+  httplib::Headers nextToken{{"q-token", next}};
+  EXPECT_EQ(client->Post("/consumer-api/v2/logout", nextToken, "", "application/json")->status, 200);
+  EXPECT_EQ(client->Post("/consumer-api/v2/logout", nextToken, "", "application/json")->status, 401);
+}
+
+TEST_F(SignInRoutesTest, TermsAndLostPassword) {
+  auto terms = client->Get("/consumer-api/v1/termsAndConditions/service/zol/country/US/language/en");
+  ASSERT_TRUE(terms);
+  EXPECT_EQ(json::parse(terms->body)["TC"].size(), 2u);
+  EXPECT_EQ(post("/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/zol", json::object()).first, 200);
+
+  auto unknown = post("/consumer-api/v1/lostPassword", {{"userName", "nobody@example.com"}});
+  EXPECT_EQ(unknown.first, 404);
+  EXPECT_EQ(unknown.second["responseStatus"]["code"], "QMG-00297");
+  EXPECT_EQ(post("/consumer-api/v1/lostPassword", {{"userName", "returning.customer@example.com"}}).first, 200);
+}
+
+}  // namespace
+}  // namespace quor
