@@ -45,6 +45,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installCore(*this);
   routes::installWallet(*this);
   routes::installSignIn(*this);
+  routes::installStepUp(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }
