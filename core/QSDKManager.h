@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/Error.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -185,6 +187,25 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   std::optional<std::uint64_t> backgroundTask_;
   std::shared_ptr<platform::GestureRecognizer> touchRecognizer_;
   std::function<void(MerchantStatusCompletion)> merchantStatusCheck_;
+
+ public:
+  // ---- Crash capture and device-information upload
+  using CrashReportCompletion =
+      std::function<void(bool success, std::optional<platform::Error> error, nlohmann::json answer)>;
+  // The crash marker: the merchant API key current at the crash.
+  void storeCrashReportInKeyChain(const std::optional<std::string>& value);
+  void resetKeyChainListForCrashReporting();
+  // (NO, none) for an empty marker; (YES, the marker) otherwise, an absent one included.
+  void hasSDKCrashedPreviously(const std::function<void(bool, std::optional<std::string>)>& completion);
+  // Sends the previous crash's report once; success removes the marker and the record.
+  static void handlePreviousCrash();
+  // The stored crash record, or none when there is no readable file.
+  static std::optional<nlohmann::json> updateCrashLogsToServer();
+  static void appCrashedPreviouslyAndReportToServer(const nlohmann::json& crashReport);
+  static void crashReportWithCompletion(CrashReportCompletion completion, const nlohmann::json& crashReport);
+  static void removeCrashlogsFile();
+  static void createDeviceInfoAndSentToServer();
+  static void createDevice(std::function<void(std::optional<platform::Error>)> completion);
 };
 
 }  // namespace quor

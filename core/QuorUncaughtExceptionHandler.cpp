@@ -1,15 +1,74 @@
 #include "core/QuorUncaughtExceptionHandler.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "core/QDataStorageManager.h"
+#include "core/QSDKManager.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/Clock.h"
+#include "platform/base/PropertyList.h"
 
 namespace quor {
 
 namespace {
+
 std::atomic<bool> installed{false};
+
+// The platform's default text of a list: one element a line, indented, in parentheses.
+template <typename T, typename F>
+std::string listDescription(const std::vector<T>& items, F element) {
+  std::string text = "(";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += i == 0 ? "\n    " : ",\n    ";
+    text += element(items[i]);
+  }
+  text += items.empty() ? ")" : "\n)";
+  return text;
 }
 
-void QuorUncaughtExceptionHandler::install() { installed = true; }
+}  // namespace
+
+void QuorUncaughtExceptionHandler::install() {
+  platform::ExceptionCapture::setUncaughtExceptionHandler(&QuorUncaughtExceptionHandler::recordCrash);
+  installed = true;
+}
 
 bool QuorUncaughtExceptionHandler::isInstalled() { return installed; }
+
+std::filesystem::path QuorUncaughtExceptionHandler::crashLogPath() {
+  return platform::AppFolders::documentsDirectory() / ZolSDKCrashLog;
+}
+
+std::string QuorUncaughtExceptionHandler::redactSecrets(const std::string& text) {
+  // Card numbers: 13 to 19 digits, possibly grouped by single blanks or dashes.
+  static const std::regex card(R"re(\b\d(?:[ -]?\d){12,18}\b)re");
+  // Credential values after their names (password=..., "token": "...", Bearer ...).
+  static const std::regex credential(
+      R"re(((?:password|passwd|pwd|secret|token|access_token|refresh_token|q-token|authorization|bearer|cvv|cvc)"?\s*[:=]?\s*"?)[^\s",;&}]+)re",
+      std::regex::icase);
+  std::string out = std::regex_replace(text, credential, "$1[redacted]");
+  return std::regex_replace(out, card, "[redacted]");
+}
+
+nlohmann::json QuorUncaughtExceptionHandler::crashRecord(const platform::UncaughtException& exception) {
+  auto symbols = listDescription(exception.callStackSymbols, [](const std::string& s) { return "\"" + s + "\""; });
+  auto addresses =
+      listDescription(exception.callStackReturnAddresses, [](std::uintptr_t a) { return std::to_string(a); });
+  std::string details = redactSecrets(exception.reason) + " /n  " + symbols + " /n " + addresses + " /n ";
+
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%0.0f", std::floor(platform::Clock::current().wallTime() * 1000.0));
+  return {{"exceptionDetails", details}, {"timeStamp", stamp}, {"actionDuringCrash", redactSecrets(exception.name)}};
+}
+
+void QuorUncaughtExceptionHandler::recordCrash(const platform::UncaughtException& exception) {
+  platform::PropertyList::writeFile(crashLogPath(), crashRecord(exception));
+  // An absent key leaves an empty marker: nothing will be reported for this crash.
+  QDataStorageManager::storeObject(nlohmann::json(QSDKManager::getMerchantAPIKey().value_or("")),
+                                   kQSDKCrashReportingDetails);
+}
 
 }  // namespace quor

@@ -1,12 +1,32 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/ExceptionCapture.h"
+
 namespace quor {
 
-// Records an uncaught exception for the next run. Minimal for now: installing keeps a flag.
+// The crash record's file name in Documents.
+inline constexpr const char* ZolSDKCrashLog = "ZolSDKCrashLog.txt";
+
+// Records an uncaught exception of the host process for the next run: the crash record in
+// Documents and the crash marker (the merchant API key of the moment) in the store.
 class QuorUncaughtExceptionHandler {
  public:
+  // Makes the recorder the process's uncaught-exception handler (the last one installed wins).
   static void install();
   static bool isInstalled();
+
+  // The recorder itself: writes the record, then the marker.
+  static void recordCrash(const platform::UncaughtException& exception);
+  // "exceptionDetails", "timeStamp" and "actionDuringCrash" of an exception, as stored.
+  static nlohmann::json crashRecord(const platform::UncaughtException& exception);
+  // Card numbers and credential values in a text replaced, so that no record holds them.
+  static std::string redactSecrets(const std::string& text);
+  static std::filesystem::path crashLogPath();
 };
 
 }  // namespace quor

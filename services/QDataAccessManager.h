@@ -11,6 +11,8 @@
 
 namespace quor {
 
+struct AdTrackingParameters;
+
 // The catalogue of backend operations: each operation names an endpoint, builds the path
 // literals and the parameters, and hands them to the REST client. It reads no answer, keeps
 // no state and never retries.
@@ -109,6 +111,40 @@ class QDataAccessManager {
 
  private:
   QDataAccessManager() = default;
+
+ public:
+  // ---- Configuration, image, logging and marketing operations ----
+  // Marks the version check as requested, then fetches the supported-versions document
+  // (environments 1 and 2 from the service, others from the static path).
+  void getSupportedSDKVersionsWithSuccess(SuccessBlock success, FailureBlock failure) const;
+  // Path literals: the profile name and the session record's merchant API key (both "" when
+  // absent); the profile owner is not sent.
+  void getMerchantConfigurationWithSuccess(SuccessBlock success, FailureBlock failure,
+                                           const std::optional<std::string>& profileOwner,
+                                           const std::optional<std::string>& profileName) const;
+  // The caller's parameters go unchanged into the query.
+  void fetchCheckoutButtonImageSuccess(SuccessBlock success, FailureBlock failure,
+                                       const std::optional<nlohmann::json>& params) const;
+  // The banner address the merchant check found; with none, nothing is sent and no block runs.
+  void fetchMerchantHeaderImageSuccess(SuccessBlock success, FailureBlock failure) const;
+  // An image by its address; an absent or empty address sends nothing and runs no block.
+  void fetchImageWithPath(const std::optional<std::string>& path, SuccessBlock success, FailureBlock failure) const;
+  // The logging endpoint's crash record from the stored crash entries plus "apiKey".
+  void crashReportWithSuccess(SuccessBlock success, FailureBlock failure,
+                              const std::optional<nlohmann::json>& params) const;
+  void createDeviceInfoWithSuccess(SuccessBlock success, FailureBlock failure) const;
+  // The two bodies, as sent.
+  static nlohmann::json crashReportBody(const std::optional<nlohmann::json>& params);
+  static nlohmann::json deviceInfoBody();
+  // With cookies refused nothing is sent and no block runs.
+  void createCampaignWithSuccess(SuccessBlock success, FailureBlock failure,
+                                 const std::optional<std::string>& campaignName) const;
+  void addCampaignEventWithSuccess(SuccessBlock success, FailureBlock failure,
+                                   const std::shared_ptr<AdTrackingParameters>& adTrackingParameters,
+                                   const std::optional<std::string>& eventName, const std::optional<std::string>& flow,
+                                   const std::optional<std::string>& campaignGUID,
+                                   const std::optional<std::string>& intentID,
+                                   const std::optional<std::string>& paymentID) const;
 };
 
 }  // namespace quor

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sandbox/lib/ConfigurationRoutes.h"
 #include "sandbox/lib/Sandbox.h"
 
 namespace quor::sandbox::routes {
@@ -77,6 +78,11 @@ json merchantByKey(Sandbox::RouteContext& c, const std::string& key) {
 }
 
 }  // namespace
+
+void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,
+                 std::function<SandboxReply(Sandbox::RouteContext&)> body) {
+  wallet(sandbox, method, pattern, std::move(body));
+}
 
 void installWallet(Sandbox& sandbox) {
   const std::string id = "([^/]+)";
@@ -176,20 +182,7 @@ void installWallet(Sandbox& sandbox) {
   wallet(sandbox, "GET", "/metadata-services/addressLookup/addresses",
          [](auto&) { return ok({{"addresses", json::array()}}); });
 
-  // Configuration, logging and marketing.
-  wallet(sandbox, "GET", "/wallet-services-web/merchant", [](Sandbox::RouteContext& c) {
-    json merchant = merchantByKey(c, c.request.param("apikey").value_or(""));
-    if (!merchant.is_object()) {
-      return SandboxReply::json({{"responseStatus", {{"code", "QMG-00404"}, {"status", 404}}}}, 404);
-    }
-    return ok({{"merchantStatus", merchant.value("status", 100)},
-               {"merchantConfig",
-                {{"merchantName", merchant.value("name", "")}, {"logoURL", merchant.value("logoImage", "")}}}});
-  });
-  wallet(sandbox, "POST", "/logging/logEvent", [](auto&) { return ok(); });
-  wallet(sandbox, "POST", "/marketing/v1/marketing/campaign",
-         [](auto&) { return ok({{"campaignGUID", "campaign-1"}}); });
-  wallet(sandbox, "POST", "/marketing/v1/marketing/campaign/" + id + "/events", [](auto&) { return ok(); });
+  installConfiguration(sandbox);
 }
 
 }  // namespace quor::sandbox::routes

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+
 namespace quor::sandbox {
 
 class Sandbox;
@@ -9,6 +14,9 @@ namespace routes {
 // The wallet backend's endpoints: one route per path the library's endpoint table names, each
 // answering with the members its caller reads, and the server session token on every answer.
 void installWallet(Sandbox& sandbox);
+// One wallet route: the answer gets the server session token like every other.
+void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,
+                 std::function<SandboxReply(Sandbox::RouteContext&)> body);
 
 }  // namespace routes
 }  // namespace quor::sandbox

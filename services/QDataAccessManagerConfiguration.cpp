@@ -1,0 +1,172 @@
+// Configuration, image, logging and marketing operations of the catalogue.
+#include <nlohmann/json.hpp>
+
+#include "core/QDataModel.h"
+#include "core/QDataStorageManager.h"
+#include "core/QMCommLibrary.h"
+#include "core/QSDKManager.h"
+#include "core/QValidSDKVersionInfo.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Device.h"
+#include "services/QDataAccessManager.h"
+#include "services/QEndpointConstants.h"
+#include "services/QUrls.h"
+#include "services/analytics/AdTrackingParameters.h"
+
+namespace quor {
+
+using nlohmann::json;
+
+namespace {
+
+std::string textOr(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// A text entry of the caller's dictionary, "" when absent or not a text.
+std::string entryOrEmpty(const std::optional<json>& params, const char* key) {
+  if (!params || !params->is_object()) return "";
+  auto it = params->find(key);
+  return it != params->end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// The sixteen members both logging records share, with the record's own level, event name,
+// time stamp and merchant key.
+json loggingRecord(const char* level, const char* event, const std::string& timeStamp, const std::string& apiKey) {
+  const auto& device = platform::Device::current();
+  return {{"O", "MOBILESDK"},
+          {"T", "E"},
+          {"LL", level},
+          {"TY", "REQUEST"},
+          {"RTY", "OUT"},
+          {"E", event},
+          {"TS", timeStamp},
+          {"S", "200"},
+          {"ENV", QUrls::apiEndpoint()},
+          {"MOBILE_OS", "iOS"},
+          {"MOBILE_DEVICE", device.model},
+          {"MOBILE_OS_VERSION", device.systemVersion},
+          {"MOBILE_SDK_VERSION", QMcomSDKVersion},
+          {"MOBILE_SDK_VERSION_RELEASE", "GOLD"},
+          {"x-merchant-api-key", apiKey},
+          {"CHANNEL", "checkout"}};
+}
+
+bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+}  // namespace
+
+void QDataAccessManager::getSupportedSDKVersionsWithSuccess(SuccessBlock success, FailureBlock failure) const {
+  QValidSDKVersionInfo::sharedInstance()->setSdkVersionCheckStatus(QValidSDKVersionInfo::kRequestSent);
+  const auto server = QDataModel::sharedInstance()->quorServer();
+  const char* key = server == 1 || server == 2 ? kGetSupportedSDKForSandboxOrProd : kGetSupportedSDKForOtherEnvironments;
+  sendRequestForEndpointKey(key, std::nullopt, std::nullopt, std::move(success), std::move(failure));
+}
+
+void QDataAccessManager::getMerchantConfigurationWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                             const std::optional<std::string>& /*profileOwner*/,
+                                                             const std::optional<std::string>& profileName) const {
+  std::vector<std::string> literals{textOr(profileName), textOr(QDataModel::sharedInstance()->merchantapikey())};
+  sendRequestForEndpointKey(kFetchMerchantConfig, literals, std::nullopt, std::move(success), std::move(failure));
+}
+
+void QDataAccessManager::fetchCheckoutButtonImageSuccess(SuccessBlock success, FailureBlock failure,
+                                                         const std::optional<json>& params) const {
+  sendRequestForEndpointKey(kFetchCheckoutButton, std::nullopt, params, std::move(success), std::move(failure));
+}
+
+void QDataAccessManager::fetchMerchantHeaderImageSuccess(SuccessBlock success, FailureBlock failure) const {
+  auto manager = QSDKManager::existingInstance();
+  fetchImageWithPath(manager ? manager->merchantHeaderURL() : std::nullopt, std::move(success), std::move(failure));
+}
+
+void QDataAccessManager::fetchImageWithPath(const std::optional<std::string>& path, SuccessBlock success,
+                                            FailureBlock failure) const {
+  if (!nonEmpty(path)) return;
+  sendRequestForEndpointKey(kFetchMerchantHeaderImage, std::vector<std::string>{*path}, std::nullopt,
+                            std::move(success), std::move(failure));
+}
+
+json QDataAccessManager::crashReportBody(const std::optional<json>& params) {
+  json body = loggingRecord("SEVERE", "CRASH_INFO", entryOrEmpty(params, "timeStamp"), entryOrEmpty(params, "apiKey"));
+  body["ACTION_DURING_CRASH"] = entryOrEmpty(params, "actionDuringCrash");
+  body["X"] = entryOrEmpty(params, "exceptionDetails");
+  return body;
+}
+
+json QDataAccessManager::deviceInfoBody() {
+  return loggingRecord("INFO", "DEVICE_INFO", getCurrentTimeStamp(), textOr(QSDKManager::getMerchantAPIKey()));
+}
+
+void QDataAccessManager::crashReportWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                const std::optional<json>& params) const {
+  sendRequestForEndpointKey(kCrashReporting, std::nullopt, crashReportBody(params), std::move(success),
+                            std::move(failure));
+}
+
+void QDataAccessManager::createDeviceInfoWithSuccess(SuccessBlock success, FailureBlock failure) const {
+  sendRequestForEndpointKey(kCreateDeviceInfo, std::nullopt, deviceInfoBody(), std::move(success),
+                            std::move(failure));
+}
+
+void QDataAccessManager::createCampaignWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                   const std::optional<std::string>& campaignName) const {
+  if (QDataStorageManager::cookiesSuppressed()) return;
+  json body = {{"campaignName", campaignName.value_or("ORGANIC")}};
+  sendRequestForEndpointKey(kCreateCampaign, std::nullopt, body, std::move(success), std::move(failure));
+}
+
+void QDataAccessManager::addCampaignEventWithSuccess(
+    SuccessBlock success, FailureBlock failure, const std::shared_ptr<AdTrackingParameters>& adTrackingParameters,
+    const std::optional<std::string>& eventName, const std::optional<std::string>& flow,
+    const std::optional<std::string>& campaignGUID, const std::optional<std::string>& intentID,
+    const std::optional<std::string>& paymentID) const {
+  if (QDataStorageManager::cookiesSuppressed()) return;
+  auto caller = QSDKManager::getMerchantAPIKey();
+  if (!caller) {
+    // The caller is a required member: without a merchant key the event cannot be attributed.
+    if (failure) {
+      platform::DispatchQueue::main().async([failure] {
+        failure(platform::URLRequest(), nullptr,
+                platform::Error("QErrorDomain", 0,
+                                {{platform::kLocalizedDescriptionKey, std::string("No merchant API key")}}),
+                {});
+      });
+    }
+    return;
+  }
+
+  json attributes = json::array();
+  attributes.push_back(
+      {{"attributeKey", "correlationId"}, {"attributeValue", textOr(QDataModel::sharedInstance()->xCorrelationID())}});
+  if (nonEmpty(intentID)) {
+    attributes.push_back({{"attributeKey", "intentId"}, {"attributeValue", *intentID}});
+  } else if (nonEmpty(paymentID)) {
+    attributes.push_back({{"attributeKey", "paymentInstrumentGuid"}, {"attributeValue", *paymentID}});
+  }
+
+  const AdTrackingParameters none;
+  const AdTrackingParameters& p = adTrackingParameters ? *adTrackingParameters : none;
+  json body = {{"eventsRelationshipId", textOr(p.relationshipID)},
+               {"eventName", textOr(eventName)},
+               {"channel", "MERCHANT"},
+               {"flow", textOr(flow)},
+               {"caller", *caller},
+               {"callerType", "API_KEY"},
+               {"languageCode", textOr(p.locale)},
+               {"country", textOr(p.country)},
+               {"niflow", textOr(p.niflow)},
+               {"nicaller", textOr(p.nicaller)},
+               {"niptf", textOr(p.niptf)},
+               {"nicmp", textOr(p.nicmp)},
+               {"nichn", textOr(p.nichn)},
+               {"nicmpg", textOr(p.nicmpg)},
+               {"niseg", textOr(p.niseg)},
+               {"nisite", textOr(p.nisite)},
+               {"niplc", textOr(p.niplc)},
+               {"url", textOr(p.url)},
+               {"redirectURL", textOr(p.redirect)},
+               {"campaignEventAttributes", attributes}};
+  sendRequestForEndpointKey(kAddCampaignEvent, std::vector<std::string>{textOr(campaignGUID)}, body,
+                            std::move(success), std::move(failure));
+}
+
+}  // namespace quor

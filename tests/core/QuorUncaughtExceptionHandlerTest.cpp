@@ -1,0 +1,166 @@
+#include "core/QuorUncaughtExceptionHandler.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "core/QDataStorageManager.h"
+#include "core/QSDKManager.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ExceptionCapture.h"
+#include "platform/base/PropertyList.h"
+#include "tests/services/MerchantKey.h"
+#include "tests/support/SandboxFixture.h"
+
+namespace quor {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class QuorUncaughtExceptionHandlerTest : public testing::SandboxFixture {
+ protected:
+  std::optional<json> marker() { return QDataStorageManager::retrieveObjectForKey(kQSDKCrashReportingDetails); }
+  bool fileExists() { return std::filesystem::exists(QuorUncaughtExceptionHandler::crashLogPath()); }
+  void crash(const std::string& reason = "index 3 beyond bounds") {
+    QuorUncaughtExceptionHandler::install();
+    ASSERT_TRUE(platform::ExceptionCapture::simulateUncaughtException("NSRangeException", reason));
+  }
+  std::vector<sandbox::RecordedRequest> reports() {
+    std::vector<sandbox::RecordedRequest> out;
+    for (auto& r : sandbox->requestsTo("/logging/logEvent")) {
+      if (r.jsonBody().value("E", "") == "CRASH_INFO") out.push_back(r);
+    }
+    return out;
+  }
+  // Runs the check and lets its upload finish.
+  void check(std::size_t expectedRequests) {
+    QSDKManager::handlePreviousCrash();
+    ASSERT_TRUE(waitFor([&] { return sandbox->requestCount() >= expectedRequests; }));
+  }
+  // A successful upload is handled on the main queue after the sandbox recorded it.
+  bool forgotten() {
+    return waitFor([&] { return !marker() && !fileExists(); });
+  }
+};
+
+TEST_F(QuorUncaughtExceptionHandlerTest, TheRecorderWritesTheRecordAndTheMarker) {
+  testing::setMerchantKey("merchant-key-1");
+  static_cast<platform::VirtualClock&>(platform::Clock::current()).setWallTime(1767225600.1239);
+  crash();
+  auto record = platform::PropertyList::readFile(QuorUncaughtExceptionHandler::crashLogPath());
+  ASSERT_TRUE(record);
+  EXPECT_EQ((*record)["actionDuringCrash"], "NSRangeException");
+  EXPECT_EQ((*record)["timeStamp"], "1767225600123");
+  std::string details = (*record)["exceptionDetails"];
+  EXPECT_EQ(details.rfind("index 3 beyond bounds /n  (", 0), 0u) << details;
+  EXPECT_THAT(details, HasSubstr(") /n ("));
+  EXPECT_EQ(details.substr(details.size() - 5), ") /n ");
+  EXPECT_EQ(marker(), json("merchant-key-1"));
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, SecretsInTheReasonNeverReachTheRecord) {
+  testing::setMerchantKey("merchant-key-1");
+  crash("card 4111 1111 1111 1111 refused; password=hunter2 \"access_token\": \"at-99\" Bearer xyz.abc");
+  auto text = platform::PropertyList::readFile(QuorUncaughtExceptionHandler::crashLogPath())->dump();
+  for (const char* secret : {"4111 1111", "1111 1111 1111", "hunter2", "at-99", "xyz.abc"}) {
+    EXPECT_THAT(text, Not(HasSubstr(secret))) << secret;
+  }
+  EXPECT_THAT(text, HasSubstr("refused"));
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, APreviousCrashIsReportedOnceAndThenForgotten) {
+  testing::setMerchantKey("merchant-key-1");
+  crash();
+  testing::setMerchantKey("later-key");
+  check(1);
+  auto sent = reports();
+  ASSERT_EQ(sent.size(), 1u);
+  auto body = sent[0].jsonBody();
+  EXPECT_EQ(body["x-merchant-api-key"], "merchant-key-1");
+  EXPECT_EQ(body["ACTION_DURING_CRASH"], "NSRangeException");
+  EXPECT_THAT(body["X"].get<std::string>(), HasSubstr("index 3 beyond bounds"));
+  ASSERT_TRUE(forgotten());
+
+  // Without a marker the check decides at once that there is nothing to send.
+  QSDKManager::handlePreviousCrash();
+  drain();
+  EXPECT_EQ(reports().size(), 1u);
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, AFailedUploadIsSentAgainAtTheNextCheck) {
+  testing::setMerchantKey("merchant-key-1");
+  crash();
+  sandbox->answerNext("/logging/logEvent", 500, R"({"responseStatus":{"code":"QMG-00500"}})");
+  check(1);
+  EXPECT_EQ(marker(), json("merchant-key-1"));
+  EXPECT_TRUE(fileExists());
+  check(2);
+  ASSERT_TRUE(forgotten());
+  auto sent = reports();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].jsonBody(), sent[1].jsonBody());
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, NothingIsReportedWithoutAUsableMarker) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"no merchant key at the crash", [&] { crash(); }},
+      {"normal close after the crash",
+       [&] {
+         testing::setMerchantKey("merchant-key-1");
+         crash();
+         QSDKManager::sharedInstance()->closeSDKWithCompletionHandler(nullptr);
+         drain();
+       }},
+      {"no crash at all", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    sandbox->clearRecord();
+    QSDKManager::handlePreviousCrash();
+    // A device record sent behind it shows the check's own request, had there been one.
+    bool sentinel = false;
+    QSDKManager::createDevice([&](std::optional<platform::Error>) { sentinel = true; });
+    ASSERT_TRUE(waitFor([&] { return sentinel; }));
+    EXPECT_TRUE(reports().empty());
+    QSDKManager::removeCrashlogsFile();
+    QDataStorageManager::removeObjectForKey(kQSDKCrashReportingDetails);
+  }
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, AnUnreadableRecordIsReportedWithTheKeyAlone) {
+  QDataStorageManager::storeObject(json("merchant-key-1"), kQSDKCrashReportingDetails);
+  std::ofstream(QuorUncaughtExceptionHandler::crashLogPath()) << "not a property list";
+  check(1);
+  auto sent = reports();
+  ASSERT_EQ(sent.size(), 1u);
+  auto body = sent[0].jsonBody();
+  EXPECT_EQ(body["x-merchant-api-key"], "merchant-key-1");
+  EXPECT_EQ(body["X"], "");
+  EXPECT_EQ(body["TS"], "");
+  EXPECT_TRUE(forgotten());
+}
+
+TEST_F(QuorUncaughtExceptionHandlerTest, TheDeviceRecordIsSentAndItsFailureDropped) {
+  testing::setMerchantKey("merchant-key-1");
+  std::optional<std::optional<platform::Error>> outcome;
+  sandbox->answerNext("/logging/logEvent", 500, "{}");
+  QSDKManager::createDevice([&](std::optional<platform::Error> e) { outcome = e; });
+  ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->has_value());
+  outcome.reset();
+  QSDKManager::createDevice([&](std::optional<platform::Error> e) { outcome = e; });
+  ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+  EXPECT_FALSE(outcome->has_value());
+  EXPECT_EQ(sandbox->requestsTo("/logging/logEvent").back().jsonBody()["E"], "DEVICE_INFO");
+}
+
+}  // namespace
+}  // namespace quor
