@@ -1,10 +1,73 @@
 #include "core/QMerchantConfig.h"
 
-#include <mutex>
+#include <chrono>
+#include <thread>
+#include <utility>
 
+#include "core/QDataModel.h"
+#include "platform/base/AppFolders.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Image.h"
+#include "services/QDataAccessManager.h"
+#include "services/QEndpointConstants.h"
+#include "text/QUtility.h"
 
 namespace quor {
+
+namespace {
+
+constexpr const char* kMerchantLogoFileName = "merchantLogo";
+constexpr double kLoadingWaitSeconds = 0.5;
+
+std::shared_ptr<platform::Image> imageFromBytes(const std::string& bytes) {
+  if (bytes.empty()) return nullptr;
+  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void fetchThroughCatalogue(const std::string& address, std::function<void(std::shared_ptr<platform::Image>)> success,
+                           std::function<void()> failure) {
+  QDataAccessManager::sharedInstance()->sendRequestForEndpointKey(
+      kFetchMerchantHeaderImage, std::vector<std::string>{address}, std::nullopt,
+      [success](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+                const platform::ResponseObject& body) {
+        success(body.isImage() || body.isData() ? imageFromBytes(body.data()) : nullptr);
+      },
+      [failure](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+                const platform::Error&, const platform::ResponseObject&) { failure(); });
+}
+
+void realWait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+struct Hooks {
+  std::mutex lock;
+  QMerchantConfig::ImageFetcher fetcher = fetchThroughCatalogue;
+  std::function<void(double)> wait = realWait;
+};
+
+Hooks& hooks() {
+  static Hooks instance;
+  return instance;
+}
+
+bool isEmpty(const QMerchantConfig::Text& text) { return !text || text->empty(); }
+
+QMerchantConfig::TextList countryCodes(const std::optional<nlohmann::json>& dictionary) {
+  if (!dictionary || !dictionary->is_object() || dictionary->empty()) return std::nullopt;
+  std::vector<std::string> codes;
+  const auto accepted = QJSONSerializable::objectForKey(*dictionary, "acceptedRegions");
+  const auto regions = accepted ? QJSONSerializable::listForKey(*accepted, "region") : std::nullopt;
+  if (regions) {
+    for (const auto& entry : *regions) {
+      auto code = QJSONSerializable::textForKey(entry, "countryCode");
+      if (code && !code->empty()) codes.push_back(std::move(*code));
+    }
+  }
+  return codes;
+}
+
+}  // namespace
 
 std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
   static std::mutex lock;
@@ -12,6 +75,11 @@ std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
   static std::once_flag registered;
   std::call_once(registered, [] {
     platform::registerResetHook("QMerchantConfig", [] {
+      {
+        std::lock_guard<std::mutex> guard(hooks().lock);
+        hooks().fetcher = fetchThroughCatalogue;
+        hooks().wait = realWait;
+      }
       std::lock_guard<std::mutex> guard(lock);
       instance.reset();
     });
@@ -21,14 +89,216 @@ std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
   return instance;
 }
 
+QMerchantConfig::QMerchantConfig() : shippingContraints_(std::vector<std::string>()), paymentContraints_(std::vector<std::string>()) {}
+
+void QMerchantConfig::setImageFetcher(ImageFetcher fetcher) {
+  std::lock_guard<std::mutex> guard(hooks().lock);
+  hooks().fetcher = fetcher ? std::move(fetcher) : fetchThroughCatalogue;
+}
+
+void QMerchantConfig::setWaitForTests(std::function<void(double)> wait) {
+  std::lock_guard<std::mutex> guard(hooks().lock);
+  hooks().wait = wait ? std::move(wait) : realWait;
+}
+
+void QMerchantConfig::readFromJSONDictionary(const nlohmann::json& dictionary) {
+  setCountry(textForKey(dictionary, "merchantCountryCode"));
+  const auto logo = QUtility::q_nilOrObjectForKey(dictionary, "logo");
+  setLogoUrl(logo ? textForKey(*logo, "url") : std::nullopt);
+  setWebUrl(textForKey(dictionary, "websiteUrl"));
+  setCsUrl(textForKey(dictionary, "customerSupportUrl"));
+  setProfileId(textForKey(dictionary, "externalProfileId"));
+  setShippingContraints(parseAddressConstraints(QUtility::q_nilOrObjectForKey(dictionary, "shippingConstraints")));
+  setBillingConstraints(parseBillingConstraints(QUtility::q_nilOrObjectForKey(dictionary, "billingConstraints")));
+  setPaymentContraints(parsePaymentConstraints(QUtility::q_nilOrObjectForKey(dictionary, "paymentConstraints")));
+  setDataLevel(textForKey(dictionary, "datalevel"));
+  setDefaultProfile(QUtility::q_nilOrObjectForKey(dictionary, "defaultProfile"));
+  setWidgetStyle(textForKey(dictionary, "widgetStyle"));
+  offerLogoURLToSessionRecord(logoUrl());
+  // The configuration answer allows branding by the key's presence, whatever its value.
+  setAllowCustomBranding(QUtility::q_nilOrObjectForKey(dictionary, "allowCustomBranding").has_value());
+  setNaiveUserWelcomeMessage(textForKey(dictionary, "newUserWelcomeMessage"));
+  setNaiveUserWelcomeMessageDescription(textForKey(dictionary, "newUserWelcomeMessageDescription"));
+  setReturningUserWelcomeMessage(textForKey(dictionary, "returningUserWelcomeMessage"));
+  setBackgroundImageId(textForKey(dictionary, "backgroundImageId"));
+  setImageDictionary(parseImageArray(QUtility::q_nilOrObjectForKey(dictionary, "backgroundImages")));
+  downloadLogo(logoUrl());
+}
+
+void QMerchantConfig::updateFromDictionary(const nlohmann::json& dictionary) {
+  // A stored absent value always counts as different.
+  auto differs = [](const auto& stored, const auto& fresh) { return !stored || stored != fresh; };
+  auto updateText = [&](Text (QMerchantConfig::*getter)() const, void (QMerchantConfig::*setter)(Text),
+                        const char* key) {
+    auto fresh = textForKey(dictionary, key);
+    if (differs((this->*getter)(), fresh)) (this->*setter)(std::move(fresh));
+  };
+
+  updateText(&QMerchantConfig::country, &QMerchantConfig::setCountry, "merchantCountryCode");
+
+  const auto logo = QUtility::q_nilOrObjectForKey(dictionary, "logo");
+  const Text freshLogo = logo ? textForKey(*logo, "url") : std::nullopt;
+  if (differs(logoUrl(), freshLogo)) {
+    setLogoUrl(freshLogo);
+    offerLogoURLToSessionRecord(freshLogo);
+    downloadLogo(freshLogo);
+  }
+
+  updateText(&QMerchantConfig::webUrl, &QMerchantConfig::setWebUrl, "websiteUrl");
+  updateText(&QMerchantConfig::csUrl, &QMerchantConfig::setCsUrl, "customerSupportUrl");
+  updateText(&QMerchantConfig::profileId, &QMerchantConfig::setProfileId, "externalProfileId");
+
+  auto shipping = parseAddressConstraints(QUtility::q_nilOrObjectForKey(dictionary, "shippingConstraints"));
+  if (differs(shippingContraints(), shipping)) setShippingContraints(std::move(shipping));
+  auto billing = parseBillingConstraints(QUtility::q_nilOrObjectForKey(dictionary, "billingConstraints"));
+  if (differs(billingConstraints(), billing)) setBillingConstraints(std::move(billing));
+  auto payment = parsePaymentConstraints(QUtility::q_nilOrObjectForKey(dictionary, "paymentConstraints"));
+  if (differs(paymentContraints(), payment)) setPaymentContraints(std::move(payment));
+
+  updateText(&QMerchantConfig::dataLevel, &QMerchantConfig::setDataLevel, "datalevel");
+  setDefaultProfile(QUtility::q_nilOrObjectForKey(dictionary, "defaultProfile"));
+
+  // An intent answer sets the flag from the value itself.
+  const bool branding = boolValueForKey(dictionary, "allowCustomBranding");
+  if (allowCustomBranding() != branding) setAllowCustomBranding(branding);
+
+  updateText(&QMerchantConfig::naiveUserWelcomeMessage, &QMerchantConfig::setNaiveUserWelcomeMessage,
+             "newUserWelcomeMessage");
+  updateText(&QMerchantConfig::naiveUserWelcomeMessageDescription,
+             &QMerchantConfig::setNaiveUserWelcomeMessageDescription, "newUserWelcomeMessageDescription");
+  updateText(&QMerchantConfig::returningUserWelcomeMessage, &QMerchantConfig::setReturningUserWelcomeMessage,
+             "returningUserWelcomeMessage");
+
+  auto backgroundId = textForKey(dictionary, "backgroundImageId");
+  if (differs(backgroundImageId(), backgroundId)) {
+    setBackgroundImageId(std::move(backgroundId));
+    setImageDictionary(parseImageArray(QUtility::q_nilOrObjectForKey(dictionary, "backgroundImages")));
+  }
+}
+
+QMerchantConfig::TextList QMerchantConfig::parseAddressConstraints(const std::optional<nlohmann::json>& dictionary) {
+  return countryCodes(dictionary);
+}
+
+QMerchantConfig::TextList QMerchantConfig::parseBillingConstraints(const std::optional<nlohmann::json>& dictionary) {
+  return countryCodes(dictionary);
+}
+
+QMerchantConfig::TextList QMerchantConfig::parsePaymentConstraints(const std::optional<nlohmann::json>& dictionary) {
+  if (!dictionary || !dictionary->is_object() || dictionary->empty()) return std::nullopt;
+  std::vector<std::string> codes;
+  const auto types = objectForKey(*dictionary, "paymentTypes");
+  const auto entries = types ? listForKey(*types, "paymentType") : std::nullopt;
+  if (entries) {
+    for (const auto& entry : *entries) {
+      if (auto code = determineCardType(textForKey(entry, "cardBrand"))) codes.push_back(std::move(*code));
+    }
+  }
+  return codes;
+}
+
+QMerchantConfig::Text QMerchantConfig::determineCardType(const Text& brand) {
+  static const std::pair<const char*, const char*> kBrands[] = {
+      {"QUOR", "qu"}, {"MASTERCARD", "mc"}, {"AMEX", "am"}, {"DISCOVER", "di"}, {"ORBELIN", "qe"}, {"ELO", "el"},
+  };
+  if (isEmpty(brand)) return std::nullopt;
+  for (const auto& [name, code] : kBrands) {
+    if (*brand == name) return std::string(code);
+  }
+  return std::nullopt;
+}
+
+QMerchantConfig::ImageDictionary QMerchantConfig::parseImageArray(const std::optional<nlohmann::json>& list) {
+  if (!list || !list->is_array() || list->empty()) return std::nullopt;
+  std::map<std::string, std::string> images;
+  for (const auto& entry : *list) {
+    // An entry without an identifier has nowhere to go.
+    const auto id = textForKey(entry, "imageId");
+    if (!id) continue;
+    if (auto url = textForKey(entry, "imageURL")) {
+      images[*id] = std::move(*url);
+    } else {
+      images.erase(*id);
+    }
+  }
+  return images;
+}
+
+QMerchantConfig::Text QMerchantConfig::saveImage(const std::shared_ptr<platform::Image>& image, const std::string& name) {
+  if (!image || !image->hasPNGData()) return std::nullopt;
+  const auto& bytes = image->pngData();
+  const auto path = platform::AppFolders::documentsDirectory() / name;
+  if (!platform::AtomicFile::write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    return std::nullopt;
+  }
+  return path.string();
+}
+
+namespace {
+
+std::shared_ptr<platform::Image> imageAtPath(const QMerchantConfig::Text& path) {
+  if (isEmpty(path)) return nullptr;
+  auto bytes = platform::AtomicFile::read(*path);
+  return bytes ? imageFromBytes(*bytes) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Image> QMerchantConfig::getLogoImage() const { return imageAtPath(logoImageFullPath()); }
+
+std::shared_ptr<platform::Image> QMerchantConfig::getBackgroundImage() const {
+  return imageAtPath(backgroundImageFullPath());
+}
+
 bool QMerchantConfig::readyToShowWelcomePage() const {
-  if (status_ == 0 || !allowCustomBranding_) return false;
-  auto present = [](const Text& t) { return t && !t->empty(); };
-  if (!present(naiveUserWelcomeMessage_) && !present(returningUserWelcomeMessage_) &&
-      !present(naiveUserWelcomeMessageDescription_)) {
+  const std::int32_t current = status();
+  if (current == 0) return false;
+  if (current == 1 && !waitedForLoading_.exchange(true) && !platform::isMainThread()) {
+    std::function<void(double)> wait;
+    {
+      std::lock_guard<std::mutex> guard(hooks().lock);
+      wait = hooks().wait;
+    }
+    wait(kLoadingWaitSeconds);
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!allowCustomBranding_) return false;
+  if (isEmpty(naiveUserWelcomeMessage_) && isEmpty(returningUserWelcomeMessage_) &&
+      isEmpty(naiveUserWelcomeMessageDescription_)) {
     return false;
   }
-  return present(logoImageFullPath_);
+  return !isEmpty(logoImageFullPath_);
+}
+
+void QMerchantConfig::offerLogoURLToSessionRecord(const Text& logoUrl) {
+  if (isEmpty(logoUrl)) return;
+  auto model = QDataModel::sharedInstance();
+  const auto& payment = model->paymentInfo();
+  const auto merchant = payment ? payment->merchantInfo() : nullptr;
+  // A merchant who brought its own name or logo keeps it.
+  if (merchant && (!isEmpty(merchant->displayName) || !isEmpty(merchant->merchantLogoAssetName))) return;
+  model->setMerchantLogoURL(logoUrl);
+}
+
+void QMerchantConfig::downloadLogo(const Text& address) {
+  if (isEmpty(address)) return;
+  ImageFetcher fetch;
+  {
+    std::lock_guard<std::mutex> guard(hooks().lock);
+    fetch = hooks().fetcher;
+  }
+  std::weak_ptr<QMerchantConfig> weakSelf = weak_from_this();
+  fetch(
+      *address,
+      [weakSelf](std::shared_ptr<platform::Image> image) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->setLogoImageFullPath(saveImage(image, kMerchantLogoFileName));
+        self->setStatus(2);
+      },
+      [weakSelf] {
+        if (auto self = weakSelf.lock()) self->setStatus(2);
+      });
 }
 
 }  // namespace quor

@@ -33,4 +33,12 @@ void QAddressManager::selfDestruct() {
   instanceSlot().reset();
 }
 
+void QAddressManager::addShippingAddress(std::shared_ptr<QAddress> address) {
+  if (!address) return;
+  for (const auto& held : shippingAddresses_) {
+    if (held->addressID && held->addressID == address->addressID) return;
+  }
+  shippingAddresses_.push_back(std::move(address));
+}
+
 }  // namespace quor

@@ -126,6 +126,14 @@ void QPaymentInstrumentManager::selfDestruct() {
   instanceSlot().reset();
 }
 
+void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card) {
+  if (!card) return;
+  for (const auto& held : paymentInstruments_) {
+    if (held->paymentInstrumentId && held->paymentInstrumentId == card->paymentInstrumentId) return;
+  }
+  paymentInstruments_.push_back(std::move(card));
+}
+
 Text QPaymentInstrumentManager::determineCardType(const Text& number) {
   const auto prefix = sixDigitPrefix(number);
   if (!prefix) return std::nullopt;

@@ -4,16 +4,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/QAddress.h"
+#include "core/QPaymentInstrument.h"
 #include "services/QCardType.h"
 #include "text/QFieldRules.h"
 
 namespace quor {
 
 // The customer's cards for one checkout, and the checks of the card form: brand from the card
-// number, length and Luhn check, expiry, security code, nickname and cardholder name.
+// number, length and Luhn check, expiry, security code, nickname and cardholder name. The card
+// operations come with the card-manager work.
 class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentInstrumentManager> {
  public:
   using Text = std::optional<std::string>;
@@ -23,6 +27,19 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   static void selfDestruct();
 
   QPaymentInstrumentManager() = default;
+
+  // Appends the card unless one with the same identifier (text equality) is listed.
+  void addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card);
+
+  const std::vector<std::shared_ptr<QPaymentInstrument>>& paymentInstruments() const { return paymentInstruments_; }
+  void setPaymentInstruments(std::vector<std::shared_ptr<QPaymentInstrument>> v) { paymentInstruments_ = std::move(v); }
+  const std::shared_ptr<QPaymentInstrument>& selectedPaymentInstrument() const { return selectedPaymentInstrument_; }
+  void setSelectedPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) { selectedPaymentInstrument_ = std::move(v); }
+  const std::shared_ptr<QPaymentInstrument>& preferredPaymentInstrument() const { return preferredPaymentInstrument_; }
+  void setPreferredPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) { preferredPaymentInstrument_ = std::move(v); }
+  std::vector<std::shared_ptr<QAddress>>& billingAddresses() { return billingAddresses_; }
+  const std::vector<std::string>& acceptedCardTypesByMerchant() const { return acceptedCardTypesByMerchant_; }
+  void setAcceptedCardTypesByMerchant(std::vector<std::string> v) { acceptedCardTypesByMerchant_ = std::move(v); }
 
   // The six-digit ELO BINs, members JSON numbers or digit texts (compared by numeric value).
   // Empty until the card metadata has answered.
@@ -53,6 +70,11 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   static bool isCardholderNameFieldValid(const Text& name);
 
  private:
+  std::vector<std::shared_ptr<QPaymentInstrument>> paymentInstruments_;
+  std::shared_ptr<QPaymentInstrument> selectedPaymentInstrument_;
+  std::shared_ptr<QPaymentInstrument> preferredPaymentInstrument_;
+  std::vector<std::shared_ptr<QAddress>> billingAddresses_;
+  std::vector<std::string> acceptedCardTypesByMerchant_;
   nlohmann::json eloBinRange_ = nlohmann::json::array();
 };
 
