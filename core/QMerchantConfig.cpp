@@ -11,7 +11,6 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Image.h"
 #include "services/QDataAccessManager.h"
-#include "services/QEndpointConstants.h"
 #include "text/QUtility.h"
 
 namespace quor {
@@ -28,8 +27,8 @@ std::shared_ptr<platform::Image> imageFromBytes(const std::string& bytes) {
 
 void fetchThroughCatalogue(const std::string& address, std::function<void(std::shared_ptr<platform::Image>)> success,
                            std::function<void()> failure) {
-  QDataAccessManager::sharedInstance()->sendRequestForEndpointKey(
-      kFetchMerchantHeaderImage, std::vector<std::string>{address}, std::nullopt,
+  QDataAccessManager::sharedInstance()->fetchImageWithPath(
+      address,
       [success](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
                 const platform::ResponseObject& body) {
         success(body.isImage() || body.isData() ? imageFromBytes(body.data()) : nullptr);

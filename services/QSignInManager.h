@@ -108,6 +108,29 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
   Text userNameAfterIdentityLookup_;
   Text usersFirstNameAfterIdentityLookup_;
   Text userslastNameAfterIdentityLookup_;
+
+ public:
+  // ---- One-time codes: the password reset by code, the step-up by code, the reset link ----
+  using ErrorCompletion = std::function<void(const std::optional<platform::Error>& error)>;
+  // The reset-code check: an error, or a challenge record, or neither (signed in).
+  using VerifyTokenCompletion =
+      std::function<void(const std::optional<platform::Error>& error, const std::shared_ptr<QChallengeInfo>& challenge)>;
+  // The step-up code check: an error, or whether new terms must be accepted (with the reply's
+  // "tncEntryInfo" as received).
+  using StepUpCheckCompletion = std::function<void(const std::optional<platform::Error>& error, bool acceptNewTerms,
+                                                   const std::optional<nlohmann::json>& tncEntryInfo)>;
+
+  void sendOTPForgotPasswordEmail(const std::string& userName, ErrorCompletion completion);
+  void verifyOTPCodeWithUsername(const std::string& userName, const std::string& otpCode,
+                                 VerifyTokenCompletion completion);
+  void resetPasswordWithNewPassword(const std::string& password, ErrorCompletion completion);
+  void generateStepupOTPWithUserName(const std::string& userName, ErrorCompletion completion);
+  void verifyStepupOTPWithToken(const std::string& code, const std::string& emailAddress,
+                                StepUpCheckCompletion completion);
+  // The older reset by e-mail link; no screen that is opened calls it.
+  void sendForgotPasswordEmail(const std::string& userName, ErrorCompletion completion);
+  // Turns a passed reset-code check reply into its result; a nil completion is allowed.
+  void determineFlowForVerifyTokenBlock(const VerifyTokenCompletion& completion, const nlohmann::json& reply);
 };
 
 }  // namespace quor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,25 @@ struct CaseInsensitiveLess {
 };
 
 using HTTPHeaderFields = std::map<std::string, std::string, CaseInsensitiveLess>;
+
+// Sets a field (keeping the spelling it was first set with) or, for an absent value, removes it.
+inline void setHeaderField(HTTPHeaderFields& fields, const std::optional<std::string>& value, const std::string& field) {
+  if (!value) {
+    fields.erase(field);
+    return;
+  }
+  auto it = fields.find(field);
+  if (it != fields.end()) {
+    it->second = *value;
+  } else {
+    fields.emplace(field, *value);
+  }
+}
+
+inline std::optional<std::string> headerField(const HTTPHeaderFields& fields, const std::string& field) {
+  auto it = fields.find(field);
+  if (it == fields.end()) return std::nullopt;
+  return it->second;
+}
 
 }  // namespace quor::platform

@@ -85,22 +85,11 @@ std::shared_ptr<HTTPRequestSerializer> HTTPRequestSerializer::serializer() {
 }
 
 void HTTPRequestSerializer::setValue(const std::optional<std::string>& value, const std::string& field) {
-  if (!value) {
-    headers_.erase(field);
-    return;
-  }
-  auto it = headers_.find(field);
-  if (it != headers_.end()) {
-    it->second = *value;
-  } else {
-    headers_.emplace(field, *value);
-  }
+  setHeaderField(headers_, value, field);
 }
 
 std::optional<std::string> HTTPRequestSerializer::valueForHTTPHeaderField(const std::string& field) const {
-  auto it = headers_.find(field);
-  if (it == headers_.end()) return std::nullopt;
-  return it->second;
+  return headerField(headers_, field);
 }
 
 std::string HTTPRequestSerializer::percentEscape(std::string_view text) {

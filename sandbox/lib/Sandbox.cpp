@@ -46,6 +46,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installCore(*this);
   routes::installWallet(*this);
   routes::installSignIn(*this);
+  routes::installStepUp(*this);
   routes::installAd(*this);
 }
 

@@ -14,5 +14,10 @@ void installCore(Sandbox& sandbox);
 // sign-up, identity lookup, terms and lost password, over the "credentials" fixture.
 void installSignIn(Sandbox& sandbox);
 
+// One-time codes: reset by code (request, check, new password), step-up by code (request and
+// check), and the record of accepted terms. Installed after the account side, whose routes on
+// the same paths it supersedes.
+void installStepUp(Sandbox& sandbox);
+
 }  // namespace routes
 }  // namespace quor::sandbox

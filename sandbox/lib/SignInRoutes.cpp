@@ -6,6 +6,7 @@
 
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/StepUpRoutes.h"
 
 namespace quor::sandbox::routes {
 
@@ -232,6 +233,7 @@ void installSignIn(Sandbox& sandbox) {
   route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
+    if (body.is_object() && body.contains("2faValue")) return stepUpCodeCheck(ctx);
     if (!body.is_object() || !body.contains("smChallengeToken")) return tokenError(400, "invalid_request", "");
     const std::string token = textOf(body, "smChallengeToken");
     auto owner = c["issued"]["challenges"].find(token);

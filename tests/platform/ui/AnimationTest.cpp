@@ -5,23 +5,18 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "tests/support/QuorTest.h"
+#include "tests/platform/ui/OneScreenTest.h"
 
 namespace quor::platform {
 namespace {
 
-class AnimationTest : public testing::QuorTest {
+class AnimationTest : public OneScreenTest {
  protected:
   void SetUp() override {
-    QuorTest::SetUp();
-    driver = std::make_unique<UIDriver>();
-    screen = std::make_shared<ViewController>();
-    driver->setRootViewController(screen);
+    OneScreenTest::SetUp();
     banner = std::make_shared<View>(Rect(0, -50, 375, 50));
     screen->view()->addSubview(banner);
   }
-  std::unique_ptr<UIDriver> driver;
-  std::shared_ptr<ViewController> screen;
   std::shared_ptr<View> banner;
 };
 

@@ -8,7 +8,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "tests/support/QuorTest.h"
+#include "tests/platform/ui/OneScreenTest.h"
 
 namespace quor::platform {
 namespace {
@@ -24,13 +24,10 @@ struct Gate : GestureRecognizerDelegate {
   }
 };
 
-class GestureTest : public testing::QuorTest {
+class GestureTest : public OneScreenTest {
  protected:
   void SetUp() override {
-    QuorTest::SetUp();
-    driver = std::make_unique<UIDriver>();
-    screen = std::make_shared<ViewController>();
-    driver->setRootViewController(screen);
+    OneScreenTest::SetUp();
     recognizer = std::make_shared<TapGestureRecognizer>(this, [this](GestureRecognizer&) { log.push_back("recognised"); });
     recognizer->setCancelsTouchesInView(false);
     gate->log = &log;
@@ -44,8 +41,6 @@ class GestureTest : public testing::QuorTest {
     button->addTarget(nullptr, [this](Control&) { log.push_back("button"); }, kControlEventTouchUpInside);
     screen->view()->addSubview(button);
   }
-  std::unique_ptr<UIDriver> driver;
-  std::shared_ptr<ViewController> screen;
   std::shared_ptr<TapGestureRecognizer> recognizer;
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   std::shared_ptr<TextField> field;

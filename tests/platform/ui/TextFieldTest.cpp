@@ -8,7 +8,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "tests/support/QuorTest.h"
+#include "tests/platform/ui/OneScreenTest.h"
 
 namespace quor::platform {
 namespace {
@@ -38,13 +38,10 @@ struct FieldDelegate : TextFieldDelegate {
   }
 };
 
-class TextFieldTest : public testing::QuorTest {
+class TextFieldTest : public OneScreenTest {
  protected:
   void SetUp() override {
-    QuorTest::SetUp();
-    driver = std::make_unique<UIDriver>();
-    screen = std::make_shared<ViewController>();
-    driver->setRootViewController(screen);
+    OneScreenTest::SetUp();
     for (auto* name : {"a", "b"}) {
       auto f = std::make_shared<TextField>(Rect(10, name[0] == 'a' ? 100 : 200, 300, 40));
       f->setLayoutName(name);
@@ -62,8 +59,6 @@ class TextFieldTest : public testing::QuorTest {
       });
     }
   }
-  std::unique_ptr<UIDriver> driver;
-  std::shared_ptr<ViewController> screen;
   std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
   std::vector<std::shared_ptr<TextField>> fields;
   Log keyboard;

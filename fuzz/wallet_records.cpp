@@ -1,0 +1,57 @@
+// Feeds arbitrary JSON to the readers of the wallet records and the merchant configuration,
+// as any service answer could reach them, and checks that reading never fails.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/QAddress.h"
+#include "core/QBillingAddress.h"
+#include "core/QCardArt.h"
+#include "core/QIntent.h"
+#include "core/QMerchantConfig.h"
+#include "core/QPaymentInstrument.h"
+#include "core/QSuggestedShippingAddress.h"
+#include "services/QAddressManager.h"
+#include "services/QPaymentInstrumentManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto answer = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  if (answer.is_discarded()) return 0;
+  // Never download: the logo address in the input goes nowhere.
+  quor::QMerchantConfig::setImageFetcher([](const std::string&, auto, auto failure) { failure(); });
+
+  quor::QAddress address;
+  address.readFromJSONDictionary(answer);
+  quor::QAddress other;
+  other.frameUserEnteredAddressObject(answer.is_object() && answer.contains("address") ? answer["address"] : answer);
+  address.isEqualTo(other);
+  address.copyWithZone();
+  quor::QSuggestedShippingAddress suggestion;
+  suggestion.readFromJSONDictionary(answer);
+  quor::QBillingAddress billing;
+  billing.readFromJSONDictionary(answer);
+  quor::QCardArt art;
+  art.readFromJSONDictionary(answer);
+
+  quor::QPaymentInstrument card;
+  card.readFromJSONDictionary(answer);
+  if (!card.billingAddress) std::abort();
+  card.visibleCardInfoChangedFrom(card);
+
+  auto config = quor::QMerchantConfig::sharedInstance();
+  config->readFromJSONDictionary(answer);
+  config->updateFromDictionary(answer);
+  config->readyToShowWelcomePage();
+
+  quor::QIntent intent;
+  intent.readFromJSONDictionary(answer);
+  intent.readFromJSONDictionary(answer);  // a second answer of the same checkout
+  const auto cards = quor::QPaymentInstrumentManager::sharedInstance();
+  if (!cards->paymentInstruments().empty() && !cards->selectedPaymentInstrument()) std::abort();
+  quor::QPaymentInstrumentManager::selfDestruct();
+  quor::QAddressManager::selfDestruct();
+  return 0;
+}

@@ -1,0 +1,271 @@
+// The sandbox's one-time codes: the password reset by code (request, check, new password) and
+// the step-up by code (request and check), plus the acceptance record of updated terms. Codes
+// live in the state under "oneTimeCodes" ("reset" and "stepUp", by user name) so tests can read
+// them; a code wrongly typed "codeAttempts" times (a setting, default 3) is void, and in the
+// step-up flow it also locks the account.
+#include <cstdio>
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+#include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/StepUpRoutes.h"
+
+namespace quor::sandbox::routes {
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kFullScope = "/apps/qxo-mobile/oauth2/token wallet";
+const std::string kStepUpScope = "/apps/qxo-mobile/oauth2/token/2fa";
+
+json& objectAt(json& parent, const char* key) {
+  if (!parent.contains(key) || !parent[key].is_object()) parent[key] = json::object();
+  return parent[key];
+}
+
+json& credentials(json& state) {
+  json& c = objectAt(state, "credentials");
+  objectAt(c, "accounts");
+  objectAt(c, "settings");
+  json& issued = objectAt(c, "issued");
+  for (const char* key : {"access", "refresh", "challenges"}) objectAt(issued, key);
+  return c;
+}
+
+json& codes(json& state, const char* kind) { return objectAt(objectAt(state, "oneTimeCodes"), kind); }
+
+std::string textOf(const json& object, const char* key) {
+  if (!object.is_object()) return std::string();
+  auto it = object.find(key);
+  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+long nextCounter(json& c) {
+  const long next = c["issued"].value("counter", 0L) + 1;
+  c["issued"]["counter"] = next;
+  return next;
+}
+
+// Six digits that differ from one issue to the next.
+std::string freshCode(json& c) {
+  const long n = nextCounter(c);
+  char text[8];
+  std::snprintf(text, sizeof text, "%06ld", (n * 7919 + 271828) % 1000000);
+  return text;
+}
+
+int allowedAttempts(json& c) { return c["settings"].value("codeAttempts", 3); }
+int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
+
+SandboxReply statusError(int status, const std::string& code) {
+  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}}, status);
+}
+
+json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
+
+std::string bearerOwner(json& c, const RecordedRequest& request) {
+  std::string value = request.header("Authorization").value_or("");
+  const auto blank = value.find_last_of(' ');
+  if (blank != std::string::npos) value = value.substr(blank + 1);
+  auto owner = c["issued"]["access"].find(value);
+  return owner == c["issued"]["access"].end() || !owner->is_string() ? std::string() : owner->get<std::string>();
+}
+
+json tokenBag(json& c, const std::string& userName) {
+  const std::string access = "at-" + std::to_string(nextCounter(c));
+  const std::string refresh = "rt-" + std::to_string(nextCounter(c));
+  c["issued"]["access"][access] = userName;
+  c["issued"]["refresh"][refresh] = userName;
+  json bag = {{"access_token", access}, {"refresh_token", refresh}, {"token_type", "Bearer"},
+              {"scope", kFullScope},    {"deviceID", "sandbox-device"}};
+  const json& expires = c["settings"]["accessTokenExpiresIn"];
+  if (!expires.is_null()) bag["expires_in"] = expires;
+  return bag;
+}
+
+// The security-question challenge an account still owes after its reset code.
+json challengeFor(json& c, const std::string& userName, const json& account) {
+  const std::string token = "sm-" + std::to_string(nextCounter(c));
+  c["issued"]["challenges"][token] = userName;
+  const json questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
+  json list = json::array();
+  for (const auto& q : questions.value("subQuestionList", json::array())) {
+    json shown = q;
+    shown.erase("answer");
+    list.push_back(shown);
+  }
+  return json{{"smChallengeToken", token},
+              {"tmSessionId", "tm-" + token},
+              {"locale", account.value("locale", "en-US")},
+              {"targetURI", "/apps/qxo-mobile/oauth2/token"},
+              {"correlationId", "corr-" + token},
+              {"eventId", "evt-" + token},
+              {"questionCode", questions.value("questionCode", "")},
+              {"questionText", questions.value("questionText", "")},
+              {"subQuestionList", list}};
+}
+
+std::string freshSessionToken(json& state) {
+  json& session = objectAt(state, "session");
+  const int issued = session.value("issuedTokens", 0) + 1;
+  session["issuedTokens"] = issued;
+  session["lastToken"] = "qt-" + std::to_string(issued);
+  return session["lastToken"];
+}
+
+// Answers carry the server session token the request sent, unless they name one themselves.
+void route(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {
+  sandbox.route(method, pattern, [handler = std::move(handler)](Sandbox::RouteContext& ctx) {
+    SandboxReply reply = handler(ctx);
+    for (const auto& header : reply.headers) {
+      if (header.first == "q-token") return reply;
+    }
+    if (auto sent = ctx.request.header("q-token"); sent && !sent->empty()) reply.withHeader("q-token", *sent);
+    return reply;
+  });
+}
+
+// One failed attempt at a code; true when the code is now void.
+bool spendAttempt(json& c, json& entry) {
+  const int failures = entry.value("failures", 0) + 1;
+  entry["failures"] = failures;
+  return failures >= allowedAttempts(c);
+}
+
+}  // namespace
+
+SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
+  json& c = credentials(ctx.state);
+  const json body = ctx.request.jsonBody();
+  const std::string userName = bearerOwner(c, ctx.request);
+  if (userName.empty()) {
+    return SandboxReply::json(json{{"errorResponse", {{"status", 401}, {"reason", "invalid_token"}}}}, 401);
+  }
+  json& account = c["accounts"][userName];
+  auto failure = [](const char* reason) {
+    return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", reason}});
+  };
+  if (account.value("locked", false)) return failure("QMG-00209");
+  json& pending = codes(ctx.state, "stepUp");
+  if (!pending.contains(userName)) return failure("QMG-00218");
+  json& entry = pending[userName];
+  if (textOf(body, "2faValue") != textOf(entry, "code")) {
+    if (spendAttempt(c, entry)) {
+      pending.erase(userName);
+      account["locked"] = true;
+      return failure("QMG-00209");
+    }
+    return failure("QMG-00214");
+  }
+  pending.erase(userName);
+  json reply = tokenBag(c, userName);
+  reply["locale"] = account.value("locale", "en-US");
+  if (account.value("afterCode", "") == "ACCEPT_NEW_TERMS") {
+    json guids = json::array();
+    if (c.contains("terms") && c["terms"].contains("TC")) {
+      for (const auto& t : c["terms"]["TC"]) guids.push_back(json{{"guid", t.value("guid", "")}});
+    }
+    reply["challengeStatus"] = "ACCEPT_NEW_TERMS";
+    reply["tncEntryInfo"] = guids;
+  } else {
+    reply["challengeStatus"] = "SUCCESS";
+    account["signIn"] = "LOGIN_SUCCESS";
+  }
+  return SandboxReply::json(reply);
+}
+
+void installStepUp(Sandbox& sandbox) {
+  // The reset-link e-mail and the reset-code request share this path; the code request names
+  // the merchant in its context.
+  route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    const std::string userName = textOf(body, "userName");
+    if (userName.empty() || !c["accounts"].contains(userName)) return statusError(404, "QMG-00297");
+    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
+    const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
+                             body["context"].contains("merchantApiKey");
+    if (codeRequest) codes(ctx.state, "reset")[userName] = json{{"code", freshCode(c)}, {"failures", 0}};
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
+  });
+
+  // The reset-code check opens a server session that may set a new password.
+  route(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const json body = ctx.request.jsonBody();
+    const std::string userName = textOf(body, "userName");
+    json& pending = codes(ctx.state, "reset");
+    if (!pending.contains(userName)) return statusError(403, "QMG-00218");
+    json& entry = pending[userName];
+    if (textOf(body, "activationToken") != textOf(entry, "code")) {
+      if (spendAttempt(c, entry)) {
+        pending.erase(userName);
+        return statusError(403, "QMG-00218");
+      }
+      return statusError(403, "QMG-00214");
+    }
+    pending.erase(userName);
+    const json& account = c["accounts"][userName];
+    json reply = {{"locale", account.value("locale", "en-US")}, {"responseStatus", okStatus()}};
+    if (account.value("signIn", "") == "CHALLENGE") {
+      reply["status"] = "CHALLENGE";
+      reply["scope"] = kStepUpScope;
+      reply["challengeInfo"] = challengeFor(c, userName, account);
+    } else {
+      reply["status"] = "SUCCESS";
+    }
+    const std::string session = freshSessionToken(ctx.state);
+    objectAt(ctx.state, "resetSessions")[session] = userName;
+    return SandboxReply::json(reply).withHeader("q-token", session);
+  });
+
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/resetPassword", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    json& sessions = objectAt(ctx.state, "resetSessions");
+    const std::string session = ctx.request.header("q-token").value_or("");
+    if (session.empty() || !sessions.contains(session)) return statusError(401, "9101");
+    const std::string userName = sessions[session];
+    json& account = c["accounts"][userName];
+    const std::string password = textOf(ctx.request.jsonBody(), "newPassword");
+    if (password.empty() || password == textOf(account, "password")) return statusError(406, "QMG-00220");
+    sessions.erase(session);
+    account["password"] = password;
+    account["failures"] = 0;
+    account["locked"] = false;
+    return SandboxReply::json(json{{"responseStatus", okStatus()}});
+  });
+
+  // The step-up code request: a code for the customer the access token belongs to.
+  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](Sandbox::RouteContext& ctx) {
+    json& c = credentials(ctx.state);
+    const std::string userName = bearerOwner(c, ctx.request);
+    if (userName.empty()) {
+      return SandboxReply::json(json{{"errorResponse", {{"status", 401}, {"reason", "invalid_token"}}}}, 401);
+    }
+    const auto form = ctx.request.formBody();
+    auto key = form.find("2faContextKey");
+    if (key == form.end() || key->second != userName) return statusError(404, "QMG-00297");
+    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00289");
+    json& pending = codes(ctx.state, "stepUp");
+    const int sends = pending.contains(userName) ? pending[userName].value("sends", 0) : 0;
+    if (sends >= allowedSends(c)) {
+      return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", "QMG-00289"}});
+    }
+    pending[userName] = json{{"code", freshCode(c)}, {"failures", 0}, {"sends", sends + 1}};
+    return SandboxReply::json(json{{"challengeStatus", "SUCCESS"}}, 201);
+  });
+
+  // Accepted terms are recorded on the account the access token belongs to.
+  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
+        [](Sandbox::RouteContext& ctx) {
+          json& c = credentials(ctx.state);
+          const std::string userName = bearerOwner(c, ctx.request);
+          json record = {{"service", ctx.captures[1]}, {"params", ctx.request.jsonBody()}};
+          if (!userName.empty()) c["accounts"][userName]["acceptedTerms"] = record;
+          objectAt(ctx.state, "termsAcceptances")[ctx.captures[1]] = record;
+          return SandboxReply::json(json{{"responseStatus", okStatus()}});
+        });
+}
+
+}  // namespace quor::sandbox::routes

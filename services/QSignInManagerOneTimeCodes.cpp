@@ -1,0 +1,148 @@
+// The one-time-code operations of the sign-in manager: the password reset by code, the step-up
+// by code and the older reset by e-mail link.
+#include "core/QChallengeInfo.h"
+#include "core/QSDKManager.h"
+#include "core/QSecurityManager.h"
+#include "platform/base/Json.h"
+#include "services/QDataAccessManager.h"
+#include "services/QReply.h"
+#include "services/QSignInErrorMap.h"
+#include "services/QSignInManager.h"
+#include "services/QTokenManager.h"
+#include "text/QLocaleManager.h"
+
+namespace quor {
+
+namespace {
+
+using platform::q_nilOrObjectForKey;
+using platform::q_stringForKey;
+
+std::optional<platform::Error> errorOrNone(const std::optional<long>& code) {
+  if (!code) return std::nullopt;
+  return QSignInManager::errorWithCode(*code);
+}
+
+std::optional<std::string> profilingSessionId() { return QSecurityManager::sharedInstance()->threatMetrixSessionId(); }
+
+}  // namespace
+
+void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, ErrorCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->sendOTPForgotPasswordEmailWithSuccess(
+      [self, completion](const auto&, const auto&, const auto&) {
+        if (completion) completion(std::nullopt);
+      },
+      [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::resetCodeRequestFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      },
+      userName, profilingSessionId(), QSDKManager::getMerchantAPIKey().value_or(""));
+}
+
+void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, const std::string& otpCode,
+                                               VerifyTokenCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->verifyOTPCodeWithSuccess(
+      [self, completion](const auto&, const auto&, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        // The session runs on the server session token the client took from this reply; no
+        // token bag is read.
+        self->activateSDKAndInitiateSession();
+        auto sdk = QSDKManager::sharedInstance();
+        sdk->setRestrictedAccess(false);
+        sdk->setOAuthFlowEnabled(false);
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        self->determineFlowForVerifyTokenBlock(completion, reply);
+      },
+      [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::resetCodeCheckFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code), nullptr);
+      },
+      userName, profilingSessionId(), otpCode, QSDKManager::getMerchantAPIKey().value_or(""));
+}
+
+void QSignInManager::determineFlowForVerifyTokenBlock(const VerifyTokenCompletion& completion,
+                                                      const nlohmann::json& reply) {
+  if (!completion) return;
+  const auto status = q_stringForKey(reply, "status");
+  if (status == "SUCCESS") {
+    completion(std::nullopt, nullptr);
+  } else if (status == "CHALLENGE") {
+    completion(std::nullopt, getChallengeInfoFromDictionary(reply));
+  } else {
+    completion(errorWithCode(100045), nullptr);
+  }
+}
+
+void QSignInManager::resetPasswordWithNewPassword(const std::string& password, ErrorCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->resetPasswordWithSuccess(
+      [self, completion](const auto&, const auto&, const auto&) {
+        if (completion) completion(std::nullopt);
+      },
+      [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::newPasswordFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      },
+      password);
+}
+
+void QSignInManager::generateStepupOTPWithUserName(const std::string& userName, ErrorCompletion completion) {
+  // Held weakly: a manager dropped meanwhile reads no token bag, but the screen still hears back.
+  std::weak_ptr<QSignInManager> weak = shared_from_this();
+  QDataAccessManager::sharedInstance()->generateOTPChallengeForEmailAddress(
+      userName,
+      [weak, completion](const auto&, const auto& response, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        if (auto self = weak.lock()) self->parseTokenAttributesForOauthFlowFromDictionary(reply);
+        const auto code = QSignInErrorMap::stepUpCodeRequestReply(reply, reply::status(response));
+        if (completion) completion(errorOrNone(code));
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::stepUpCodeRequestFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      });
+}
+
+void QSignInManager::verifyStepupOTPWithToken(const std::string& code, const std::string& emailAddress,
+                                              StepUpCheckCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->verifyOTPWithVerificationCodeForChallenge(
+      code, emailAddress,
+      [self, completion](const auto&, const auto&, const auto& body) {
+        const nlohmann::json reply = reply::json(body);
+        // The stored refresh token is replaced by the reply's, or gone.
+        QTokenManager::sharedInstance()->deleteRefreshToken();
+        self->parseTokenAttributesForOauthFlowFromDictionary(reply);
+        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        if (!completion) return;
+        if (auto failed = QSignInErrorMap::stepUpCodeCheckReply(reply)) {
+          completion(errorWithCode(*failed), false, std::nullopt);
+        } else if (q_stringForKey(reply, "challengeStatus") == "ACCEPT_NEW_TERMS") {
+          completion(std::nullopt, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
+        } else {
+          completion(std::nullopt, false, std::nullopt);
+        }
+      },
+      [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long failed = QSignInErrorMap::stepUpCodeCheckFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(failed), false, std::nullopt);
+      });
+}
+
+void QSignInManager::sendForgotPasswordEmail(const std::string& userName, ErrorCompletion completion) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->sendForgotPasswordEmailWithSuccess(
+      [self, completion](const auto&, const auto&, const auto& body) {
+        const auto code = QSignInErrorMap::resetLinkReply(reply::json(body));
+        if (completion) completion(errorOrNone(code));
+      },
+      [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = QSignInErrorMap::resetLinkFailure(reply::failure(response, error, body));
+        if (completion) completion(errorWithCode(code));
+      },
+      std::optional<std::string>(userName));
+}
+
+}  // namespace quor
