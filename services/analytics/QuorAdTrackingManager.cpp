@@ -119,6 +119,7 @@ void QuorAdTrackingManager::helpAddCampaign() {
 void QuorAdTrackingManager::helpAddCampaignEvent(const std::string& eventName,
                                                  const std::optional<std::string>& intentID,
                                                  const std::optional<std::string>& paymentID) {
+  lastCampaignEvent_ = eventName;
   QDataAccessManager::sharedInstance()->addCampaignEventWithSuccess(
       [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
          const platform::ResponseObject&) {},

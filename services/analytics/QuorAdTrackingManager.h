@@ -56,6 +56,8 @@ class QuorAdTrackingManager : public std::enable_shared_from_this<QuorAdTracking
   void setParameters(std::shared_ptr<AdTrackingParameters> p) { parameters_ = std::move(p); }
   const std::optional<std::string>& campaignGUID() const { return campaignGUID_; }
   const std::optional<std::string>& flow() const { return flow_; }
+  // The name of the last event reported, whether or not it could be sent.
+  const std::optional<std::string>& lastCampaignEvent() const { return lastCampaignEvent_; }
 
   QuorAdTrackingManager();
 
@@ -63,6 +65,7 @@ class QuorAdTrackingManager : public std::enable_shared_from_this<QuorAdTracking
   std::shared_ptr<AdTrackingParameters> parameters_;
   std::optional<std::string> campaignGUID_;
   std::optional<std::string> flow_;
+  std::optional<std::string> lastCampaignEvent_;
 };
 
 }  // namespace quor

@@ -63,7 +63,8 @@ class QGoogleSessionManagerTest : public testing::SandboxFixture {
     auto p = sandbox->state()["adPings"];
     return p.is_array() ? p : json::array();
   }
-  // Pings already handed to the client arrive before this request comes back.
+  // Runs the main queue until a later request has made the round trip: the host app's event is
+  // due by then, and a ping that should not go would most likely have arrived.
   void settle() {
     bool done = false;
     auto client = QGoogleSessionManager::sharedInstance();
@@ -190,6 +191,9 @@ TEST_F(QGoogleSessionManagerTest, HostEventAndPingFollowCountryNameDelegateAndCo
     }
     // The host app hears of it on the next turn of the run loop, not at once.
     EXPECT_TRUE(hostEvents.empty());
+    if (c.category) {
+      ASSERT_TRUE(waitFor([&] { return !sentPings().empty(); }));
+    }
     settle();
     EXPECT_EQ(hostEvents, c.hostEvent ? std::vector<std::string>{c.event} : std::vector<std::string>{});
     const auto sent = sentPings();
@@ -203,8 +207,8 @@ TEST_F(QGoogleSessionManagerTest, HostEventAndPingFollowCountryNameDelegateAndCo
 TEST_F(QGoogleSessionManagerTest, WithoutAnAnalyticsClassTheHostEventIsSkippedAndThePingStillGoes) {
   platform::HostClassRegistry::unregisterClass(QHostAnalyticsClassName());
   QSDKManager::logFBEvent("QUC - New User Enroll");
+  ASSERT_TRUE(waitFor([&] { return sentPings().size() == 1; }));
   settle();
-  EXPECT_EQ(sentPings().size(), 1u);
   EXPECT_TRUE(hostEvents.empty());
 }
 
