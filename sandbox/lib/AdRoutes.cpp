@@ -32,9 +32,10 @@ std::string percentDecoded(const std::string& text) {
   return out;
 }
 
-// The ping's parameters: the raw path after the activity path, split at ";" and then at the
-// first "=", so an escaped ";" or "=" inside a value stays in that value.
-json pingParameters(const std::string& target) {
+}  // namespace
+
+// An escaped ";" or "=" inside a value stays in that value.
+json adPingParameters(const std::string& target) {
   json parameters = json::object();
   std::string raw = target.substr(0, target.find('?'));
   const auto at = raw.find(kActivityPath);
@@ -52,13 +53,11 @@ json pingParameters(const std::string& target) {
   return parameters;
 }
 
-}  // namespace
-
 void installAd(Sandbox& sandbox) {
   sandbox.route("GET", "/ddm/activity/.*", [](Sandbox::RouteContext& c) {
     json& pings = c.state["adPings"];
     if (!pings.is_array()) pings = json::array();
-    pings.push_back({{"target", c.request.target}, {"parameters", pingParameters(c.request.target)}});
+    pings.push_back({{"target", c.request.target}, {"parameters", adPingParameters(c.request.target)}});
     return SandboxReply::json(json::object());
   });
 }

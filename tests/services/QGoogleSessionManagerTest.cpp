@@ -9,10 +9,12 @@
 #include "core/QuorPaymentInfo.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Settings.h"
+#include "platform/http/HTTPURLResponse.h"
 #include "platform/kits/HostClassRegistry.h"
 #include "services/QEndpointConstants.h"
 #include "services/QGoogleSessionManager.h"
 #include "services/QTokenManager.h"
+#include "sandbox/lib/AdRoutes.h"
 #include "services/QUrls.h"
 #include "text/QLocaleManager.h"
 #include "tests/support/SandboxFixture.h"
@@ -94,6 +96,13 @@ TEST_F(QGoogleSessionManagerTest, PingCarriesTheEightValuesInThePathAndNoCredent
   // A signed-in wallet session is going on: none of its credentials may reach the ad host.
   QTokenManager::sharedInstance()->setAccessToken("wallet-access-token");
   QSecurityManager::sharedInstance()->setSessionId("wallet-session-token");
+  // An ad host that answers with a session token of its own (here on the backend's own origin).
+  sandbox->route("GET", "/ddm/activity/.*", [](sandbox::Sandbox::RouteContext& c) {
+    json& pings = c.state["adPings"];
+    if (!pings.is_array()) pings = json::array();
+    pings.push_back({{"target", c.request.target}, {"parameters", sandbox::routes::adPingParameters(c.request.target)}});
+    return sandbox::SandboxReply::json(json::object()).withHeader("q-token", "ad-host-token");
+  });
 
   QSDKManager::logGoogleAdTrackingEventForCategory("QUC - New User Enroll");
   ASSERT_TRUE(waitFor([&] { return pings().size() == 1; }));
@@ -124,6 +133,17 @@ TEST_F(QGoogleSessionManagerTest, PingCarriesTheEightValuesInThePathAndNoCredent
     EXPECT_FALSE(request->hasHeader(credential)) << credential;
   }
   // The ad host's answer never rotates the wallet's session token.
+  bool answered = false;
+  auto client = QGoogleSessionManager::sharedInstance();
+  client->makeRequestForEndPoint(
+      client->endpointForString(kGoogleAnalytics), std::vector<std::string>(8, "x"), std::nullopt,
+      [&](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
+          const platform::ResponseObject&) {
+        answered = true;
+        EXPECT_EQ(response->valueForHTTPHeaderField("q-token"), "ad-host-token");
+      },
+      nullptr);
+  ASSERT_TRUE(waitFor([&] { return answered; }));
   EXPECT_EQ(QSecurityManager::sharedInstance()->sessionId(), "wallet-session-token");
 }
 
