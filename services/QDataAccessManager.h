@@ -147,6 +147,12 @@ class QDataAccessManager {
                                    const std::optional<std::string>& campaignGUID,
                                    const std::optional<std::string>& intentID,
                                    const std::optional<std::string>& paymentID) const;
+  // The ad-conversion ping through the ad-measurement client: eight path literals (source,
+  // category, type, hashed advertising identifier, child-directed flag, limited-tracking flag,
+  // the host app's display name, a fresh random number); no parameters.
+  void submitGoogleAdTrackingConversionReportWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                         const std::string& src, const std::string& cat,
+                                                         const std::string& type) const;
  public:
   // ---- Card and shipping-address operations ----
   // Card numbers and security codes go only into the request body.
