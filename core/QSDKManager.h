@@ -206,6 +206,15 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   static void removeCrashlogsFile();
   static void createDeviceInfoAndSentToServer();
   static void createDevice(std::function<void(std::optional<platform::Error>)> completion);
+
+  // --- conversion events (fire and forget; nothing with non-essential cookies refused)
+  // The host app's analytics class gets "logEvent:" on the next turn, unless the merchant's
+  // delegate switches it off; the ad ping follows in every case.
+  static void logFBEvent(const std::string& eventName);
+  // The ad ping alone: only for a country with a source identifier and a known event name.
+  static void logGoogleAdTrackingEventForCategory(const std::string& eventName);
+  // The ad service's category for an event name, none for a name it does not count.
+  static std::optional<std::string> googleAdTrackingCategoryForEvent(const std::string& eventName);
 };
 
 }  // namespace quor

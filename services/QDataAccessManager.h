@@ -186,6 +186,12 @@ class QDataAccessManager {
                                                      const std::string& paResPayload) const;
   void cancelIntentWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& intentId) const;
   static constexpr const char* kUpdateIntentErrorDomain = "Update Intent Request";
+  // The ad-conversion ping through the ad-measurement client: eight path literals (source,
+  // category, type, hashed advertising identifier, child-directed flag, limited-tracking flag,
+  // the host app's display name, a fresh random number); no parameters.
+  void submitGoogleAdTrackingConversionReportWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                         const std::string& src, const std::string& cat,
+                                                         const std::string& type) const;
 };
 
 }  // namespace quor

@@ -1,4 +1,8 @@
 // Configuration, image, logging and marketing operations of the catalogue.
+#include <cctype>
+#include <cstdint>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "core/QDataModel.h"
@@ -6,10 +10,16 @@
 #include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
 #include "core/QValidSDKVersionInfo.h"
+#include "core/QuorMerchantInfo.h"
+#include "core/QuorPaymentInfo.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/AppFolders.h"
 #include "platform/base/Device.h"
+#include "platform/kits/AdvertisingIdentifier.h"
+#include "text/QStringAddition.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
+#include "services/QGoogleSessionManager.h"
 #include "services/QUrls.h"
 #include "services/analytics/AdTrackingParameters.h"
 
@@ -143,7 +153,7 @@ void QDataAccessManager::addCampaignEventWithSuccess(
     attributes.push_back({{"attributeKey", "paymentInstrumentGuid"}, {"attributeValue", *paymentID}});
   }
 
-  const AdTrackingParameters none;
+  const AdTrackingParameters none = AdTrackingParameters::blank();
   const AdTrackingParameters& p = adTrackingParameters ? *adTrackingParameters : none;
   json body = {{"eventsRelationshipId", textOr(p.relationshipID)},
                {"eventName", textOr(eventName)},
@@ -167,6 +177,49 @@ void QDataAccessManager::addCampaignEventWithSuccess(
                {"campaignEventAttributes", attributes}};
   sendRequestForEndpointKey(kAddCampaignEvent, std::vector<std::string>{textOr(campaignGUID)}, body,
                             std::move(success), std::move(failure));
+}
+
+namespace {
+
+std::string upperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A 32-bit random value read as signed, times 10^13 with 64-bit wrap-around: the ad service's
+// cache-busting number (it may be negative).
+std::string adPingOrdinal() {
+  static thread_local std::random_device source;
+  const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(source()));
+  const std::uint64_t product =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) * static_cast<std::uint64_t>(10000000000000ULL);
+  return std::to_string(static_cast<std::int64_t>(product));
+}
+
+}  // namespace
+
+void QDataAccessManager::submitGoogleAdTrackingConversionReportWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                                           const std::string& src,
+                                                                           const std::string& cat,
+                                                                           const std::string& type) const {
+  const auto payment = QDataModel::sharedInstance()->paymentInfo();
+  const auto merchant = payment ? payment->merchantInfo() : nullptr;
+  const bool childDirected = merchant && merchant->applyChildDirectedTreatment;
+  // A host app without a display name is named by its bundle name, else left empty.
+  auto displayName = platform::AppFolders::displayName();
+  if (!displayName) displayName = platform::AppFolders::bundleName();
+  std::vector<std::string> literals{
+      src,
+      cat,
+      type,
+      QStringAddition::MD5(upperCased(platform::AdvertisingIdentifier::advertisingIdentifier())),
+      childDirected ? "1" : "0",
+      platform::AdvertisingIdentifier::isAdvertisingTrackingEnabled() ? "0" : "1",
+      displayName.value_or(""),
+      adPingOrdinal()};
+  auto client = QGoogleSessionManager::sharedInstance();
+  client->makeRequestForEndPoint(client->endpointForString(kGoogleAnalytics), literals, std::nullopt,
+                                 std::move(success), std::move(failure));
 }
 
 }  // namespace quor

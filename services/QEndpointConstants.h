@@ -91,6 +91,10 @@ inline constexpr const char* kCreateOAuthAccessTokenForTermsAndConditionsURL = "
 inline constexpr const char* kOAuthAccessTokenRenewalURL = "/apps/qxo-mobile/oauth2/token/renewal";
 inline constexpr const char* kCampaignURL = "/marketing/v1/marketing/campaign";
 inline constexpr const char* kCampaignEventURL = "marketing/v1/marketing/campaign/%@/events";
+// The ad-measurement client's one entry: the conversion ping, its parameters in the path.
+inline constexpr const char* kGoogleAnalytics = "GoogleAnalytics";
+inline constexpr const char* kGoogleAnalyticsURL =
+    "src=%@;cat=%@;type=%@;dc_muid=%@;tag_for_child_directed_treatment=%@;dc_lat=%@;u5=%@;ord=%@";
 inline constexpr const char* kV2TokenRenewalURL = "consumer-api/v1/renewal";
 inline constexpr const char* kV2TokenLogoutURL = "consumer-api/v2/logout";
 inline constexpr const char* kBrazilAddressFromCEPURL = "metadata-services/addressLookup/addresses?postal_code=%@&country=BR";

@@ -179,7 +179,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
         shared->setIntent(record);
         shared->setIntentIdForSession(record->intentId());
         if (completion) completion(record, std::nullopt);
-        QuorAdTrackingManager::addCampaignEvent("SET_INTENT");
+        QuorAdTrackingManager::addCampaignEventWithIntentID(AdEvent_SET_INTENT, record->intentId());
       },
       [completion](const auto&, const auto& response, const auto& error, const auto&) {
         if (completion) completion(nullptr, intentError(setIntentFailureCode(error.code(), reply::status(response))));
@@ -211,8 +211,7 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
       return;
     }
   }
-  (void)intentId;  // the campaign log takes the event name only for now
-  QuorAdTrackingManager::addCampaignEvent("UPDATE_INTENT");
+  QuorAdTrackingManager::addCampaignEventWithIntentID(AdEvent_UPDATE_INTENT, intentId);
   if (completion) completion(body, std::nullopt);
 }
 

@@ -13,12 +13,17 @@ inline constexpr const char* kSettingSandboxServerURL = "SANDBOX_BASE_URL";
 inline constexpr const char* kSettingProfilingHost = "PROFILING_HOST";
 inline constexpr const char* kSettingProfilingOrgId = "PROFILING_ORG_ID";
 inline constexpr const char* kSettingAdHost = "AD_HOST";
+// The class name of the host app's analytics package, and the ad account's source identifier of
+// each country it counts ("AD_SOURCE_ID_" + the two-letter country code).
+inline constexpr const char* kSettingHostAnalyticsClass = "HOST_ANALYTICS_CLASS";
+inline constexpr const char* kSettingAdSourceIdPrefix = "AD_SOURCE_ID_";
 
 inline constexpr const char* kDefaultProductionServerURL = "https://api.quor-riduvori.example";
 inline constexpr const char* kDefaultSandboxServerURL = "https://api.sandbox.quor-riduvori.example";
 inline constexpr const char* kDefaultProfilingHost = "h.profiling.quor-riduvori.example";
 inline constexpr const char* kDefaultProfilingOrgId = "q7rdv0r1";
 inline constexpr const char* kDefaultAdHost = "ad.quor-riduvori.example";
+inline constexpr const char* kDefaultHostAnalyticsClass = "HostAppEvents";
 
 // The base addresses, read from the settings on every call.
 std::string QProductionServerURL();
@@ -29,6 +34,14 @@ std::string QProdTHM();
 std::string QProfilingHost();
 std::string QProfilingOrgId();
 std::string QAdHost();
+// The ad service's activity address, "https://<ad host>/ddm/activity/". The setting may also be
+// a whole base ("https://host[:port]", or "http://" on the loopback interface for the local
+// sandbox); plain http elsewhere is refused in favour of https.
+std::string QAdActivityURL();
+std::string QHostAnalyticsClassName();
+// The source identifier for a two-letter country code: one of the twelve countries the ad
+// account counts (AU CA US CL MX PE NZ SG HK CO AE BR), none for any other.
+std::optional<std::string> QAdSourceIdentifier(const std::string& countryCode);
 
 inline constexpr const char* QWebAgentTargetPath = "personal/payment_instruments";
 inline constexpr const char* QTermsAndConditionsUrlString = "pages/terms";

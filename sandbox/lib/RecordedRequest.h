@@ -14,6 +14,7 @@ namespace quor::sandbox {
 struct RecordedRequest {
   std::string method;
   std::string path;   // decoded, without the query
+  std::string target;  // the request target exactly as sent (path and query, still encoded)
   std::string query;  // the raw query text (without "?"), empty when none
   std::multimap<std::string, std::string> params;  // decoded query parameters
   std::vector<std::pair<std::string, std::string>> headers;

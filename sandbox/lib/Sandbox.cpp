@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/base/Clock.h"
+#include "sandbox/lib/AdRoutes.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -46,6 +47,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installWallet(*this);
   routes::installSignIn(*this);
   routes::installStepUp(*this);
+  routes::installAd(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }
@@ -97,6 +99,7 @@ bool Sandbox::start() {
     RecordedRequest recorded;
     recorded.method = req.method;
     recorded.path = req.path;
+    recorded.target = req.target;
     const std::size_t q = req.target.find('?');
     if (q != std::string::npos) recorded.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.params) recorded.params.emplace(k, v);
