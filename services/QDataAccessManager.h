@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/QAddress.h"
+#include "core/QPaymentInstrument.h"
 #include "services/QBaseSessionManager.h"
 
 namespace quor {
@@ -192,6 +194,32 @@ class QDataAccessManager {
   void submitGoogleAdTrackingConversionReportWithSuccess(SuccessBlock success, FailureBlock failure,
                                                          const std::string& src, const std::string& cat,
                                                          const std::string& type) const;
+ public:
+  // ---- Card and shipping-address operations ----
+  // Card numbers and security codes go only into the request body.
+  void addUserEnteredPaymentInstrument(SuccessBlock success, FailureBlock failure, const QPaymentInstrument& card,
+                                       const Text& withExistingBillingAddressId) const;
+  void addUserEnteredPaymentInstrument(SuccessBlock success, FailureBlock failure, const QPaymentInstrument& card,
+                                       const QAddress& billingAddress) const;
+  void updateUserEnteredPaymentInstrument(SuccessBlock success, FailureBlock failure, const QPaymentInstrument& card,
+                                          const std::string& userID, const Text& withExistingBillingAddressId) const;
+  void updateUserEnteredPaymentInstrument(SuccessBlock success, FailureBlock failure, const QPaymentInstrument& card,
+                                          const std::string& userID, const QAddress& newbillingAddress) const;
+  void deletePaymentInstrumentId(const Text& paymentInstrumentId, const std::string& userID, SuccessBlock success,
+                                 FailureBlock failure) const;
+  void fetchELOCardBinsWithSuccess(SuccessBlock success, FailureBlock failure) const;
+  void addShippingAddressWithSuccess(SuccessBlock success, FailureBlock failure, const QAddress& shippingAddress) const;
+  void updateShippingAddressWithSuccess(SuccessBlock success, FailureBlock failure,
+                                        const QAddress& shippingAddress) const;
+  void deleteShippingAddressWithSuccess(SuccessBlock success, FailureBlock failure, const Text& addressID) const;
+  void getBrazilAddressesFromCEP(const std::string& postalCode, SuccessBlock success, FailureBlock failure) const;
+  // The bodies, as sent.
+  static nlohmann::json addCardBody(const QPaymentInstrument& card, const Text& billingAddressId);
+  static nlohmann::json addCardBody(const QPaymentInstrument& card, const QAddress& billingAddress);
+  static nlohmann::json updateCardBody(const QPaymentInstrument& card, const Text& billingAddressId);
+  static nlohmann::json updateCardBody(const QPaymentInstrument& card, const QAddress& newBillingAddress);
+  static nlohmann::json shippingAddressBody(const QAddress& address);
 };
+
 
 }  // namespace quor

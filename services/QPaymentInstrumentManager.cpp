@@ -1,5 +1,7 @@
 #include "services/QPaymentInstrumentManager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <mutex>
 
@@ -10,6 +12,13 @@
 #include "platform/base/DateFormatter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Utf16.h"
+#include "core/QCheckoutButtonManager.h"
+#include "core/QDataModel.h"
+#include "core/QSDKManager.h"
+#include "services/QAddressManager.h"
+#include "services/QDataAccessManager.h"
+#include "services/analytics/QuorAdTrackingManager.h"
+#include "text/QLocalizedString.h"
 
 namespace quor {
 
@@ -117,7 +126,11 @@ std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInst
   static std::once_flag registered;
   std::call_once(registered, [] { platform::registerResetHook("QPaymentInstrumentManager", [] { selfDestruct(); }); });
   std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QPaymentInstrumentManager>();
+  if (!instanceSlot()) {
+    instanceSlot() = std::make_shared<QPaymentInstrumentManager>();
+    // Only a configured checkout talks to the service; a bare instance (checks, tests) does not.
+    if (QSDKManager::getMerchantAPIKey()) instanceSlot()->fetchELOCardBins();
+  }
   return instanceSlot();
 }
 
@@ -293,6 +306,422 @@ bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
   return allCharacters(*name, [](UChar32 c) {
     return isLetter(c) || c == '.' || c == '-' || c == ' ' || c == '\'' || c == '~' || c == '`' || c == '"';
   });
+}
+
+}  // namespace quor
+
+namespace quor {
+
+namespace {
+
+constexpr const char* kErrorDomain = "QErrorDomain";
+constexpr long kOffline = -1009;
+
+platform::Error errorWithCode(long code) { return platform::Error(kErrorDomain, code); }
+
+// The service's detail code: "responseStatus" then "code", as a number or digit text; 0 when
+// missing.
+long detailCodeOf(const platform::ResponseObject& body) {
+  if (!body.isJSON()) return 0;
+  const auto& root = body.json();
+  if (!root.is_object()) return 0;
+  const auto status = root.find("responseStatus");
+  if (status == root.end() || !status->is_object()) return 0;
+  const auto code = status->find("code");
+  if (code == status->end()) return 0;
+  if (code->is_number_integer()) return code->get<long>();
+  if (code->is_number_float()) return static_cast<long>(code->get<double>());
+  if (code->is_string()) return static_cast<long>(intValue(code->get<std::string>()));
+  return 0;
+}
+
+long statusOf(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
+  return response ? response->statusCode() : 0;
+}
+
+bool sameId(const Text& a, const Text& b) { return a && b && *a == *b; }
+
+std::optional<std::string> brandCodeForValue(const std::string& value) {
+  static const std::pair<const char*, const char*> table[] = {{"QUOR", "qu"}, {"MASTERCARD", "mc"},
+                                                               {"DISCOVER", "di"}, {"AMEX", "am"},
+                                                               {"ORBELIN", "qe"}, {"ELO", "el"}};
+  for (const auto& [name, code] : table) {
+    if (value == name) return std::string(code);
+  }
+  return std::nullopt;
+}
+
+std::string trimmedUpper(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\n\r");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t\n\r");
+  std::string out = text.substr(begin, end - begin + 1);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string joinedWithOr(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) joined += ", ";
+    joined += texts[i];
+  }
+  const auto comma = joined.rfind(',');
+  if (comma != std::string::npos) joined.replace(comma, 1, " or");
+  return joined;
+}
+
+}  // namespace
+
+const std::vector<long long>& QPaymentInstrumentManager::builtInELOBins() {
+  static const std::vector<long long> bins = {400444, 401178, 401179, 407843, 431274, 431275, 431276,
+                                              431277, 431278, 431279, 431280, 431281, 431282, 431283,
+                                              438935, 457393, 457394, 457395, 457631, 457632, 475383};
+  return bins;
+}
+
+void QPaymentInstrumentManager::fetchELOCardBins() {
+  std::weak_ptr<QPaymentInstrumentManager> weak = weak_from_this();
+  QDataAccessManager::sharedInstance()->fetchELOCardBinsWithSuccess(
+      [weak](const auto&, const auto&, const platform::ResponseObject& body) {
+        auto self = weak.lock();
+        if (!self) return;
+        nlohmann::json bins = nlohmann::json::array();
+        if (body.isJSON() && body.json().is_object()) {
+          const auto cardBins = body.json().find("cardBins");
+          if (cardBins != body.json().end() && cardBins->is_array() && !cardBins->empty() &&
+              (*cardBins)[0].is_object()) {
+            const auto elo = (*cardBins)[0].find("eloBins");
+            if (elo != (*cardBins)[0].end() && elo->is_array()) bins = *elo;
+          }
+        }
+        self->setEloBinRange(std::move(bins));
+      },
+      [weak](const auto&, const auto&, const auto&, const auto&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->setEloBinRange(nlohmann::json(builtInELOBins()));
+      });
+}
+
+void QPaymentInstrumentManager::placeReturnedCard(const std::shared_ptr<QPaymentInstrument>& card) {
+  if (!card->isPreferredCard) {
+    paymentInstruments_.push_back(card);
+    return;
+  }
+  if (preferredPaymentInstrument_ && preferredPaymentInstrument_ != card) {
+    preferredPaymentInstrument_->isPreferredCard = false;
+  }
+  preferredPaymentInstrument_ = card;
+  paymentInstruments_.insert(paymentInstruments_.begin(), card);
+  const std::string artURL = card->cardArts.empty() ? std::string() : card->cardArts.front().url.value_or("");
+  auto sdk = QSDKManager::sharedInstance();
+  sdk->setCardArtBaseFileName("1|" + card->cardBrand.value_or("") + "|" + artURL);
+  // A new personalised button image would be asked for here when the checkout was not opened
+  // from the express button; that request belongs to the button manager.
+}
+
+void QPaymentInstrumentManager::takeInBillingAddress(const nlohmann::json& cardObject) {
+  if (!cardObject.is_object()) return;
+  auto address = std::make_shared<QAddress>();
+  const auto billing = cardObject.find("billingAddress");
+  if (billing != cardObject.end() && billing->is_object()) address->readFromJSONDictionary(*billing);
+  auto addresses = QAddressManager::sharedInstance();
+  if (address->isPreferredAddress) {
+    if (const auto& old = addresses->preferredShippingAddress()) old->isPreferredAddress = false;
+    addresses->setPreferredShippingAddress(address);
+  }
+  const auto id = cardObject.find("billingAddressId");
+  address->addressID = id != cardObject.end() && id->is_string() ? std::optional<std::string>(id->get<std::string>())
+                                                                  : std::nullopt;
+  for (const auto& country : addresses->acceptedShippingCountriesByMerchant()) {
+    if (country.is_string() && address->countryCode && country.get<std::string>() == *address->countryCode) {
+      address->accepted = true;
+      break;
+    }
+  }
+  bool listed = false;
+  for (const auto& held : billingAddresses_) listed = listed || sameId(held->addressID, address->addressID);
+  if (!listed) billingAddresses_.push_back(address);
+  listed = false;
+  for (const auto& held : addresses->shippingAddresses()) listed = listed || sameId(held->addressID, address->addressID);
+  if (!listed) addresses->shippingAddressesMutable().push_back(address);
+}
+
+void QPaymentInstrumentManager::addKnownBillingAddress(const Text& billingAddressId) {
+  for (const auto& held : billingAddresses_) {
+    if (sameId(held->addressID, billingAddressId)) return;
+  }
+  if (auto found = QAddressManager::getAddressObjectForAddressId(billingAddressId)) billingAddresses_.push_back(found);
+}
+
+void QPaymentInstrumentManager::removeCardWithId(const Text& paymentInstrumentId) {
+  for (auto it = paymentInstruments_.begin(); it != paymentInstruments_.end(); ++it) {
+    if (sameId((*it)->paymentInstrumentId, paymentInstrumentId)) {
+      paymentInstruments_.erase(it);
+      return;
+    }
+  }
+}
+
+namespace {
+
+std::shared_ptr<QPaymentInstrument> cardFromAnswer(const platform::ResponseObject& body, nlohmann::json* object) {
+  if (!body.isJSON() || !body.json().is_object()) return nullptr;
+  const auto found = body.json().find("paymentInstrument");
+  if (found == body.json().end() || !found->is_object()) return nullptr;
+  auto card = std::make_shared<QPaymentInstrument>();
+  card->readFromJSONDictionary(*found);
+  if (object) *object = *found;
+  return card;
+}
+
+}  // namespace
+
+void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
+                                                     const Text& withExistingBillingAddressId,
+                                                     CardCompletion completionHandler) {
+  if (!card) return;
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
+      [self, withExistingBillingAddressId, completionHandler](const auto&, const auto&,
+                                                              const platform::ResponseObject& body) {
+        auto added = cardFromAnswer(body, nullptr);
+        if (!added) {
+          // An answer without the card: nothing to list.
+          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          return;
+        }
+        self->placeReturnedCard(added);
+        if (self->paymentInstruments_.size() == 1) {
+          added->isPreferredCard = true;
+          self->preferredPaymentInstrument_ = added;
+        }
+        self->addKnownBillingAddress(withExistingBillingAddressId);
+        self->selectedPaymentInstrument_ = added;
+        if (completionHandler) completionHandler(std::nullopt, added);
+        QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
+      },
+      [completionHandler](const auto&, const auto& response, const platform::Error& error,
+                          const platform::ResponseObject& body) {
+        if (completionHandler)
+          completionHandler(handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
+                            nullptr);
+      },
+      *card, withExistingBillingAddressId);
+}
+
+void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
+                                                     std::shared_ptr<QAddress> withBillingAddress,
+                                                     CardCompletion completionHandler) {
+  if (!card) return;
+  if (!withBillingAddress) withBillingAddress = std::make_shared<QAddress>();
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
+      [self, completionHandler](const auto&, const auto&, const platform::ResponseObject& body) {
+        nlohmann::json object;
+        auto added = cardFromAnswer(body, &object);
+        if (!added) {
+          if (completionHandler) completionHandler(std::nullopt, nullptr);
+          return;
+        }
+        self->placeReturnedCard(added);
+        self->selectedPaymentInstrument_ = added;
+        self->takeInBillingAddress(object);
+        if (completionHandler) completionHandler(std::nullopt, added);
+        QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
+      },
+      [completionHandler](const auto&, const auto& response, const platform::Error& error,
+                          const platform::ResponseObject& body) {
+        if (completionHandler)
+          completionHandler(handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
+                            nullptr);
+      },
+      *card, *withBillingAddress);
+}
+
+void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
+                                                        std::shared_ptr<QAddress> newAddress,
+                                                        CardCompletion completionHandler) {
+  if (!card) return;
+  if (!newAddress) newAddress = std::make_shared<QAddress>();
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->updateUserEnteredPaymentInstrument(
+      [self, completionHandler](const auto&, const auto&, const platform::ResponseObject& body) {
+        nlohmann::json object;
+        auto updated = cardFromAnswer(body, &object);
+        if (!updated) {
+          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          return;
+        }
+        self->removeCardWithId(updated->paymentInstrumentId);
+        self->placeReturnedCard(updated);
+        self->selectedPaymentInstrument_ = updated;
+        self->takeInBillingAddress(object);
+        if (completionHandler) completionHandler(std::nullopt, updated);
+      },
+      [self, card, completionHandler](const auto&, const auto& response, const platform::Error& error,
+                                      const platform::ResponseObject& body) {
+        if (card->comboProcessMethodChanged) {
+          card->comboProcessMethodChanged = false;
+          self->requestedCardTypeForComboCard_.reset();
+        }
+        if (completionHandler)
+          completionHandler(handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
+                            nullptr);
+      },
+      *card, "ARMGUID", *newAddress);
+}
+
+void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
+                                                        const Text& existingBillingAddressId,
+                                                        CardCompletion completionHandler) {
+  if (!card) return;
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->updateUserEnteredPaymentInstrument(
+      [self, existingBillingAddressId, completionHandler](const auto&, const auto&,
+                                                          const platform::ResponseObject& body) {
+        auto updated = cardFromAnswer(body, nullptr);
+        if (!updated) {
+          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          return;
+        }
+        self->removeCardWithId(updated->paymentInstrumentId);
+        self->placeReturnedCard(updated);
+        self->selectedPaymentInstrument_ = updated;
+        self->addKnownBillingAddress(existingBillingAddressId);
+        if (completionHandler) completionHandler(std::nullopt, updated);
+      },
+      [self, card, completionHandler](const auto&, const auto& response, const platform::Error& error,
+                                      const platform::ResponseObject& body) {
+        if (card->comboProcessMethodChanged) {
+          card->comboProcessMethodChanged = false;
+          self->requestedCardTypeForComboCard_.reset();
+        }
+        if (completionHandler)
+          completionHandler(handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
+                            nullptr);
+      },
+      *card, "ARMGUID", existingBillingAddressId);
+}
+
+void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstrumentId,
+                                                        DeleteCompletion completionHandler) {
+  auto self = shared_from_this();
+  QDataAccessManager::sharedInstance()->deletePaymentInstrumentId(
+      paymentInstrumentId, "ARMGUID",
+      [self, paymentInstrumentId, completionHandler](const auto&, const auto&, const auto&) {
+        std::shared_ptr<QPaymentInstrument> found;
+        for (const auto& held : self->paymentInstruments_) {
+          if (sameId(held->paymentInstrumentId, paymentInstrumentId)) {
+            found = held;
+            break;
+          }
+        }
+        if (found && found == self->preferredPaymentInstrument_ && found->cardBrand == std::string("QUOR")) {
+          QCheckoutButtonManager::updateExpressCheckoutButton();
+        }
+        if (found) {
+          auto& list = self->paymentInstruments_;
+          const auto index = static_cast<size_t>(std::find(list.begin(), list.end(), found) - list.begin());
+          list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+          if (list.empty()) {
+            self->selectedPaymentInstrument_.reset();
+          } else {
+            self->selectedPaymentInstrument_ = index == 0 ? list.front() : list[index - 1];
+          }
+        }
+        if (completionHandler) completionHandler(std::nullopt);
+      },
+      [completionHandler](const auto&, const auto&, const platform::Error& error, const auto&) {
+        if (completionHandler) completionHandler(errorWithCode(error.code() == kOffline ? 100020 : 100039));
+      });
+}
+
+std::shared_ptr<QPaymentInstrument> QPaymentInstrumentManager::getPaymentInstrumentForId(
+    const Text& paymentInstrumentId) {
+  if (!paymentInstrumentId) return nullptr;
+  for (const auto& held : sharedInstance()->paymentInstruments_) {
+    if (sameId(held->paymentInstrumentId, paymentInstrumentId)) return held;
+  }
+  return nullptr;
+}
+
+platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long errorCode, long responseCode,
+                                                                         long detailCode) {
+  if (errorCode == kOffline) return errorWithCode(100020);
+  switch (responseCode) {
+    case 400: return errorWithCode(100026);
+    case 403: return errorWithCode(100027);
+    case 404: return errorWithCode(100028);
+    case 409: return errorWithCode(100019);
+    case 412:
+      switch (detailCode) {
+        case 10100: return errorWithCode(100033);
+        case 10150: return errorWithCode(100035);
+        case 10200: return errorWithCode(100034);
+        case 10300: return errorWithCode(100036);
+        case 10400: return errorWithCode(100037);
+        default: return errorWithCode(100032);
+      }
+    case 423: return errorWithCode(100038);
+    case 500: return errorWithCode(100039);
+    default: return errorWithCode(100096);
+  }
+}
+
+platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long errorCode, long responseCode,
+                                                                            long detailCode) {
+  if (errorCode == kOffline) return errorWithCode(100020);
+  switch (responseCode) {
+    case 400: return errorWithCode(100039);
+    case 403: return errorWithCode(100041);
+    case 404: return errorWithCode(100042);
+    case 409: return errorWithCode(100039);
+    case 412:
+      switch (detailCode) {
+        case 10100: return errorWithCode(100033);
+        case 10150: return errorWithCode(100035);
+        case 10200: return errorWithCode(100034);
+        case 10300: return errorWithCode(100036);
+        case 10400: return errorWithCode(100037);
+        default: return errorWithCode(100039);
+      }
+    case 500: return errorWithCode(100039);
+    default: return errorWithCode(100096);
+  }
+}
+
+bool QPaymentInstrumentManager::isUserEnteredCardPresentInMerchantConfigArray(const Text& code) {
+  if (!code || code->empty()) return false;
+  auto self = sharedInstance();
+  if (self->acceptedCardTypesByMerchant_.empty()) {
+    if (const auto& info = QDataModel::sharedInstance()->paymentInfo()) {
+      if (const auto& entries = info->acceptedPaymentTypesAndBrands()) {
+        for (const auto& entry : *entries) {
+          if (auto mapped = brandCodeForValue(trimmedUpper(entry))) self->acceptedCardTypesByMerchant_.push_back(*mapped);
+        }
+      }
+    }
+  }
+  return std::find(self->acceptedCardTypesByMerchant_.begin(), self->acceptedCardTypesByMerchant_.end(), *code) !=
+         self->acceptedCardTypesByMerchant_.end();
+}
+
+bool QPaymentInstrumentManager::isCardBrandSupportedByMerchant(const Text& brand) {
+  if (!brand) return false;
+  return isUserEnteredCardPresentInMerchantConfigArray(brandCodeForValue(*brand).value_or(*brand));
+}
+
+bool QPaymentInstrumentManager::isCardBrandFromCardNumberSupportedByMerchant(const Text& number) {
+  const auto code = determineCardType(number);
+  return code && isUserEnteredCardPresentInMerchantConfigArray(code);
+}
+
+std::string QPaymentInstrumentManager::getAcceptedCardTypeListString() const {
+  std::vector<std::string> texts;
+  for (const auto& entry : acceptedCardTypesByMerchant_) texts.push_back(QLocalizedString::localizedStringForKey(entry));
+  return joinedWithOr(texts);
 }
 
 }  // namespace quor

@@ -10,14 +10,15 @@
 
 #include "core/QAddress.h"
 #include "core/QPaymentInstrument.h"
+#include "platform/base/Error.h"
 #include "services/QCardType.h"
 #include "text/QFieldRules.h"
 
 namespace quor {
 
 // The customer's cards for one checkout, and the checks of the card form: brand from the card
-// number, length and Luhn check, expiry, security code, nickname and cardholder name. The card
-// operations come with the card-manager work.
+// number, length and Luhn check, expiry, security code, nickname and cardholder name; and the
+// card operations on the service.
 class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentInstrumentManager> {
  public:
   using Text = std::optional<std::string>;
@@ -27,6 +28,45 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   static void selfDestruct();
 
   QPaymentInstrumentManager() = default;
+
+  // Error first, card second; on the main thread.
+  using CardCompletion =
+      std::function<void(const std::optional<platform::Error>&, const std::shared_ptr<QPaymentInstrument>&)>;
+  using DeleteCompletion = std::function<void(const std::optional<platform::Error>&)>;
+
+  // Asks the service for the ELO BINs; the built-in list stands in when that fails. The answer
+  // holds this manager weakly. sharedInstance() starts it once a merchant key is configured.
+  void fetchELOCardBins();
+  static const std::vector<long long>& builtInELOBins();
+
+  void addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card, const Text& withExistingBillingAddressId,
+                            CardCompletion completionHandler);
+  void addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card, std::shared_ptr<QAddress> withBillingAddress,
+                            CardCompletion completionHandler);
+  void updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card, std::shared_ptr<QAddress> newAddress,
+                               CardCompletion completionHandler);
+  void updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card, const Text& existingBillingAddressId,
+                               CardCompletion completionHandler);
+  void deletePaymentInstrument(const Text& paymentInstrumentId, DeleteCompletion completionHandler);
+
+  static std::shared_ptr<QPaymentInstrument> getPaymentInstrumentForId(const Text& paymentInstrumentId);
+  // errorCode: the transport error code; responseCode: the HTTP status (0 without an answer).
+  static platform::Error handleAddPIErrorWithErrorCode(long errorCode, long responseCode, long detailCode);
+  static platform::Error handleUpdatePIErrorWithErrorCode(long errorCode, long responseCode, long detailCode);
+
+  static bool isCardBrandSupportedByMerchant(const Text& brand);
+  static bool isCardBrandFromCardNumberSupportedByMerchant(const Text& number);
+  static bool isUserEnteredCardTypeSupportedByMerchant(const Text& number) {
+    return isCardBrandFromCardNumberSupportedByMerchant(number);
+  }
+  static bool isUserEnteredCardPresentInMerchantConfigArray(const Text& code);
+  std::string getAcceptedCardTypeListString() const;
+
+  const Text& requestedCardTypeForComboCard() const { return requestedCardTypeForComboCard_; }
+  void setRequestedCardTypeForComboCard(Text v) { requestedCardTypeForComboCard_ = std::move(v); }
+  const std::shared_ptr<QAddress>& shippingAddress() const { return shippingAddress_; }
+  void setShippingAddress(std::shared_ptr<QAddress> v) { shippingAddress_ = std::move(v); }
+  void setBillingAddresses(std::vector<std::shared_ptr<QAddress>> v) { billingAddresses_ = std::move(v); }
 
   // Appends the card unless one with the same identifier (text equality) is listed.
   void addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card);
@@ -76,6 +116,13 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   std::vector<std::shared_ptr<QAddress>> billingAddresses_;
   std::vector<std::string> acceptedCardTypesByMerchant_;
   nlohmann::json eloBinRange_ = nlohmann::json::array();
+  Text requestedCardTypeForComboCard_;
+  std::shared_ptr<QAddress> shippingAddress_;
+
+  void placeReturnedCard(const std::shared_ptr<QPaymentInstrument>& card);
+  void takeInBillingAddress(const nlohmann::json& cardObject);
+  void addKnownBillingAddress(const Text& billingAddressId);
+  void removeCardWithId(const Text& paymentInstrumentId);
 };
 
 }  // namespace quor
