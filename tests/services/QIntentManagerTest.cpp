@@ -303,16 +303,16 @@ TEST_F(QIntentManagerTest, UpdateBodiesAndAnswers) {
   ReplyResult r = update("intent-1");
   ASSERT_FALSE(r.error);
   EXPECT_EQ((*r.body)["encPaymentData"], "enc-data-intent-1");
-  EXPECT_EQ(sandbox->lastRequest()->jsonBody(), json::parse(R"({"paymentInstrumentId": "card-1"})"));
-  EXPECT_EQ(sandbox->lastRequest()->method, "PUT");
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(), json::parse(R"({"paymentInstrumentId": "card-1"})"));
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->method, "PUT");
 
   payment()->setIsShippingAddressRequired(true);
   r = update("intent-1", std::nullopt, "addr-2");
-  EXPECT_EQ(sandbox->lastRequest()->jsonBody(), json::parse(R"({"paymentInstrumentId": "", "shippingAddressId": "addr-2"})"));
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(), json::parse(R"({"paymentInstrumentId": "", "shippingAddressId": "addr-2"})"));
   EXPECT_EQ(codeOf(r.error), 100017);  // the service knows no card ""
   r = update3DS("intent-1", "pares-text");
   ASSERT_FALSE(r.error);
-  EXPECT_EQ(sandbox->lastRequest()->jsonBody(), json::parse(R"({"paymentInstrumentId": "card-1",
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(), json::parse(R"({"paymentInstrumentId": "card-1",
             "isThreeDSVerificationResponse": "true", "paResPayload": "pares-text", "shippingAddressId": "addr-1"})"));
   EXPECT_EQ((*r.body)["partialShippingAddress"]["id"], "addr-1");
 
@@ -376,7 +376,7 @@ TEST_F(QIntentManagerTest, CancelAlwaysResetsTheManager) {
   ReplyResult r = reply([&](auto done) { before->cancelIntentWithCompletion(done, "intent-1"); });
   EXPECT_FALSE(r.error);
   EXPECT_EQ((*r.body)["status"], "CANCELLED");
-  EXPECT_EQ(sandbox->lastRequest()->method, "DELETE");
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->method, "DELETE");
   auto fresh = QIntentManager::sharedInstance();
   EXPECT_NE(fresh, before);
   EXPECT_FALSE(fresh->intentIdForSession());
