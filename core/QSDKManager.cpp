@@ -459,6 +459,7 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
         } else {
           finish(103, platform::Error(kQErrorDomain, 100021));
         }
+        QuorAdTrackingManager::addCampaign();
         QMerchantConfig::sharedInstance()->readFromJSONDictionary(config && config->is_object() ? *config
                                                                                                  : nlohmann::json::object());
       },

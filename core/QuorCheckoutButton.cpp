@@ -17,6 +17,7 @@
 #include "platform/base/Device.h"
 #include "platform/ui/Image.h"
 #include "services/analytics/QGATracking.h"
+#include "services/analytics/QuorAdTrackingManager.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKImage.h"
@@ -279,6 +280,7 @@ void QuorCheckoutButton::startCheckout() {
     session->setBtnWidth(static_cast<float>(bounds().width()));
     session->setBtnHeight(static_cast<float>(bounds().height()));
   }
+  QuorAdTrackingManager::addCampaign();
 }
 
 // ---------------------------------------------------------------- event log
