@@ -230,5 +230,26 @@ TEST_F(QCheckoutButtonManagerTest, VersionFetchAndRefetch) {
   EXPECT_EQ(V::sharedInstance()->validSDKVersions(), (std::vector<json>{"3.7", "3.8"}));
 }
 
+TEST_F(QCheckoutButtonManagerTest, PersonalisedPictureParameters) {
+  struct Case {
+    double scale;
+    std::optional<std::string> color;
+    const char* size;
+  } cases[] = {{2, std::nullopt, "425"}, {3, "neutral", "213"}};
+  for (const auto& c : cases) {
+    auto profile = platform::Device::current();
+    profile.scale = c.scale;
+    platform::Device::setProfile(profile);
+    QCheckoutButtonManager::setQuorBtnColor(c.color);
+    QSDKManager::sharedInstance()->setBtnWidth(213);
+    QSDKManager::sharedInstance()->setBtnHeight(47);
+    auto params = QCheckoutButtonManager::dynamicCheckoutButtonParameters();
+    EXPECT_EQ(params["size"], c.size);
+    EXPECT_EQ(params["width"], 426);
+    EXPECT_EQ(params["height"], 94);
+    EXPECT_EQ(params.contains("color"), c.color.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace quor
