@@ -147,6 +147,47 @@ class QDataAccessManager {
                                    const std::optional<std::string>& campaignGUID,
                                    const std::optional<std::string>& intentID,
                                    const std::optional<std::string>& paymentID) const;
+  // ---- Checkout-intent operations ----
+  // Creates the intent. `signature`, `partnerId` and `auditUserId` are accepted and not sent;
+  // the promo code, the merchant's logo and name and the 3-D Secure settings come from the
+  // session record's payment information.
+  void setIntentWithSuccess(SuccessBlock success, FailureBlock failure, const Text& signature, bool collectShipping,
+                            const std::optional<nlohmann::json>& acceptedShippingCountries,
+                            const std::optional<nlohmann::json>& acceptedBillingCountries,
+                            const std::optional<nlohmann::json>& acceptedPaymentTypesAndBrands, const Text& partnerId,
+                            const Text& auditUserId, const Text& merchantRequestId, const Text& currencyCode,
+                            const Text& totalAmount, const Text& subTotalAmount, const Text& taxAmount,
+                            const Text& shippingHandlingAmount, const Text& discountAmount, const Text& giftWrapAmount,
+                            const Text& miscAmount, const Text& orderId, const Text& description, const Text& dataLevel,
+                            const Text& canadianDebitCardStatus, const Text& externalProfileId,
+                            const Text& externalClientId, const Text& sourceId,
+                            const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
+                            const Text& referenceCallId, const Text& enableTokenization) const;
+  // The body the creation sends for these arguments.
+  static nlohmann::json setIntentBody(bool collectShipping, const std::optional<nlohmann::json>& acceptedShippingCountries,
+                                      const std::optional<nlohmann::json>& acceptedBillingCountries,
+                                      const std::optional<nlohmann::json>& acceptedPaymentTypesAndBrands,
+                                      const Text& merchantRequestId, const Text& currencyCode, const Text& totalAmount,
+                                      const Text& subTotalAmount, const Text& taxAmount,
+                                      const Text& shippingHandlingAmount, const Text& discountAmount,
+                                      const Text& giftWrapAmount, const Text& miscAmount, const Text& orderId,
+                                      const Text& description, const Text& dataLevel,
+                                      const Text& canadianDebitCardStatus, const Text& externalProfileId,
+                                      const Text& externalClientId, const Text& sourceId,
+                                      const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
+                                      const Text& referenceCallId, const Text& enableTokenization);
+  // The leading number of a text as a single-precision value; zero when it starts with none.
+  static float leadingAmountValue(const std::string& text);
+  // An empty or absent intent id fails at once (domain "Update Intent Request", code 0,
+  // "Invalid Intent Id") and sends nothing. The shipping-address id goes only when the
+  // merchant asked for a shipping address.
+  void updateIntentWithSuccess(SuccessBlock success, FailureBlock failure, const Text& intentId,
+                               const Text& paymentInstrumentId, const Text& shippingAddressId) const;
+  void updateIntentAfter3DSAuthenticationWithSuccess(SuccessBlock success, FailureBlock failure, const Text& intentId,
+                                                     const Text& paymentInstrumentId, const Text& shippingAddressId,
+                                                     const std::string& paResPayload) const;
+  void cancelIntentWithSuccess(SuccessBlock success, FailureBlock failure, const std::string& intentId) const;
+  static constexpr const char* kUpdateIntentErrorDomain = "Update Intent Request";
   // The ad-conversion ping through the ad-measurement client: eight path literals (source,
   // category, type, hashed advertising identifier, child-directed flag, limited-tracking flag,
   // the host app's display name, a fresh random number); no parameters.

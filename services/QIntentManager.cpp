@@ -1,12 +1,31 @@
 #include "services/QIntentManager.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <mutex>
 
+#include "core/QDataModel.h"
+#include "core/QIntent.h"
+#include "core/QMerchantConfig.h"
+#include "core/QSDKManager.h"
+#include "core/QuorMerchantInfo.h"
+#include "core/QuorPaymentInfo.h"
 #include "platform/base/ResetRegistry.h"
+#include "services/QAddressManager.h"
+#include "services/QDataAccessManager.h"
+#include "services/QPaymentInstrumentManager.h"
+#include "services/QReply.h"
+#include "services/QSignInErrorMap.h"
+#include "services/analytics/QGATracking.h"
+#include "services/analytics/QuorAdTrackingManager.h"
 
 namespace quor {
 
+using nlohmann::json;
+
 namespace {
+
+constexpr long kOffline = -1009;
 
 std::mutex& classLock() {
   static std::mutex lock;
@@ -16,6 +35,75 @@ std::mutex& classLock() {
 std::shared_ptr<QIntentManager>& instanceSlot() {
   static std::shared_ptr<QIntentManager> instance;
   return instance;
+}
+
+platform::Error intentError(long code) { return platform::Error(kQSignInErrorDomain, code); }
+
+// A member read as the service's texts: a text as it is, a whole number in decimal; else none.
+std::optional<std::string> textOf(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer() || it->is_number_unsigned()) return std::to_string(it->get<long long>());
+  if (it->is_number_float()) return it->dump();
+  return std::nullopt;
+}
+
+bool isBlank(const std::optional<std::string>& text) {
+  if (!text) return true;
+  for (unsigned char ch : *text) {
+    if (!std::isspace(ch)) return false;
+  }
+  return true;
+}
+
+// The leading whole number of a text (or the number itself); zero when there is none.
+long integerValue(const json& value) {
+  if (value.is_number()) return static_cast<long>(value.get<double>());
+  if (value.is_string()) return std::strtol(value.get<std::string>().c_str(), nullptr, 10);
+  return 0;
+}
+
+std::optional<json> countryList(const std::optional<std::vector<std::string>>& codes, const char* key) {
+  if (!codes) return std::nullopt;
+  json list = json::array();
+  for (const auto& code : QuorPaymentInfo::capitalizedArray(codes)) list.push_back(json{{key, code}});
+  return list;
+}
+
+std::optional<std::string> amountText(const QuorPaymentInfo::Amount& amount) {
+  if (!amount) return std::nullopt;
+  return amount->description();
+}
+
+std::optional<std::string> upper(std::optional<std::string> text) {
+  if (text) {
+    for (auto& ch : *text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  return text;
+}
+
+// The set-intent answer without an intent id: the analytics error and the code.
+platform::Error missingIntentError(const json& body) {
+  json record = body;
+  auto nested = body.find(QIntentManagerNestedResponseStatusKey);
+  if (nested != body.end() && nested->is_object() && !nested->empty()) record = *nested;
+  auto tracker = QGATracking::sharedInstance();
+  tracker->setError_code(std::string(QIntentManagerErrorResponseStatus));
+  tracker->setError_message(textOf(record, QIntentManagerResponseCodeKey));
+  const bool serverError =
+      textOf(record, QIntentManagerResponseStatusKey) == std::optional<std::string>(QIntentManagerErrorResponseStatus);
+  return intentError(serverError ? 100011 : 100015);
+}
+
+void recordCardArt(const json& body) {
+  auto art = body.find(QIntentManagerCardArtKey);
+  if (art == body.end() || !art->is_object()) return;
+  auto brand = textOf(*art, QIntentManagerCardBrandKey);
+  auto base = textOf(*art, QIntentManagerCardArtBaseFileNameKey);
+  if (!brand || brand->empty() || !base || base->empty()) return;
+  QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + *brand + "|" + *base);
 }
 
 }  // namespace
@@ -33,16 +121,147 @@ void QIntentManager::selfDestruct() {
   instanceSlot().reset();
 }
 
-}  // namespace quor
+long QIntentManager::setIntentFailureCode(long transportErrorCode, long httpStatus) {
+  if (transportErrorCode == kOffline) return 100010;
+  if (httpStatus == 500) return 100011;
+  if (httpStatus < 400) return 100015;
+  if (httpStatus <= 599) return 100014;
+  return 100015;
+}
 
-namespace quor {
+long QIntentManager::updateIntentFailureCode(long transportErrorCode, long httpStatus) {
+  if (transportErrorCode == kOffline) return 100016;
+  if (httpStatus >= 400 && httpStatus <= 599) return 100017;
+  return 100018;
+}
+
+long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, long httpStatus, const json& body) {
+  if (httpStatus == 403) {
+    long code = 0;
+    auto nested = body.find(QIntentManagerNestedResponseStatusKey);
+    if (nested != body.end() && nested->is_object()) {
+      auto it = nested->find(QIntentManagerResponseCodeKey);
+      if (it != nested->end()) code = integerValue(*it);
+    }
+    if (code == std::atol(QIntentManager3DSFailedResponseCode)) return 100012;
+    if (code == std::atol(QIntentManager3DSDenyResponseCode)) return 100013;
+    return 100103;
+  }
+  return updateIntentFailureCode(transportErrorCode, httpStatus);
+}
+
+void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
+  auto payment = QDataModel::sharedInstance()->paymentInfo();
+  if (!payment) payment = std::make_shared<QuorPaymentInfo>();
+  auto merchant = payment->merchantInfo() ? payment->merchantInfo() : std::make_shared<QuorMerchantInfo>();
+
+  QPaymentInstrumentManager::sharedInstance()->setAcceptedCardTypesByMerchant(
+      payment->acceptedPaymentTypesAndBrands().value_or(std::vector<std::string>{}));
+  std::vector<json> shipping;
+  if (auto list = countryList(payment->acceptedShippingCountries(), "countryCode")) {
+    for (const auto& entry : *list) shipping.push_back(entry);
+  }
+  QAddressManager::sharedInstance()->setAcceptedShippingCountriesByMerchant(shipping);
+
+  QDataAccessManager::sharedInstance()->setIntentWithSuccess(
+      [completion](const auto&, const auto&, const auto& reply) {
+        const json body = reply::json(reply);
+        recordCardArt(body);
+        if (isBlank(textOf(body, QIntentManagerIntentIdKey))) {
+          if (completion) completion(nullptr, missingIntentError(body));
+          return;
+        }
+        auto record = std::make_shared<QIntent>();
+        record->readFromJSONDictionary(body);
+        auto config = body.find("merchantConfig");
+        if (config != body.end() && config->is_object()) QMerchantConfig::sharedInstance()->updateFromDictionary(*config);
+        auto shared = QIntentManager::sharedInstance();
+        shared->setIntent(record);
+        shared->setIntentIdForSession(record->intentId());
+        if (completion) completion(record, std::nullopt);
+        QuorAdTrackingManager::addCampaignEventWithIntentID(AdEvent_SET_INTENT, record->intentId());
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto&) {
+        if (completion) completion(nullptr, intentError(setIntentFailureCode(error.code(), reply::status(response))));
+      },
+      std::string(kSignaturePlaceholder), payment->isShippingAddressRequired(),
+      countryList(payment->acceptedShippingCountries(), "countryCode"),
+      countryList(payment->acceptedBillingCountries(), "countryCode"),
+      countryList(payment->acceptedPaymentTypesAndBrands(), "cardBrand"), std::string(), std::string(),
+      payment->merchantRequestId().value_or(""), upper(payment->currency()), amountText(payment->amount()),
+      amountText(payment->subtotal()), amountText(payment->tax()), amountText(payment->shippingHandlingCharges()),
+      amountText(payment->discount()), amountText(payment->giftWrapCharges()), amountText(payment->miscCharges()),
+      payment->orderId().value_or(""), payment->paymentDescription().value_or(""),
+      payment->datalevel().value_or("SUMMARY"), merchant->canadianDebitCardSupport, merchant->externalProfileId,
+      merchant->externalClientId, payment->sourceId(), merchant->customData, "Pay", payment->referenceCallID(),
+      payment->enableTokenization());
+}
+
+namespace {
+
+// A success answer of either update: a "responseStatus" of 404 or 500 is a failure.
+void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json& body,
+                  const std::optional<std::string>& intentId) {
+  auto nested = body.find(QIntentManagerNestedResponseStatusKey);
+  if (nested != body.end() && !nested->is_null()) {
+    auto status = textOf(*nested, QIntentManagerResponseStatusKey);
+    if (status == std::optional<std::string>(QIntentManagerNotFoundErrorResponseStatus) ||
+        status == std::optional<std::string>(QIntentManagerErrorResponseStatus)) {
+      if (completion) completion(std::nullopt, intentError(100014));
+      return;
+    }
+  }
+  QuorAdTrackingManager::addCampaignEventWithIntentID(AdEvent_UPDATE_INTENT, intentId);
+  if (completion) completion(body, std::nullopt);
+}
+
+}  // namespace
+
+void QIntentManager::updateIntentWithCompletion(ReplyCompletion completion, const Text& paymentInstrumentId,
+                                                const Text& shippingAddressId, const Text& intentId) {
+  QDataAccessManager::sharedInstance()->updateIntentWithSuccess(
+      [completion, intentId](const auto&, const auto&, const auto& reply) {
+        finishUpdate(completion, reply::json(reply), intentId);
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto&) {
+        if (completion) {
+          completion(std::nullopt, intentError(updateIntentFailureCode(error.code(), reply::status(response))));
+        }
+      },
+      intentId, paymentInstrumentId, shippingAddressId);
+}
+
+void QIntentManager::updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompletion completion,
+                                                                      const Text& paymentInstrumentId,
+                                                                      const Text& shippingAddressId,
+                                                                      const std::string& paResPayload,
+                                                                      const Text& intentId) {
+  QDataAccessManager::sharedInstance()->updateIntentAfter3DSAuthenticationWithSuccess(
+      [completion, intentId](const auto&, const auto&, const auto& reply) {
+        finishUpdate(completion, reply::json(reply), intentId);
+      },
+      [completion](const auto&, const auto& response, const auto& error, const auto& body) {
+        const long code = updateIntentAfter3DSFailureCode(error.code(), reply::status(response), reply::json(body));
+        if (completion) completion(std::nullopt, intentError(code));
+      },
+      intentId, paymentInstrumentId, shippingAddressId, paResPayload);
+}
 
 void QIntentManager::cancelIntentWithCompletion(CancelCompletion completion, const std::string& intentId) {
   if (canceller_) {
     canceller_(std::move(completion), intentId);
     return;
   }
-  if (completion) completion();
+  QDataAccessManager::sharedInstance()->cancelIntentWithSuccess(
+      [completion](const auto&, const auto& response, const auto& reply) {
+        if (reply::status(response) == 200 && completion) completion(reply::json(reply), std::nullopt);
+        selfDestruct();
+      },
+      [completion](const auto&, const auto&, const auto&, const auto&) {
+        if (completion) completion(std::nullopt, std::nullopt);
+        selfDestruct();
+      },
+      intentId);
 }
 
 }  // namespace quor

@@ -67,16 +67,6 @@ json tokenBag(Sandbox::RouteContext& c, const std::string& status) {
           {"locale", customer(c).value("locale", "en-US")}};
 }
 
-json merchantByKey(Sandbox::RouteContext& c, const std::string& key) {
-  auto merchants = c.state.find("merchants");
-  if (merchants != c.state.end() && merchants->is_object()) {
-    for (const auto& [name, m] : merchants->items()) {
-      if (m.value("apiKey", "") == key) return m;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,
@@ -131,20 +121,7 @@ void installWallet(Sandbox& sandbox) {
   });
   wallet(sandbox, "POST", "/consumer-api/v2/logout", [](auto&) { return ok(); });
 
-  // Intent.
-  wallet(sandbox, "POST", "/wallet-services-web/xo/account/ARMGUID/intent", [](Sandbox::RouteContext& c) {
-    const json& who = customer(c);
-    json merchant = merchantByKey(c, c.request.param("apikey").value_or(""));
-    json body = {{"intentId", "intent-1"},
-                 {"paymentInstruments", who.value("cards", json::array())},
-                 {"addresses", who.value("addresses", json::array())}};
-    if (merchant.is_object()) body["merchantConfig"] = {{"merchantName", merchant.value("name", "")}};
-    return ok(body);
-  });
-  wallet(sandbox, "PUT", "/wallet-services-web/xo/intent/" + id, [](Sandbox::RouteContext& c) {
-    return ok({{"intentId", c.captures[1]}, {"threeDSRequired", false}});
-  });
-  wallet(sandbox, "DELETE", "/wallet-services-web/xo/intent/" + id, [](auto&) { return ok(); });
+  installIntent(sandbox);
 
   // Cards and shipping addresses.
   installCards(sandbox);

@@ -16,6 +16,9 @@ namespace routes {
 void installWallet(Sandbox& sandbox);
 // The card and shipping-address routes (part of the wallet's).
 void installCards(Sandbox& sandbox);
+// The checkout intent: create, update (also after 3-D Secure) and cancel, over the "customers"
+// and "merchants" fixtures; the intents live in the state under "intents".
+void installIntent(Sandbox& sandbox);
 // One wallet route: the answer gets the server session token like every other.
 void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,
                  std::function<SandboxReply(Sandbox::RouteContext&)> body);
