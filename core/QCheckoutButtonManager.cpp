@@ -1,45 +1,208 @@
 #include "core/QCheckoutButtonManager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <mutex>
 
+#include "core/QDataModel.h"
+#include "core/QDataStorageManager.h"
+#include "core/QSDKManager.h"
+#include "core/QSecurityManager.h"
 #include "core/QValidSDKVersionInfo.h"
+#include "core/QuorCheckoutButton.h"
+#include "core/QuorLibraryDelegate.h"
+#include "core/QuorPaymentInfo.h"
+#include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
+#include "services/QDataAccessManager.h"
+#include "services/QSignInManager.h"
+#include "text/SDKImage.h"
 
 namespace quor {
 
 namespace {
 
-std::mutex& fetcherLock() {
-  static std::mutex lock;
-  return lock;
-}
+constexpr const char* kQErrorDomain = "QErrorDomain";
+constexpr std::int64_t kIntegrationProblemCode = 100021;
+constexpr std::int64_t kOfflineCode = -1009;
+constexpr double kDynamicButtonHeight = 94;
 
-QCheckoutButtonManager::Fetcher& fetcherSlot() {
-  static QCheckoutButtonManager::Fetcher fetcher;
+struct ManagerState {
+  std::mutex lock;
+  QCheckoutButtonManager::Fetcher fetcher;
+  std::optional<std::string> color;
+};
+
+ManagerState& state() {
+  static ManagerState s;
   static std::once_flag registered;
   std::call_once(registered, [] {
     platform::registerResetHook("QCheckoutButtonManager", [] {
-      std::lock_guard<std::mutex> guard(fetcherLock());
-      fetcherSlot() = nullptr;
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.fetcher = nullptr;
+      s.color.reset();
     });
   });
-  return fetcher;
+  return s;
+}
+
+std::shared_ptr<QuorLibraryDelegate> merchantDelegate() {
+  auto session = QSDKManager::existingInstance();
+  return session ? session->quorLibrarydelegate().lock() : nullptr;
+}
+
+bool merchantSuppressesDynamicButton() {
+  auto merchant = merchantDelegate();
+  return merchant && merchant->suppressDynamicButton().value_or(false);
+}
+
+std::shared_ptr<QuorCheckoutButtonDelegate> buttonOnScreen() {
+  auto session = QSDKManager::existingInstance();
+  return session ? session->checkoutButtonDelegate().lock() : nullptr;
+}
+
+std::int64_t buttonType() {
+  auto session = QSDKManager::existingInstance();
+  return session ? session->quorButtonType() : 0;
+}
+
+// A stored picture: PNG data; empty data or data that is no image reads as none.
+std::shared_ptr<platform::Image> storedImage(const std::string& key) {
+  auto value = QDataStorageManager::retrieveObjectForKey(key);
+  if (!value) return nullptr;
+  auto bytes = platform::jsonDataBytes(*value);
+  if (!bytes || bytes->empty()) return nullptr;
+  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+}
+
+std::shared_ptr<platform::Image> imageFromAnswer(const platform::ResponseObject& body) {
+  const std::string& bytes = body.data();
+  if (bytes.empty()) return nullptr;
+  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void applyGuarded(QuorCheckoutButton& button, bool enabled) {
+  button.setShouldEnableCheckoutButton(true);
+  button.setEnabled(enabled);
+  button.setShouldEnableCheckoutButton(false);
+}
+
+std::string trimmedUpper(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r\n");
+  std::string out = text.substr(begin, end - begin + 1);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- colour
+
+void QCheckoutButtonManager::setQuorBtnColor(const std::optional<std::string>& color) {
+  auto& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.color = color;
+}
+
+std::optional<std::string> QCheckoutButtonManager::quorBtnColor() {
+  auto& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.color;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void QCheckoutButtonManager::setupButtonWithCompletionHandler(const std::shared_ptr<QuorCheckoutButton>& button,
+                                                              std::function<void(bool enabled)> completion) {
+  if (!button) return;
+  if (auto view = button->imageView()) view->setContentMode(platform::ContentMode::ScaleAspectFit);
+  auto picture = cachedCheckoutButtonImageForButton(button);
+
+  if (QuorCheckoutButton::compareVersions(platform::Device::current().systemVersion, kQUnsupportedOSVersion) < 0) {
+    applyGuarded(*button, false);
+    button->adjustButtonImage(picture);
+    QSDKManager::sharedInstance()->handleError(platform::Error(kQErrorDomain, kUnsupportedOSErrorCode));
+    return;
+  }
+
+  button->adjustButtonImage(picture);
+  button->setEnabled(true);
+  button->setHidden(false);
+  if (buttonType() == 1) updateExpressCheckoutButton();
+  makeSDKVersionCall();
+
+  std::weak_ptr<QuorCheckoutButton> weakButton = button;
+  QSDKManager::sharedInstance()->checkForMerchantConfigurationAndRenderCheckoutButton(
+      [weakButton, picture, completion](std::int32_t status, std::optional<platform::Error> error) {
+        if (error && error->code() == kIntegrationProblemCode) QSDKManager::sharedInstance()->handleError(error);
+        auto target = weakButton.lock();
+        const bool enabled = setupButton(target, status);
+        if (target) {
+          applyGuarded(*target, enabled);
+          if (buttonType() == 1 && target->isExpressButton()) {
+            if (auto onScreen = buttonOnScreen()) {
+              onScreen->changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(status, enabled);
+            }
+            QSecurityManager::sharedInstance()->doThreatMetrixProfilingWithCompletion();
+          }
+          target->adjustButtonImage(picture);
+        }
+        if (completion) completion(enabled);
+      });
+}
+
+bool QCheckoutButtonManager::setupButton(const std::shared_ptr<QuorCheckoutButton>& button,
+                                         std::int32_t merchantStatus) {
+  switch (merchantStatus) {
+    case 100:
+    case 104:
+    case 105:
+      if (button) button->setEnabled(true);
+      return true;
+    case 102:
+      if (button) {
+        button->setHidden(true);
+        button->setEnabled(false);
+      }
+      return false;
+    case 103:
+      if (button) {
+        button->setHidden(false);
+        button->setEnabled(false);
+      }
+      return false;
+    default:
+      if (button) button->setEnabled(false);
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------- supported versions
+
 void QCheckoutButtonManager::setSupportedVersionsFetcher(Fetcher fetcher) {
-  std::lock_guard<std::mutex> guard(fetcherLock());
-  fetcherSlot() = std::move(fetcher);
+  auto& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.fetcher = std::move(fetcher);
 }
 
 void QCheckoutButtonManager::fetchSupportedSDKVersions(FetchCompletion completion) {
-  auto info = QValidSDKVersionInfo::sharedInstance();
-  info->setSdkVersionCheckStatus(QValidSDKVersionInfo::kFetchStarted);
+  QSDKManager::handlePreviousCrash();
+  QSDKManager::createDeviceInfoAndSentToServer();
+
+  QValidSDKVersionInfo::sharedInstance()->setSdkVersionCheckStatus(QValidSDKVersionInfo::kFetchStarted);
   Fetcher fetcher;
   {
-    std::lock_guard<std::mutex> guard(fetcherLock());
-    fetcher = fetcherSlot();
+    auto& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    fetcher = s.fetcher;
   }
   auto finish = [completion](std::optional<nlohmann::json> document, std::optional<platform::Error> error) {
     auto record = QValidSDKVersionInfo::sharedInstance();
@@ -50,27 +213,157 @@ void QCheckoutButtonManager::fetchSupportedSDKVersions(FetchCompletion completio
       return;
     }
     record->setSdkVersionCheckStatus(QValidSDKVersionInfo::kFailed);
-    const bool offline = error && error->code() == -1009;
+    const bool offline = error && error->code() == kOfflineCode;
     const std::int32_t kind = offline ? QValidSDKVersionInfo::kOffline : QValidSDKVersionInfo::kOtherFailure;
     record->setSdkVersionError(kind);
     if (completion) completion(false, platform::Error(kQSDKVersionCheckError, kind));
   };
-  if (!fetcher) {
-    finish(std::nullopt, std::nullopt);
+  if (fetcher) {
+    fetcher(finish);
     return;
   }
-  fetcher(finish);
+  QDataAccessManager::sharedInstance()->getSupportedSDKVersionsWithSuccess(
+      [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+               const platform::ResponseObject& body) {
+        if (!body) {
+          finish(std::nullopt, std::nullopt);
+          return;
+        }
+        finish(body.json(), std::nullopt);
+      },
+      [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+               const platform::Error& error, const platform::ResponseObject&) { finish(std::nullopt, error); });
 }
 
 void QCheckoutButtonManager::makeSDKVersionCall() { fetchSupportedSDKVersions(nullptr); }
 
-bool QCheckoutButtonManager::setupButton(const std::shared_ptr<QuorCheckoutButton>& /*button*/,
-                                         std::int32_t merchantStatus) {
-  return merchantStatus == 100 || merchantStatus == 104 || merchantStatus == 105;
+// ---------------------------------------------------------------- personalised picture
+
+nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
+  nlohmann::json params = nlohmann::json::object();
+  params["style"] = "color";
+  params["size"] = platform::Screen::mainScreen().scale() == 2 ? "425" : "213";
+  auto locale = QDataModel::getDefaultLocaleDetails();
+  params["locale"] = locale.is_object() && locale.contains("locale") ? locale["locale"] : nlohmann::json("");
+  std::string brands;
+  if (auto payment = QDataModel::sharedInstance()->paymentInfo()) {
+    if (const auto& list = payment->acceptedPaymentTypesAndBrands()) {
+      for (const auto& brand : *list) {
+        if (!brands.empty()) brands += ",";
+        brands += trimmedUpper(brand);
+      }
+    }
+  }
+  params["cardBrands"] = brands;
+  params["height"] = kDynamicButtonHeight;
+  double width = 0, height = 0;
+  if (auto session = QSDKManager::existingInstance()) {
+    width = session->btnWidth();
+    height = session->btnHeight();
+  }
+  // Before the button has been sized there is no ratio to keep; the large button's stands in.
+  if (width <= 0 || height <= 0) {
+    width = 213;
+    height = 47;
+  }
+  params["width"] = std::ceil(kDynamicButtonHeight * width / height);
+  if (auto color = quorBtnColor()) params["color"] = *color;
+  return params;
 }
 
-std::shared_ptr<platform::Image> QCheckoutButtonManager::getCachedButtonImage() { return nullptr; }
+void QCheckoutButtonManager::fetchDynamicCheckoutButton() {
+  if (merchantSuppressesDynamicButton()) return;
+  if (!QSignInManager::sharedInstance()->hasUserRememberedEmailAddress()) return;
+  fetchDynamicCheckoutButton(dynamicCheckoutButtonParameters());
+}
 
-void QCheckoutButtonManager::updateExpressCheckoutButton() {}
+void QCheckoutButtonManager::fetchDynamicCheckoutButton(const nlohmann::json& params) {
+  if (merchantSuppressesDynamicButton()) return;
+  QDataAccessManager::sharedInstance()->fetchCheckoutButtonImageSuccess(
+      [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+         const platform::ResponseObject& body) {
+        auto image = imageFromAnswer(body);
+        // An answer that is no picture is treated like a failure: the button keeps its picture.
+        if (!image) return;
+        QDataModel::sharedInstance()->setDynamicButtonAvailable(true);
+        if (auto onScreen = buttonOnScreen()) onScreen->updateCheckoutButton(image);
+      },
+      [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&, const platform::Error&,
+         const platform::ResponseObject&) {},
+      params);
+}
+
+// ---------------------------------------------------------------- pictures
+
+std::shared_ptr<platform::Image> QCheckoutButtonManager::defaultCheckoutButtonImageForButton(
+    const std::shared_ptr<QuorCheckoutButton>& /*button*/) {
+  QDataModel::sharedInstance()->setDynamicButtonAvailable(false);
+  // The merchant delegate offers no button-type query, so the plain picture by colour serves.
+  const bool neutral = quorBtnColor() == std::optional<std::string>(QuorCheckoutButton::kColorNeutral);
+  return SDKImage::sdkImageNamed(neutral ? "xoBtnDefault_neutral" : "xoBtnDefault_standard");
+}
+
+std::shared_ptr<platform::Image> QCheckoutButtonManager::cachedCheckoutButtonImageForButton(
+    const std::shared_ptr<QuorCheckoutButton>& button) {
+  if (auto cached = getCachedQXOButtonImage()) return cached;
+  return defaultCheckoutButtonImageForButton(button);
+}
+
+std::shared_ptr<platform::Image> QCheckoutButtonManager::getCachedQXOButtonImage() { return storedImage(kQSDKQXOArt); }
+
+std::shared_ptr<platform::Image> QCheckoutButtonManager::getCachedButtonImage() {
+  return storedImage(kQSDKRememberedCardArt);
+}
+
+bool QCheckoutButtonManager::hasCachedButtonImage() { return getCachedButtonImage() != nullptr; }
+
+void QCheckoutButtonManager::updateCheckoutButton(const std::shared_ptr<QuorCheckoutButton>& button,
+                                                  const std::shared_ptr<platform::Image>& image, bool saveImage) {
+  std::weak_ptr<QuorCheckoutButton> weakButton = button;
+  platform::DispatchQueue::global().async([weakButton, image, saveImage] {
+    if (saveImage) {
+      QCheckoutButtonManager::saveButtonImage(image);
+    } else {
+      QCheckoutButtonManager::clearDynamicButtonImage();
+    }
+    platform::DispatchQueue::main().async([weakButton, image] {
+      if (auto target = weakButton.lock()) target->adjustButtonImage(image);
+    });
+  });
+}
+
+void QCheckoutButtonManager::saveButtonImage(const std::shared_ptr<platform::Image>& image) {
+  std::string bytes;
+  if (image) bytes.assign(image->pngData().begin(), image->pngData().end());
+  QDataStorageManager::storeObject(platform::jsonData(bytes), kQSDKQXOArt);
+}
+
+void QCheckoutButtonManager::clearDynamicButtonImage() { QDataStorageManager::removeObjectForKey(kQSDKQXOArt); }
+
+// ---------------------------------------------------------------- card art
+
+void QCheckoutButtonManager::saveCardArtImageWithURL(const std::string& url, std::function<void()> /*completion*/) {
+  auto store = [](const std::string& bytes) {
+    QDataStorageManager::storeObject(platform::jsonData(bytes), kQSDKRememberedCardArt);
+    if (!bytes.empty() && getCachedButtonImage() && buttonType() == 1) updateExpressCheckoutButton();
+  };
+  QDataAccessManager::sharedInstance()->fetchImageWithPath(
+      url,
+      [store](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+              const platform::ResponseObject& body) { store(body.data()); },
+      [store](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+              const platform::Error&, const platform::ResponseObject&) { store(""); });
+}
+
+void QCheckoutButtonManager::updateExpressCheckoutButton() {
+  auto onScreen = buttonOnScreen();
+  if (!onScreen) return;
+  onScreen->updateCheckoutButton(merchantSuppressesDynamicButton() ? nullptr : getCachedButtonImage());
+}
+
+void QCheckoutButtonManager::clearCardArtImage(std::function<void(bool)> completion) {
+  QDataStorageManager::removeObjectForKey(kQSDKRememberedCardArt);
+  if (completion) completion(true);
+}
 
 }  // namespace quor

@@ -13,6 +13,7 @@
 #include "flows/signin/QWelcomeViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
+#include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/ui/ActionSheet.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "services/QAddressManager.h"
+#include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
@@ -403,14 +405,81 @@ void QSDKManager::adjustGUIForNonRomanLanguageIfApplicable() {
 
 // ---------------------------------------------------------------- merchant status
 
+namespace {
+constexpr const char* kQErrorDomain = "QErrorDomain";
+}  // namespace
+
 void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion) {
   if (merchantStatusCheck_) {
     merchantStatusCheck_(std::move(completion));
     return;
   }
-  // Until the service check exists the merchant counts as active.
-  currentMerchantAPIStatus_ = 100;
-  if (completion) completion(currentMerchantAPIStatus_, std::nullopt);
+  auto record = QDataModel::sharedInstance();
+  if (!record->merchantapikey() || record->merchantapikey()->empty()) {
+    // Without a key there is nothing to ask; the stored status stays as it was.
+    if (completion) completion(101, std::nullopt);
+    return;
+  }
+  std::optional<std::string> profileName;
+  if (auto payment = record->paymentInfo()) {
+    if (auto merchant = payment->merchantInfo()) profileName = merchant->externalProfileId;
+  }
+  auto finish = [completion](std::int32_t status, std::optional<platform::Error> error) {
+    if (auto manager = QSDKManager::existingInstance()) manager->setCurrentMerchantAPIStatus(status);
+    if (completion) completion(status, std::move(error));
+  };
+  QDataAccessManager::sharedInstance()->getMerchantConfigurationWithSuccess(
+      [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+               const platform::ResponseObject& body) {
+        const nlohmann::json& answer = body.json();
+        std::optional<nlohmann::json> status, config;
+        if (answer.is_object()) {
+          status = platform::q_nilOrObjectForKey(answer, "merchantStatus");
+          config = platform::q_nilOrObjectForKey(answer, "merchantConfig");
+        }
+        if (status && status->is_string() && status->get<std::string>() == "ACTIVE") {
+          auto manager = QSDKManager::sharedInstance();
+          if (config && config->is_object()) {
+            auto banner = platform::q_nilOrObjectForKey(*config, "bannerURL");
+            if (banner && banner->is_string()) manager->setMerchantHeaderURL(banner->get<std::string>() + "_iOS.png");
+          }
+          if (manager->merchantHeaderURL()) {
+            QDataAccessManager::sharedInstance()->fetchMerchantHeaderImageSuccess(
+                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+                   const platform::ResponseObject& image) {
+                  const std::string& bytes = image.data();
+                  auto picture = platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+                  // An answer that is no picture keeps the banner seen so far.
+                  if (picture) QSDKManager::sharedInstance()->setMerchantHeaderImage(picture);
+                },
+                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+                   const platform::Error&, const platform::ResponseObject&) {});
+          }
+          finish(100, std::nullopt);
+        } else {
+          finish(103, platform::Error(kQErrorDomain, 100021));
+        }
+        QuorAdTrackingManager::addCampaign();
+        QMerchantConfig::sharedInstance()->readFromJSONDictionary(config && config->is_object() ? *config
+                                                                                                 : nlohmann::json::object());
+      },
+      [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
+               const platform::Error& error, const platform::ResponseObject&) {
+        if (error.code() == -1009) {
+          finish(105, platform::Error(kQErrorDomain, 100020));
+          return;
+        }
+        const long code = response ? response->statusCode() : 0;
+        switch (code) {
+          case 400: finish(101, platform::Error(kQErrorDomain, 100021)); break;
+          case 401: finish(102, platform::Error(kQErrorDomain, 100022)); break;
+          case 404: finish(103, platform::Error(kQErrorDomain, 100022)); break;
+          case 500: finish(104, platform::Error(kQErrorDomain, 100023)); break;
+          default: finish(105, platform::Error(kQErrorDomain, 100024)); break;
+        }
+      },
+      std::nullopt, profileName);
+  QMerchantConfig::sharedInstance()->setStatus(1);
 }
 
 }  // namespace quor

@@ -94,7 +94,8 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   // --- errors
   void handleError(const std::optional<platform::Error>& error);
 
-  // --- merchant status (answers the stored status until the service check is built)
+  // --- merchant status: asks the service whether the merchant is active (100 to 105 and an error);
+  // a check installed with setMerchantStatusCheck answers instead (tests, demo).
   void checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion);
   void setMerchantStatusCheck(std::function<void(MerchantStatusCompletion)> check) { merchantStatusCheck_ = std::move(check); }
 

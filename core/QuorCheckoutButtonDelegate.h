@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace quor::platform {
@@ -16,6 +17,10 @@ class QuorCheckoutButtonDelegate {
   virtual void resetCheckoutButtonImage() = 0;
   // Shows a new personalised image (null: none).
   virtual void updateCheckoutButton(const std::shared_ptr<platform::Image>& image) = 0;
+  // Optional: an express bar button follows the merchant status and the enabled answer the
+  // checkout-button manager worked out; other buttons ignore it.
+  virtual void changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(std::int32_t /*status*/,
+                                                                             bool /*enabled*/) {}
 };
 
 }  // namespace quor
