@@ -486,6 +486,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
   QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
       [self, withExistingBillingAddressId, completionHandler](const auto&, const auto&,
                                                               const platform::ResponseObject& body) {
+        QSDKManager::logGoogleAdTrackingEventForCategory("PI_ADDED");
         auto added = cardFromAnswer(body, nullptr);
         if (!added) {
           // An answer without the card: nothing to list.
@@ -519,6 +520,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
       [self, completionHandler](const auto&, const auto&, const platform::ResponseObject& body) {
+        QSDKManager::logGoogleAdTrackingEventForCategory("PI_ADDED");
         nlohmann::json object;
         auto added = cardFromAnswer(body, &object);
         if (!added) {

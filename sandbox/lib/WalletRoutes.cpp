@@ -124,40 +124,7 @@ void installWallet(Sandbox& sandbox) {
   installIntent(sandbox);
 
   // Cards and shipping addresses.
-  wallet(sandbox, "POST", "/wallet-services-web/pi/account/ARMGUID/paymentinstrument", [](Sandbox::RouteContext& c) {
-    json card = c.request.jsonBody();
-    if (!card.is_object()) card = json::object();
-    card["id"] = "card-new";
-    return ok({{"paymentInstrument", card}});
-  });
-  wallet(sandbox, "PUT", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
-         [](Sandbox::RouteContext& c) {
-           json card = c.request.jsonBody();
-           if (!card.is_object()) card = json::object();
-           card["id"] = c.captures[2];
-           return ok({{"paymentInstrument", card}});
-         });
-  wallet(sandbox, "DELETE", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
-         [](auto&) { return ok(); });
-  wallet(sandbox, "GET", "/cardMetadataSvc/cardBins",
-         [](auto&) { return ok({{"cardBins", json::array({{{"eloBins", json::array()}}})}}); });
-  wallet(sandbox, "POST", "/wallet-services-web/account/ARMGUID/address", [](Sandbox::RouteContext& c) {
-    json body = c.request.jsonBody();
-    json address = body.is_object() && body.contains("address") ? body["address"] : json::object();
-    if (!address.is_object()) address = json::object();
-    address["id"] = "addr-new";
-    return ok({{"address", address}});
-  });
-  wallet(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
-    json body = c.request.jsonBody();
-    json address = body.is_object() && body.contains("address") ? body["address"] : json::object();
-    if (!address.is_object()) address = json::object();
-    address["id"] = c.captures[1];
-    return ok({{"address", address}});
-  });
-  wallet(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](auto&) { return ok(); });
-  wallet(sandbox, "GET", "/metadata-services/addressLookup/addresses",
-         [](auto&) { return ok({{"addresses", json::array()}}); });
+  installCards(sandbox);
 
   installConfiguration(sandbox);
 }

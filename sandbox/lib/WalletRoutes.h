@@ -14,6 +14,8 @@ namespace routes {
 // The wallet backend's endpoints: one route per path the library's endpoint table names, each
 // answering with the members its caller reads, and the server session token on every answer.
 void installWallet(Sandbox& sandbox);
+// The card and shipping-address routes (part of the wallet's).
+void installCards(Sandbox& sandbox);
 // The checkout intent: create, update (also after 3-D Secure) and cancel, over the "customers"
 // and "merchants" fixtures; the intents live in the state under "intents".
 void installIntent(Sandbox& sandbox);

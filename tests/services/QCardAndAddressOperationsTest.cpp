@@ -5,6 +5,8 @@
 #include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "services/QUrls.h"
+#include "platform/base/Settings.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -35,11 +37,21 @@ class QCardAndAddressOperationsTest : public testing::SandboxFixture {
   void SetUp() override {
     SandboxFixture::SetUp();
     testing::setMerchantKey("merchant-key");
+    // Conversion pings of a card addition stay on the sandbox.
+    platform::Settings::set(kSettingAdHost, sandbox->baseURL());
   }
   std::shared_ptr<QPaymentInstrumentManager> cards() { return QPaymentInstrumentManager::sharedInstance(); }
   std::shared_ptr<QAddressManager> addresses() { return QAddressManager::sharedInstance(); }
   void answer(const std::string& path, int status, const json& body) { sandbox->answerNext(path, status, body.dump()); }
   json sentBody(const std::string& path) { return sandbox->lastRequestTo(path)->jsonBody(); }
+  // The sandbox customer's stored cards or addresses, by id.
+  void seed(const char* list, const std::vector<std::string>& ids) {
+    sandbox->withState([&](json& state) {
+      json entries = json::array();
+      for (const auto& id : ids) entries.push_back({{"id", id}, {"line1", "1 Road"}, {"countryCode", "US"}});
+      state["customers"]["returning"][list] = entries;
+    });
+  }
 
   struct CardResult {
     bool done = false;
@@ -212,9 +224,17 @@ TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbour) {
     for (int i = 1; i <= c.cards; ++i) list.push_back(card("c-" + std::to_string(i)));
     cards()->setPaymentInstruments(list);
     cards()->setPreferredPaymentInstrument(list[0]);
+    std::vector<std::string> ids;
+    for (const auto& held : list) ids.push_back(*held->paymentInstrumentId);
+    seed("cards", ids);
     bool done = false;
-    cards()->deletePaymentInstrument(c.removed, [&](const auto& e) { done = !e; });
+    std::optional<platform::Error> error;
+    cards()->deletePaymentInstrument(c.removed, [&](const auto& e) {
+      done = true;
+      error = e;
+    });
     ASSERT_TRUE(waitFor([&] { return done; })) << c.removed;
+    EXPECT_FALSE(error) << c.removed;
     auto selected = cards()->selectedPaymentInstrument();
     EXPECT_EQ(selected ? selected->paymentInstrumentId : std::nullopt, c.selected) << c.removed;
     EXPECT_EQ(cards()->preferredPaymentInstrument(), list[0]);
@@ -290,6 +310,31 @@ TEST_F(QCardAndAddressOperationsTest, EloBinsComeFromTheServiceOrTheBuiltInList)
   EXPECT_EQ(fallback->eloBinRange().size(), 21u);
 }
 
+TEST_F(QCardAndAddressOperationsTest, SandboxWalletKeepsNoCardNumberAndRefusesBadOnes) {
+  auto typed = card("");
+  typed->accountNumber = "4111111111111112";
+  typed->cvv = "123";
+  auto bad = cardResult();
+  cards()->addPaymentInstrument(typed, std::optional<std::string>("addr-1"), into(bad));
+  ASSERT_TRUE(waitFor([&] { return bad->done; }));
+  ASSERT_TRUE(bad->error);
+  EXPECT_EQ(bad->error->code(), 100036);
+
+  typed->accountNumber = "4111111111111111";
+  auto good = cardResult();
+  cards()->addPaymentInstrument(typed, std::optional<std::string>("addr-1"), into(good));
+  ASSERT_TRUE(waitFor([&] { return good->done; }));
+  ASSERT_FALSE(good->error) << good->error->code();
+  EXPECT_EQ(good->card->lastFourDigits, "1111");
+  const std::string stored = sandbox->state().dump();
+  EXPECT_EQ(stored.find("4111111111111111"), std::string::npos);
+
+  auto again = cardResult();
+  cards()->addPaymentInstrument(typed, std::optional<std::string>("addr-1"), into(again));
+  ASSERT_TRUE(waitFor([&] { return again->done; }));
+  EXPECT_EQ(again->error->code(), 100019);
+}
+
 // ---- Address manager ----
 
 TEST_F(QCardAndAddressOperationsTest, AddedAddressesTakeTheirPlace) {
@@ -322,12 +367,16 @@ TEST_F(QCardAndAddressOperationsTest, AddedAddressesTakeTheirPlace) {
 
 TEST_F(QCardAndAddressOperationsTest, UpdatedAddressMovesToTheEndOrFails) {
   addresses()->setShippingAddresses({address("a-1"), address("a-2"), address("a-3")});
+  seed("addresses", {"a-1", "a-2", "a-3"});
+  auto edited = address("a-1");
+  edited->line1 = "2 Road";
   auto r = std::make_shared<AddressResult>();
-  addresses()->updateShippingAddressWithAddressObject(address("a-1"), into(r));
+  addresses()->updateShippingAddressWithAddressObject(edited, into(r));
   ASSERT_TRUE(waitFor([&] { return r->done; }));
   ASSERT_FALSE(r->error);
   ASSERT_EQ(addresses()->shippingAddresses().size(), 3u);
   EXPECT_EQ(addresses()->shippingAddresses().back(), r->address);
+  EXPECT_EQ(r->address->line1, "2 Road");
 
   answer(kAddresses + "/a-2", 200, {{"responseStatus", {{"status", "OK"}}}});
   auto missing = std::make_shared<AddressResult>();
@@ -346,10 +395,20 @@ TEST_F(QCardAndAddressOperationsTest, DeletingAnAddressSelectsItsNeighbour) {
   };
   for (const Case& c : {Case{3, "a-2", "a-1"}, Case{3, "a-1", "a-2"}, Case{1, "a-1", std::nullopt}}) {
     QAddressManager::selfDestruct();
-    for (int i = 1; i <= c.count; ++i) addresses()->addShippingAddress(address("a-" + std::to_string(i)));
+    std::vector<std::string> ids;
+    for (int i = 1; i <= c.count; ++i) {
+      ids.push_back("a-" + std::to_string(i));
+      addresses()->addShippingAddress(address(ids.back()));
+    }
+    seed("addresses", ids);
     bool done = false;
-    addresses()->deleteShippingAddress(address(c.removed), [&](const auto& e) { done = !e; });
+    std::optional<platform::Error> error;
+    addresses()->deleteShippingAddress(address(c.removed), [&](const auto& e) {
+      done = true;
+      error = e;
+    });
     ASSERT_TRUE(waitFor([&] { return done; })) << c.removed;
+    EXPECT_FALSE(error) << c.removed;
     auto selected = addresses()->selectedShippingAddress();
     EXPECT_EQ(selected ? selected->addressID : std::nullopt, c.selected) << c.removed;
   }

@@ -1,0 +1,215 @@
+// The wallet's card and shipping-address routes over the returning customer's fixture lists.
+// Card numbers and security codes are checked and dropped: only the last four digits are kept.
+#include <string>
+
+#include "sandbox/lib/Sandbox.h"
+#include "sandbox/lib/WalletRoutes.h"
+
+namespace quor::sandbox::routes {
+
+using nlohmann::json;
+
+namespace {
+
+SandboxReply ok(json body = json::object()) { return SandboxReply::json(body); }
+SandboxReply failure(int status, const std::string& code) {
+  return SandboxReply::json({{"responseStatus", {{"code", code}, {"status", std::to_string(status)}}}}, status);
+}
+
+json& customerList(Sandbox::RouteContext& c, const char* list) {
+  json& who = c.state["customers"]["returning"];
+  if (!who.is_object()) who = json::object();
+  json& entries = who[list];
+  if (!entries.is_array()) entries = json::array();
+  return entries;
+}
+
+std::string text(const json& object, const char* key) {
+  const auto it = object.is_object() ? object.find(key) : object.end();
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string nextId(Sandbox::RouteContext& c, const std::string& prefix) {
+  json& ids = c.state["issuedIds"];
+  if (!ids.is_object()) ids = json::object();
+  const int issued = ids.value(prefix, 0) + 1;
+  ids[prefix] = issued;
+  return prefix + "-new-" + std::to_string(issued);
+}
+
+bool luhnValid(const std::string& number) {
+  if (number.size() < 12 || number.size() > 19) return false;
+  int sum = 0;
+  bool doubled = false;
+  for (auto it = number.rbegin(); it != number.rend(); ++it) {
+    if (*it < '0' || *it > '9') return false;
+    int digit = *it - '0';
+    if (doubled && (digit *= 2) > 9) digit -= 9;
+    sum += digit;
+    doubled = !doubled;
+  }
+  return sum % 10 == 0;
+}
+
+// The answer's card object as the library reads it.
+json cardAnswer(const json& stored) {
+  json card = stored;
+  card["default"] = stored.value("isDefault", false);
+  card["lastFourDigits"] = stored.value("lastFour", "");
+  return card;
+}
+
+void makeOnlyDefault(json& list, const std::string& id, const char* flag) {
+  for (auto& entry : list) entry[flag] = text(entry, "id") == id;
+}
+
+json::iterator findById(json& list, const std::string& id) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (text(*it, "id") == id) return it;
+  }
+  return list.end();
+}
+
+json storedAddress(const json& sent, const std::string& id) {
+  json address = sent.is_object() ? sent : json::object();
+  address["id"] = id;
+  address.erase("default");
+  return address;
+}
+
+void applyCard(json& stored, const json& sent) {
+  for (const char* key : {"nickName", "nameOnCard"}) {
+    if (sent.contains(key)) stored[key] = text(sent, key);
+  }
+  if (sent.contains("expirationDate")) {
+    stored["expirationMonth"] = text(sent["expirationDate"], "month");
+    stored["expirationYear"] = text(sent["expirationDate"], "year");
+  }
+  if (sent.contains("paymentType")) stored["brand"] = text(sent["paymentType"], "cardBrand");
+}
+
+}  // namespace
+
+void installCards(Sandbox& sandbox) {
+  const std::string id = "([^/]+)";
+
+  walletRoute(sandbox, "POST", "/wallet-services-web/pi/account/ARMGUID/paymentinstrument",
+              [](Sandbox::RouteContext& c) {
+                const json body = c.request.jsonBody();
+                const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
+                if (!sent.is_object()) return failure(400, "10000");
+                const std::string number = text(sent, "accountNumber");
+                if (!luhnValid(number)) return failure(412, "10300");
+                const std::string cvv = text(sent, "cvv");
+                if (cvv.size() < 3 || cvv.size() > 4) return failure(412, "10150");
+                json& cards = customerList(c, "cards");
+                for (const auto& held : cards) {
+                  if (held.value("lastFour", "") == number.substr(number.size() - 4) &&
+                      text(held, "expirationMonth") == text(sent["expirationDate"], "month")) {
+                    return failure(409, "10500");
+                  }
+                }
+                json stored = {{"id", nextId(c, "card")}, {"lastFour", number.substr(number.size() - 4)}};
+                applyCard(stored, sent);
+                std::string billingId = text(body, "billingAddressId");
+                json answer = json::object();
+                if (body.contains("newBillingAddress")) {
+                  billingId = nextId(c, "addr");
+                  json address = storedAddress(body["newBillingAddress"], billingId);
+                  customerList(c, "addresses").push_back(address);
+                  answer["billingAddress"] = address;
+                }
+                stored["billingAddressId"] = billingId;
+                stored["isDefault"] = text(sent, "default") == "true" || cards.empty();
+                cards.push_back(stored);
+                if (stored["isDefault"]) makeOnlyDefault(cards, stored["id"], "isDefault");
+                json card = cardAnswer(stored);
+                if (answer.contains("billingAddress")) card["billingAddress"] = answer["billingAddress"];
+                return ok({{"paymentInstrument", card}});
+              });
+  walletRoute(sandbox, "PUT", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
+              [](Sandbox::RouteContext& c) {
+                json& cards = customerList(c, "cards");
+                auto held = findById(cards, c.captures[2]);
+                if (held == cards.end()) return failure(404, "10404");
+                const json body = c.request.jsonBody();
+                const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
+                if (!sent.is_object()) return failure(400, "10000");
+                applyCard(*held, sent);
+                json card;
+                if (body.contains("newBillingAddress")) {
+                  const std::string billingId = nextId(c, "addr");
+                  json address = storedAddress(body["newBillingAddress"], billingId);
+                  customerList(c, "addresses").push_back(address);
+                  (*held)["billingAddressId"] = billingId;
+                  card = cardAnswer(*held);
+                  card["billingAddress"] = address;
+                } else {
+                  if (body.contains("billingAddressId")) (*held)["billingAddressId"] = text(body, "billingAddressId");
+                  card = cardAnswer(*held);
+                }
+                if (text(sent, "default") == "true") {
+                  makeOnlyDefault(cards, c.captures[2], "isDefault");
+                  card["default"] = true;
+                }
+                return ok({{"paymentInstrument", card}});
+              });
+  walletRoute(sandbox, "DELETE", "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id,
+              [](Sandbox::RouteContext& c) {
+                json& cards = customerList(c, "cards");
+                auto held = findById(cards, c.captures[2]);
+                if (held == cards.end()) return failure(404, "10404");
+                cards.erase(held);
+                return ok();
+              });
+  walletRoute(sandbox, "GET", "/cardMetadataSvc/cardBins",
+              [](auto&) { return ok({{"cardBins", json::array({{{"eloBins", json::array({438935, 457631})}}})}}); });
+
+  walletRoute(sandbox, "POST", "/wallet-services-web/account/ARMGUID/address", [](Sandbox::RouteContext& c) {
+    const json body = c.request.jsonBody();
+    const json sent = body.is_object() ? body.value("address", json()) : json();
+    if (!sent.is_object()) return failure(400, "1000");
+    if (text(sent, "line1").empty() || text(sent, "countryCode").empty()) return failure(422, "1010");
+    json& list = customerList(c, "addresses");
+    json stored = storedAddress(sent, nextId(c, "addr"));
+    stored["isDefault"] = text(sent, "default") == "true";
+    list.push_back(stored);
+    if (stored["isDefault"]) makeOnlyDefault(list, stored["id"], "isDefault");
+    json address = stored;
+    address["default"] = stored["isDefault"];
+    return ok({{"address", address}});
+  });
+  walletRoute(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
+    json& list = customerList(c, "addresses");
+    auto held = findById(list, c.captures[1]);
+    if (held == list.end()) return failure(404, "1004");
+    const json body = c.request.jsonBody();
+    const json sent = body.is_object() ? body.value("address", json()) : json();
+    if (!sent.is_object()) return failure(400, "1000");
+    const bool isDefault = text(sent, "default") == "true";
+    *held = storedAddress(sent, c.captures[1]);
+    (*held)["isDefault"] = isDefault;
+    if (isDefault) makeOnlyDefault(list, c.captures[1], "isDefault");
+    json address = *held;
+    address["default"] = isDefault;
+    return ok({{"address", address}});
+  });
+  walletRoute(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
+    json& list = customerList(c, "addresses");
+    auto held = findById(list, c.captures[1]);
+    if (held == list.end()) return failure(404, "1004");
+    list.erase(held);
+    return ok();
+  });
+  walletRoute(sandbox, "GET", "/metadata-services/addressLookup/addresses", [](Sandbox::RouteContext& c) {
+    const std::string code = c.request.param("postal_code").value_or("");
+    if (code.size() != 8) return ok({{"addresses", json::array()}});
+    return ok({{"addresses", json::array({{{"line1", "Rua Exemplo"},
+                                           {"city", "Sao Paulo"},
+                                           {"stateProvinceCode", "SP"},
+                                           {"postalCode", code},
+                                           {"countryCode", "BR"}}})}});
+  });
+}
+
+}  // namespace quor::sandbox::routes
