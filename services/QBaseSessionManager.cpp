@@ -114,4 +114,24 @@ void QBaseSessionManager::extendSessionAndParseTokenForRequest(
   QSecurityManager::sharedInstance()->setSessionId(*token);
 }
 
+void QBaseSessionManager::sendRequest(const platform::URLRequest& request, const QEndpoint& endpoint,
+                                      SuccessBlock success, FailureBlock failure) {
+  std::shared_ptr<const platform::HTTPResponseSerializer> parser = endpoint.responseSerializer;
+  if (!parser) parser = jsonResponseSerializer_;
+  auto task = dataTaskWithRequest(
+      request,
+      [request, success = std::move(success), failure = std::move(failure)](
+          const std::shared_ptr<const platform::HTTPURLResponse>& response, const platform::ResponseObject& body,
+          const std::optional<platform::Error>& error) {
+        extendSessionAndParseTokenForRequest(request, response);
+        if (error) {
+          if (failure) failure(request, response, *error, body);
+        } else if (success) {
+          success(request, response, body);
+        }
+      },
+      parser);
+  task->resume();
+}
+
 }  // namespace quor

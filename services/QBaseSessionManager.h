@@ -58,6 +58,11 @@ class QBaseSessionManager : public platform::SessionManager {
   const std::map<std::string, std::shared_ptr<QEndpoint>>& endpointDictionary() const { return endpointDictionary_; }
 
  protected:
+  // Sends a request whose headers are complete: the endpoint's parser (JSON when it names none),
+  // the session-token rotation of the answer, then exactly one block on the main queue.
+  void sendRequest(const platform::URLRequest& request, const QEndpoint& endpoint, SuccessBlock success,
+                   FailureBlock failure);
+
   std::shared_ptr<platform::JSONRequestSerializer> jsonRequestSerializer_;
   std::shared_ptr<platform::HTTPRequestSerializer> httpRequestSerializer_;
   std::shared_ptr<platform::JSONResponseSerializer> jsonResponseSerializer_;

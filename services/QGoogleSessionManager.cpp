@@ -100,22 +100,7 @@ void QGoogleSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoi
     return;
   }
   platform::URLRequest request = setAdditionalHeadersForRequest(*encoded, *endpoint, parameters);
-  std::shared_ptr<const platform::HTTPResponseSerializer> parser = endpoint->responseSerializer;
-  if (!parser) parser = jsonResponseSerializer_;
-  auto task = dataTaskWithRequest(
-      request,
-      [request, success = std::move(success), failure = std::move(failure)](
-          const std::shared_ptr<const platform::HTTPURLResponse>& response, const platform::ResponseObject& body,
-          const std::optional<platform::Error>& error) {
-        extendSessionAndParseTokenForRequest(request, response);
-        if (error) {
-          if (failure) failure(request, response, *error, body);
-        } else if (success) {
-          success(request, response, body);
-        }
-      },
-      parser);
-  task->resume();
+  sendRequest(request, *endpoint, std::move(success), std::move(failure));
 }
 
 }  // namespace quor
