@@ -69,28 +69,6 @@ json tokenBag(json& c, const std::string& userName, const std::string& scope, bo
   return bag;
 }
 
-json challengeInfo(json& c, const std::string& userName, const json& account) {
-  const std::string token = issue(c, "sm");
-  c["issued"]["challenges"][token] = userName;
-  const json& questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
-  json list = json::array();
-  if (questions.contains("subQuestionList")) {
-    for (const auto& q : questions["subQuestionList"]) {
-      json shown = q;
-      shown.erase("answer");
-      list.push_back(shown);
-    }
-  }
-  return json{{"smChallengeToken", token},
-              {"tmSessionId", "tm-" + token},
-              {"locale", account.value("locale", "en-US")},
-              {"targetURI", "/apps/qxo-mobile/oauth2/token"},
-              {"correlationId", "corr-" + token},
-              {"eventId", "evt-" + token},
-              {"questionCode", questions.value("questionCode", "")},
-              {"questionText", questions.value("questionText", "")},
-              {"subQuestionList", list}};
-}
 
 // What a customer's sign-in opens on: success, a challenge or new terms.
 json signInAnswer(json& c, const std::string& userName, const json& account, bool withRefresh) {
@@ -217,6 +195,29 @@ void route(Sandbox& sandbox, const char* method, const std::string& pattern, San
 }
 
 }  // namespace
+
+json challengeInfo(json& c, const std::string& userName, const json& account) {
+  const std::string token = issue(c, "sm");
+  c["issued"]["challenges"][token] = userName;
+  const json& questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
+  json list = json::array();
+  if (questions.contains("subQuestionList")) {
+    for (const auto& q : questions["subQuestionList"]) {
+      json shown = q;
+      shown.erase("answer");
+      list.push_back(shown);
+    }
+  }
+  return json{{"smChallengeToken", token},
+              {"tmSessionId", "tm-" + token},
+              {"locale", account.value("locale", "en-US")},
+              {"targetURI", "/apps/qxo-mobile/oauth2/token"},
+              {"correlationId", "corr-" + token},
+              {"eventId", "evt-" + token},
+              {"questionCode", questions.value("questionCode", "")},
+              {"questionText", questions.value("questionText", "")},
+              {"subQuestionList", list}};
+}
 
 void installSignIn(Sandbox& sandbox) {
   route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token", [](Sandbox::RouteContext& ctx) {

@@ -84,28 +84,6 @@ json tokenBag(json& c, const std::string& userName) {
   return bag;
 }
 
-// The security-question challenge an account still owes after its reset code.
-json challengeFor(json& c, const std::string& userName, const json& account) {
-  const std::string token = "sm-" + std::to_string(nextCounter(c));
-  c["issued"]["challenges"][token] = userName;
-  const json questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
-  json list = json::array();
-  for (const auto& q : questions.value("subQuestionList", json::array())) {
-    json shown = q;
-    shown.erase("answer");
-    list.push_back(shown);
-  }
-  return json{{"smChallengeToken", token},
-              {"tmSessionId", "tm-" + token},
-              {"locale", account.value("locale", "en-US")},
-              {"targetURI", "/apps/qxo-mobile/oauth2/token"},
-              {"correlationId", "corr-" + token},
-              {"eventId", "evt-" + token},
-              {"questionCode", questions.value("questionCode", "")},
-              {"questionText", questions.value("questionText", "")},
-              {"subQuestionList", list}};
-}
-
 std::string freshSessionToken(json& state) {
   json& session = objectAt(state, "session");
   const int issued = session.value("issuedTokens", 0) + 1;
@@ -211,7 +189,7 @@ void installStepUp(Sandbox& sandbox) {
     if (account.value("signIn", "") == "CHALLENGE") {
       reply["status"] = "CHALLENGE";
       reply["scope"] = kStepUpScope;
-      reply["challengeInfo"] = challengeFor(c, userName, account);
+      reply["challengeInfo"] = challengeInfo(c, userName, account);
     } else {
       reply["status"] = "SUCCESS";
     }

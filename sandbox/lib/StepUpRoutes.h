@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "sandbox/lib/Sandbox.h"
 
 namespace quor::sandbox::routes {
@@ -7,5 +11,9 @@ namespace quor::sandbox::routes {
 // The step-up code check; it shares its path with the security answers' token grant, whose
 // route hands it the requests that carry a code.
 SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx);
+
+// A fresh security-question challenge for the account (answers left out), registered in the
+// state so the answer route can find it; the sign-in and the step-up routes both issue them.
+nlohmann::json challengeInfo(nlohmann::json& c, const std::string& userName, const nlohmann::json& account);
 
 }  // namespace quor::sandbox::routes
