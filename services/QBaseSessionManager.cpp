@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <mutex>
 
 #include "core/QSecurityManager.h"
 #include "services/QEndpointConstants.h"
@@ -57,6 +59,24 @@ bool isLoopback(const std::string& host) {
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
+bool isTrustedOrigin(const Origin& target, const Origin& backend) {
+  if (!target.valid || !backend.valid) return false;
+  if (target.scheme != backend.scheme || target.host != backend.host || target.port != backend.port) return false;
+  return target.scheme == "https" || (target.scheme == "http" && isLoopback(target.host));
+}
+
+// Every reply checks its address against the backend's two base addresses, which change only
+// with the settings: their origins are worked out once per distinct base.
+Origin backendOrigin(const std::string& base) {
+  static std::mutex mutex;
+  static std::map<std::string, Origin> known;
+  std::lock_guard lock(mutex);
+  auto it = known.find(base);
+  if (it != known.end()) return it->second;
+  if (known.size() >= 16) known.clear();
+  return known.emplace(base, originOf(base)).first->second;
+}
+
 }  // namespace
 
 void QBaseSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>&, const Literals&,
@@ -81,15 +101,13 @@ std::shared_ptr<QEndpoint> QBaseSessionManager::endpointForString(const std::str
 }
 
 bool QBaseSessionManager::isTrustedURLForBase(const std::string& url, const std::string& base) {
-  Origin target = originOf(url);
-  Origin backend = originOf(base);
-  if (!target.valid || !backend.valid) return false;
-  if (target.scheme != backend.scheme || target.host != backend.host || target.port != backend.port) return false;
-  return target.scheme == "https" || (target.scheme == "http" && isLoopback(target.host));
+  return isTrustedOrigin(originOf(url), originOf(base));
 }
 
 bool QBaseSessionManager::isTrustedBackendURL(const std::string& url) {
-  return isTrustedURLForBase(url, QProductionServerURL()) || isTrustedURLForBase(url, QSandboxServerURL());
+  const Origin target = originOf(url);
+  return isTrustedOrigin(target, backendOrigin(QProductionServerURL())) ||
+         isTrustedOrigin(target, backendOrigin(QSandboxServerURL()));
 }
 
 void QBaseSessionManager::extendSessionAndParseTokenForOperation(const platform::URLSessionDataTask& task) {

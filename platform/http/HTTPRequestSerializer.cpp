@@ -1,10 +1,9 @@
 #include "platform/http/HTTPRequestSerializer.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 
 #include "platform/http/URLError.h"
+#include "platform/http/WebAddress.h"
 
 namespace quor::platform {
 
@@ -45,40 +44,7 @@ void appendPairs(std::string& out, const std::string& key, const nlohmann::json&
   }
 }
 
-// The address parses as an absolute http or https address (libcurl's own parser, so what
-// passes here is what the transfer will accept).
-bool isValidURL(const std::string& url) {
-  if (!HTTPRequestSerializer::hasOnlyURLCharacters(url)) return false;
-  CURLU* handle = curl_url();
-  if (!handle) return false;
-  bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  if (ok) {
-    char* scheme = nullptr;
-    ok = curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme &&
-         (std::string(scheme) == "http" || std::string(scheme) == "https");
-    curl_free(scheme);
-  }
-  curl_url_cleanup(handle);
-  return ok;
-}
-
 }  // namespace
-
-// Only characters an address may hold: no blanks, controls, non-ASCII bytes or characters
-// outside the URL grammar, and "%" only before two hex digits. libcurl would quietly escape
-// some of these; the platform refused such text as no address at all.
-bool HTTPRequestSerializer::hasOnlyURLCharacters(std::string_view text) {
-  static const std::string_view kRefused = "\"<>\\^`{|}";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c <= 0x20 || c >= 0x7f || kRefused.find(static_cast<char>(c)) != std::string::npos) return false;
-    if (c == '%' && (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-                     !std::isxdigit(static_cast<unsigned char>(text[i + 2])))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::shared_ptr<HTTPRequestSerializer> HTTPRequestSerializer::serializer() {
   return std::make_shared<HTTPRequestSerializer>();
@@ -158,7 +124,7 @@ std::optional<URLRequest> HTTPRequestSerializer::requestWithMethod(const std::st
                                                                    const std::string& urlString,
                                                                    const nlohmann::json& parameters,
                                                                    std::optional<Error>* error) const {
-  if (!isValidURL(urlString)) {
+  if (!web_address::isWebAddress(urlString)) {
     if (error) {
       *error = Error(kURLErrorDomain, kURLErrorBadURL,
                      {{kLocalizedDescriptionKey, std::string("unsupported URL")},

@@ -52,9 +52,6 @@ class HTTPRequestSerializer {
   // "a=1&b=x%20y": pairs in ascending key order; nested objects as key[sub]=..., lists as
   // key[]=...; true and false as 1 and 0; a null value as the bare key.
   static std::string queryStringFromParameters(const nlohmann::json& parameters);
-  // Whether text holds only characters an address may hold: no blanks, controls, non-ASCII
-  // bytes or characters outside the URL grammar, and "%" only before two hex digits.
-  static bool hasOnlyURLCharacters(std::string_view text);
   // Percent-encodes everything but the unreserved characters (letters, digits, "-._~").
   static std::string percentEscape(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "platform/http/HTTPTransport.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -378,7 +379,10 @@ HTTPTransport::HTTPTransport() {
   engine_ = std::make_unique<Engine>();
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   registerResetHook("HTTPTransport", [this] { reset(); });
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "quor-http");
+    run();
+  });
 }
 
 HTTPTransport::~HTTPTransport() {
@@ -398,13 +402,19 @@ void HTTPTransport::wake() {
   [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
 }
 
+void HTTPTransport::wakeIfAsleep() {
+  // Pairs with run(): it marks itself asleep before it looks at pending_ a last time, and this
+  // looks at asleep_ after setting pending_, so one of the two always sees the other.
+  if (asleep_.load()) wake();
+}
+
 void HTTPTransport::start(std::shared_ptr<URLSessionDataTask> task) {
   {
     std::lock_guard lock(mutex_);
     starts_.push_back(std::move(task));
     pending_ = true;
   }
-  wake();
+  wakeIfAsleep();
 }
 
 void HTTPTransport::cancel(std::uint64_t taskId) {
@@ -413,7 +423,7 @@ void HTTPTransport::cancel(std::uint64_t taskId) {
     cancels_.push_back(taskId);
     pending_ = true;
   }
-  wake();
+  wakeIfAsleep();
 }
 
 void HTTPTransport::reset() {
@@ -484,8 +494,14 @@ void HTTPTransport::run() {
     }
     e.expire(generation);
     if (completed && awaitFollowUp()) continue;
+    asleep_ = true;
+    if (pending_.load()) {
+      asleep_ = false;
+      continue;
+    }
     curl_waitfd wakeWait{wakeFd_, CURL_WAIT_POLLIN, 0};
     curl_multi_poll(e.multi, &wakeWait, 1, e.waitMilliseconds(), nullptr);
+    asleep_ = false;
     if (wakeWait.revents) {
       std::uint64_t count = 0;
       [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &count, sizeof count);

@@ -37,6 +37,9 @@ class HTTPTransport {
   HTTPTransport();
   void run();
   void wake();
+  // The thread only needs the wake-up when it is asleep in its poll; skipping the write saves
+  // both threads a system call per request.
+  void wakeIfAsleep();
   bool awaitFollowUp() const;
 
   struct Engine;
@@ -49,6 +52,7 @@ class HTTPTransport {
   std::uint64_t resetHandled_ = 0;
   bool stopping_ = false;
   std::atomic<bool> pending_{false};
+  std::atomic<bool> asleep_{false};
   std::atomic<std::uint64_t> generation_{1};
   int wakeFd_ = -1;
   std::thread thread_;

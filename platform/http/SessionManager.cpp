@@ -1,23 +1,10 @@
 #include "platform/http/SessionManager.h"
 
-#include <curl/curl.h>
-
 #include "platform/http/JSONResponseSerializer.h"
 #include "platform/http/URLError.h"
+#include "platform/http/WebAddress.h"
 
 namespace quor::platform {
-
-namespace {
-
-bool isWebScheme(CURLU* handle) {
-  char* scheme = nullptr;
-  const bool ok = curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme &&
-                  (std::string(scheme) == "http" || std::string(scheme) == "https");
-  curl_free(scheme);
-  return ok;
-}
-
-}  // namespace
 
 std::shared_ptr<SessionManager> SessionManager::manager() { return std::make_shared<SessionManager>(); }
 
@@ -45,20 +32,7 @@ void SessionManager::setResponseSerializer(std::shared_ptr<HTTPResponseSerialize
 }
 
 std::optional<std::string> SessionManager::absoluteURLString(const std::string& urlString) const {
-  if (!HTTPRequestSerializer::hasOnlyURLCharacters(urlString)) return std::nullopt;
-  CURLU* handle = curl_url();
-  if (!handle) return std::nullopt;
-  bool ok = true;
-  if (baseURL_) ok = curl_url_set(handle, CURLUPART_URL, baseURL_->c_str(), 0) == CURLUE_OK;
-  // With a base set, libcurl resolves a relative reference against it (RFC 3986); an absolute
-  // address replaces it.
-  ok = ok && curl_url_set(handle, CURLUPART_URL, urlString.c_str(), 0) == CURLUE_OK && isWebScheme(handle);
-  std::optional<std::string> result;
-  char* full = nullptr;
-  if (ok && curl_url_get(handle, CURLUPART_URL, &full, 0) == CURLUE_OK && full) result = std::string(full);
-  curl_free(full);
-  curl_url_cleanup(handle);
-  return result;
+  return web_address::resolve(baseURL_, urlString);
 }
 
 std::shared_ptr<URLSessionDataTask> SessionManager::dataTaskWithRequest(

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,38 @@ TEST_F(RunLoopTest, GlobalQueueWorkHandsItsResultBackToTheMainQueue) {
     });
   }
   EXPECT_TRUE(waitFor([&] { return done == 20; }));
+}
+
+TEST_F(RunLoopTest, PostsAnsweredAtOnceOrAfterAPauseAreAllRunInOrder) {
+  // The loop watches for posts when they have been coming quickly and sleeps when they have
+  // not; a worker that answers each block at once, with an occasional pause, moves it between
+  // the two many times.
+  constexpr int kRounds = 2000;
+  std::atomic<int> ran{0};
+  std::vector<int> order;
+  std::thread worker([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      while (ran.load() < i) std::this_thread::yield();
+      if (i % 400 == 399) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      RunLoop::main().post([&, i] {
+        order.push_back(i);
+        ++ran;
+      });
+    }
+  });
+  EXPECT_TRUE(waitFor([&] { return ran.load() == kRounds; }));
+  worker.join();
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kRounds));
+  for (int i = 0; i < kRounds; ++i) ASSERT_EQ(order[i], i);
+
+  // run() watching for posts still returns when a worker stops it.
+  std::thread stopper([&] {
+    for (int i = 0; i < 100; ++i) RunLoop::main().post([&] { ++ran; });
+    RunLoop::main().post([] { RunLoop::main().stop(); });
+  });
+  RunLoop::main().run();
+  stopper.join();
+  EXPECT_EQ(ran.load(), kRounds + 100);
 }
 
 TEST_F(RunLoopTest, WallClockChangesLeaveTheMonotonicClockAlone) {

@@ -89,13 +89,16 @@ TEST_F(RequestSerializerTest, EncoderHeadersAndOptionsApplyAndAbsentValuesRemove
 
 TEST_F(RequestSerializerTest, UnusableAddressesAndParametersAreErrorsNotRequests) {
   auto form = HTTPRequestSerializer::serializer();
-  for (const std::string url : {"", "no scheme", "file:///etc/passwd", "ftp://h/x", "http://h/a b", "http://h/%@"}) {
-    SCOPED_TRACE(url);
-    std::optional<Error> error;
-    EXPECT_FALSE(form->requestWithMethod("GET", url, nullptr, &error));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain(), kURLErrorDomain);
-    EXPECT_EQ(error->code(), kURLErrorBadURL);
+  // The second pass is answered from the kept answers.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string url : {"", "no scheme", "file:///etc/passwd", "ftp://h/x", "http://h/a b", "http://h/%@"}) {
+      SCOPED_TRACE(url);
+      std::optional<Error> error;
+      EXPECT_FALSE(form->requestWithMethod("GET", url, nullptr, &error));
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->domain(), kURLErrorDomain);
+      EXPECT_EQ(error->code(), kURLErrorBadURL);
+    }
   }
   std::optional<Error> error;
   EXPECT_FALSE(form->requestWithMethod("POST", "http://h/x", nlohmann::json::array({1, 2}), &error));
@@ -122,10 +125,20 @@ TEST_F(RequestSerializerTest, PathsResolveAgainstTheBaseAddress) {
       {"https://api.example", "%@", std::nullopt},
       {"https://api.example", "a path", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.base.value_or("(none)") + " + " + c.path);
-    EXPECT_EQ(SessionManager::managerWithBaseURL(c.base)->absoluteURLString(c.path), c.expected);
+  auto check = [&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.base.value_or("(none)") + " + " + c.path);
+      EXPECT_EQ(SessionManager::managerWithBaseURL(c.base)->absoluteURLString(c.path), c.expected);
+    }
+  };
+  check();
+  // Asked again, and again after many other addresses have pushed the kept answers out.
+  check();
+  auto client = SessionManager::managerWithBaseURL("https://api.example");
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(client->absoluteURLString("cards/" + std::to_string(i)), "https://api.example/cards/" + std::to_string(i));
   }
+  check();
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quor::platform::web_address {
+
+// Only characters an address may hold: no blanks, controls, non-ASCII bytes or characters
+// outside the URL grammar, and "%" only before two hex digits. libcurl would quietly escape
+// some of these; the platform refused such text as no address at all.
+bool hasOnlyURLCharacters(std::string_view text);
+
+// The text parses as an absolute http or https address (libcurl's own parser, so what passes
+// here is what the transfer will accept).
+bool isWebAddress(const std::string& url);
+
+// `reference` resolved against `base` (RFC 3986, libcurl's resolver), or `reference` alone
+// when there is no base; nothing unless the result is an http or https address.
+std::optional<std::string> resolve(const std::optional<std::string>& base, const std::string& reference);
+
+}  // namespace quor::platform::web_address
