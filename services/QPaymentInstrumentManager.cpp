@@ -476,6 +476,19 @@ std::shared_ptr<QPaymentInstrument> cardFromAnswer(const platform::ResponseObjec
   return card;
 }
 
+// Both ways of adding a card report a refusal alike.
+auto addFailure(QPaymentInstrumentManager::CardCompletion completionHandler) {
+  return [completionHandler = std::move(completionHandler)](
+             const auto&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
+             const platform::Error& error, const platform::ResponseObject& body) {
+    if (completionHandler) {
+      completionHandler(
+          QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
+          nullptr);
+    }
+  };
+}
+
 }  // namespace
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
@@ -503,12 +516,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         if (completionHandler) completionHandler(std::nullopt, added);
         QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
       },
-      [completionHandler](const auto&, const auto& response, const platform::Error& error,
-                          const platform::ResponseObject& body) {
-        if (completionHandler)
-          completionHandler(handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
-                            nullptr);
-      },
+      addFailure(completionHandler),
       *card, withExistingBillingAddressId);
 }
 
@@ -533,12 +541,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         if (completionHandler) completionHandler(std::nullopt, added);
         QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
       },
-      [completionHandler](const auto&, const auto& response, const platform::Error& error,
-                          const platform::ResponseObject& body) {
-        if (completionHandler)
-          completionHandler(handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
-                            nullptr);
-      },
+      addFailure(completionHandler),
       *card, *withBillingAddress);
 }
 
