@@ -4,8 +4,14 @@
 // ten thousand client requests.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,8 +35,48 @@ sandbox::Sandbox& services() {
   return *instance;
 }
 
-std::shared_ptr<platform::SessionManager> makeClient() {
-  auto client = platform::SessionManager::managerWithBaseURL(services().baseURL());
+// The sandbox program in a process of its own, for the memory case: the resident size measured
+// here is then the client's alone. (The in-process sandbox's worker threads each warm up an
+// allocator arena of their own over the first few tens of thousands of requests.)
+class SandboxProcess {
+ public:
+  SandboxProcess() {
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor-sandbox").string();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output_ = fdopen(out[0], "r");
+    if (!spawned || !output_) return;
+    // "quor-sandbox listening on http://127.0.0.1:PORT"
+    char line[256] = {};
+    if (!std::fgets(line, sizeof line, output_)) return;
+    std::string text(line);
+    const std::size_t at = text.find("http://");
+    if (at != std::string::npos) baseURL_ = text.substr(at, text.find_first_of("\r\n", at) - at);
+  }
+  ~SandboxProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_) std::fclose(output_);
+  }
+  const std::string& baseURL() const { return baseURL_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+  std::string baseURL_;
+};
+
+std::shared_ptr<platform::SessionManager> makeClient(const std::string& baseURL = services().baseURL()) {
+  auto client = platform::SessionManager::managerWithBaseURL(baseURL);
   auto serializer = platform::JSONRequestSerializer::serializer();
   serializer->setTimeoutInterval(30);
   serializer->setHTTPShouldHandleCookies(false);
@@ -101,16 +147,17 @@ void BM_BareHandleGet(benchmark::State& state) {
 BENCHMARK(BM_BareHandleGet)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ClientMemoryOverTenThousandRequests(benchmark::State& state) {
-  auto client = makeClient();
+  platform::RunLoop::main().bindToCurrentThread();
+  SandboxProcess sandbox;
+  if (sandbox.baseURL().empty()) {
+    state.SkipWithError("the sandbox program did not start");
+    return;
+  }
+  auto client = makeClient(sandbox.baseURL());
   for (int i = 0; i < 1000; ++i) clientGet(*client);  // warm pools and caches
-  services().clearRecord();
   for (auto _ : state) {
     const long before = residentKilobytes();
-    for (int i = 0; i < 10000; ++i) {
-      clientGet(*client);
-      // The sandbox keeps a record of every request; it is not the client's memory.
-      if (i % 1000 == 999) services().clearRecord();
-    }
+    for (int i = 0; i < 10000; ++i) clientGet(*client);
     const long after = residentKilobytes();
     state.counters["rss_before_kb"] = static_cast<double>(before);
     state.counters["rss_growth_kb"] = static_cast<double>(after - before);
