@@ -489,6 +489,25 @@ auto addFailure(QPaymentInstrumentManager::CardCompletion completionHandler) {
   };
 }
 
+// Both ways of updating a card report a refusal alike, and drop a combo card's pending change
+// of processing type.
+auto updateRefusal(std::shared_ptr<QPaymentInstrumentManager> self, std::shared_ptr<QPaymentInstrument> card,
+                   QPaymentInstrumentManager::CardCompletion completionHandler) {
+  return [self = std::move(self), card = std::move(card), completionHandler = std::move(completionHandler)](
+             const auto&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
+             const platform::Error& error, const platform::ResponseObject& body) {
+    if (card->comboProcessMethodChanged) {
+      card->comboProcessMethodChanged = false;
+      self->setRequestedCardTypeForComboCard(std::nullopt);
+    }
+    if (completionHandler) {
+      completionHandler(QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response),
+                                                                                    detailCodeOf(body)),
+                        nullptr);
+    }
+  };
+}
+
 }  // namespace
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
@@ -565,16 +584,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         self->takeInBillingAddress(object);
         if (completionHandler) completionHandler(std::nullopt, updated);
       },
-      [self, card, completionHandler](const auto&, const auto& response, const platform::Error& error,
-                                      const platform::ResponseObject& body) {
-        if (card->comboProcessMethodChanged) {
-          card->comboProcessMethodChanged = false;
-          self->requestedCardTypeForComboCard_.reset();
-        }
-        if (completionHandler)
-          completionHandler(handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
-                            nullptr);
-      },
+      updateRefusal(self, card, completionHandler),
       *card, "ARMGUID", *newAddress);
 }
 
@@ -597,16 +607,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         self->addKnownBillingAddress(existingBillingAddressId);
         if (completionHandler) completionHandler(std::nullopt, updated);
       },
-      [self, card, completionHandler](const auto&, const auto& response, const platform::Error& error,
-                                      const platform::ResponseObject& body) {
-        if (card->comboProcessMethodChanged) {
-          card->comboProcessMethodChanged = false;
-          self->requestedCardTypeForComboCard_.reset();
-        }
-        if (completionHandler)
-          completionHandler(handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
-                            nullptr);
-      },
+      updateRefusal(self, card, completionHandler),
       *card, "ARMGUID", existingBillingAddressId);
 }
 
