@@ -1,6 +1,5 @@
 #include "platform/http/HTTPRequestSerializer.h"
 
-
 #include "platform/http/URLError.h"
 #include "platform/http/WebAddress.h"
 
