@@ -2,8 +2,6 @@
 // thread, completion on the main queue, JSON parse) against a bare libcurl handle reused in a
 // loop. Compare the medians of the two; the memory case reports resident-size growth over
 // ten thousand client requests.
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +13,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include "platform/base/RunLoop.h"
 #include "platform/http/JSONRequestSerializer.h"
@@ -41,7 +42,8 @@ sandbox::Sandbox& services() {
 class SandboxProcess {
  public:
   SandboxProcess() {
-    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor-sandbox").string();
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor-sandbox").string();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;

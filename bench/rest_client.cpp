@@ -1,8 +1,8 @@
 // An operation sent through the catalogue and the REST client, against the same request sent
 // through the bare HTTP client, both to the loopback sandbox.
-#include <benchmark/benchmark.h>
-
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"

@@ -98,7 +98,8 @@ std::string trimmedUpper(const std::string& text) {
   if (begin == std::string::npos) return "";
   auto end = text.find_last_not_of(" \t\r\n");
   std::string out = text.substr(begin, end - begin + 1);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return out;
 }
 

@@ -27,7 +27,8 @@ class QCheckoutButtonManager {
  public:
   using FetchCompletion = std::function<void(bool ok, std::optional<platform::Error> error)>;
   // Produces the supported-versions document, or an error, through its completion.
-  using Fetcher = std::function<void(std::function<void(std::optional<nlohmann::json>, std::optional<platform::Error>)>)>;
+  using Fetcher =
+      std::function<void(std::function<void(std::optional<nlohmann::json>, std::optional<platform::Error>)>)>;
 
   static constexpr const char* kQSDKVersionCheckError = "QSDKVersionCheckError";
   static constexpr const char* kQUnsupportedOSVersion = "6.1.6";

@@ -10,7 +10,8 @@ std::shared_ptr<QCountryPickerItem> QCountryPickerItem::initWithLocale(const QLo
   return item;
 }
 
-void QCountryPickerItem::updateWithSDKLocale(const std::shared_ptr<QLocale>& /*locale*/, const TitleFunction& function) {
+void QCountryPickerItem::updateWithSDKLocale(const std::shared_ptr<QLocale>& /*locale*/,
+                                             const TitleFunction& function) {
   titleLabel = function ? function(*this) : std::nullopt;
 }
 

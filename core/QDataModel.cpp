@@ -68,9 +68,7 @@ nlohmann::json QDataModel::getDefaultLocaleDetails() {
 
 std::string QDataModel::createUDIDString() { return platform::Uuid::uuidString(); }
 
-bool QDataModel::isMobilePhone() const {
-  return platform::Device::current().idiom != platform::InterfaceIdiom::Pad;
-}
+bool QDataModel::isMobilePhone() const { return platform::Device::current().idiom != platform::InterfaceIdiom::Pad; }
 
 QDataModel::Text QDataModel::createCorrelationIdforaDevice() {
   if (!xCorrelationID_) {

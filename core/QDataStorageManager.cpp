@@ -59,14 +59,22 @@ std::string textForm(const nlohmann::json& v) {
 QDataStorageManager::QDataStorageManager()
     : keychainKeys_{kQSDKRefreshTokenDetails, kQSDKCrashReportingDetails, kQSDKUserLoginDetails,
                     kQSDKSuccessZolCheckoutdetails},
-      allCookies_{kQSDKInstallIsNotFresh,         kQSDKQXOArt,
-                  kQSDKGACD45,                    kQSDKCookieBannerAcceptedDate,
-                  kQSDKCookieBannerAcceptedVersion, kQSDKTouchIDFeatureAllowedItem,
-                  kQSDKTouchIDFeatureDecisionMadeItem, kQSDKUserLoginDetails,
-                  kQSDKUserRememberedByDefault,   kQSDKUserLocaleString,
-                  kQSDKRememberMeInteractionState, kQSDKRememberedCardArt,
-                  kQSDKCrashReportingDetails,     kQSDKAdParameterKeychainKey,
-                  kQSDKRefreshTokenDetails,       kQSDKSuccessZolCheckoutdetails,
+      allCookies_{kQSDKInstallIsNotFresh,
+                  kQSDKQXOArt,
+                  kQSDKGACD45,
+                  kQSDKCookieBannerAcceptedDate,
+                  kQSDKCookieBannerAcceptedVersion,
+                  kQSDKTouchIDFeatureAllowedItem,
+                  kQSDKTouchIDFeatureDecisionMadeItem,
+                  kQSDKUserLoginDetails,
+                  kQSDKUserRememberedByDefault,
+                  kQSDKUserLocaleString,
+                  kQSDKRememberMeInteractionState,
+                  kQSDKRememberedCardArt,
+                  kQSDKCrashReportingDetails,
+                  kQSDKAdParameterKeychainKey,
+                  kQSDKRefreshTokenDetails,
+                  kQSDKSuccessZolCheckoutdetails,
                   kQSDKCookieShouldBeWiped},
       essentialCookies_{kQSDKInstallIsNotFresh, kQSDKCookieShouldBeWiped, kQSDKCrashReportingDetails,
                         kQSDKUserRememberedByDefault, kQSDKRememberMeInteractionState} {}
@@ -225,7 +233,7 @@ void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, cons
 }
 
 std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackEnd(const std::string& key,
-                                                                                  bool inKeychain) {
+                                                                                   bool inKeychain) {
   if (inKeychain) {
     auto text = QKeychainWrapper::getValueForKey(key);
     if (!text) return std::nullopt;

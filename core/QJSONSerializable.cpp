@@ -10,7 +10,8 @@ std::optional<std::string> QJSONSerializable::textForKey(const nlohmann::json& d
   return value->get<std::string>();
 }
 
-std::optional<nlohmann::json> QJSONSerializable::objectForKey(const nlohmann::json& dictionary, const std::string& key) {
+std::optional<nlohmann::json> QJSONSerializable::objectForKey(const nlohmann::json& dictionary,
+                                                              const std::string& key) {
   auto value = QUtility::q_nilOrObjectForKey(dictionary, key);
   if (!value || !value->is_object()) return std::nullopt;
   return value;

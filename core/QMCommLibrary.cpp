@@ -128,7 +128,8 @@ void QMCommLibrary::checkForExpressCheckout(const std::shared_ptr<QuorPaymentInf
       return;
     }
     const bool valid = self->validateMerchantandPaymentInfo(paymentInfo);
-    if (completion) completion(valid ? std::nullopt : std::optional<platform::Error>(platform::Error("QErrorDomain", 0)));
+    if (completion)
+      completion(valid ? std::nullopt : std::optional<platform::Error>(platform::Error("QErrorDomain", 0)));
   });
   observeLogoutOfCurrentSessionController();
 }

@@ -8,8 +8,8 @@
 
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
-#include "platform/base/Settings.h"
 #include "platform/base/Png.h"
+#include "platform/base/Settings.h"
 #include "text/QStringAddition.h"
 #include "text/UnicodeText.h"
 

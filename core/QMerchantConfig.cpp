@@ -88,7 +88,8 @@ std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
   return instance;
 }
 
-QMerchantConfig::QMerchantConfig() : shippingContraints_(std::vector<std::string>()), paymentContraints_(std::vector<std::string>()) {}
+QMerchantConfig::QMerchantConfig()
+    : shippingContraints_(std::vector<std::string>()), paymentContraints_(std::vector<std::string>()) {}
 
 void QMerchantConfig::setImageFetcher(ImageFetcher fetcher) {
   std::lock_guard<std::mutex> guard(hooks().lock);
@@ -223,7 +224,8 @@ QMerchantConfig::ImageDictionary QMerchantConfig::parseImageArray(const std::opt
   return images;
 }
 
-QMerchantConfig::Text QMerchantConfig::saveImage(const std::shared_ptr<platform::Image>& image, const std::string& name) {
+QMerchantConfig::Text QMerchantConfig::saveImage(const std::shared_ptr<platform::Image>& image,
+                                                 const std::string& name) {
   if (!image || !image->hasPNGData()) return std::nullopt;
   const auto& bytes = image->pngData();
   const auto path = platform::AppFolders::documentsDirectory() / name;

@@ -37,9 +37,9 @@ class QMerchantConfig : public QJSONSerializable, public std::enable_shared_from
   using ImageDictionary = std::optional<std::map<std::string, std::string>>;
   // Fetches the image at an address; calls exactly one of the blocks, on the main thread. The
   // success block gets the image, or null when the answer was not an image.
-  using ImageFetcher = std::function<void(const std::string& address,
-                                          std::function<void(std::shared_ptr<platform::Image>)> success,
-                                          std::function<void()> failure)>;
+  using ImageFetcher =
+      std::function<void(const std::string& address, std::function<void(std::shared_ptr<platform::Image>)> success,
+                         std::function<void()> failure)>;
 
   static std::shared_ptr<QMerchantConfig> sharedInstance();
 

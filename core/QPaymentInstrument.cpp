@@ -25,7 +25,8 @@ void QPaymentInstrument::readFromJSONDictionary(const nlohmann::json& dictionary
     expirationMonth = textForKey(*expiration, "month");
     expirationYear = textForKey(*expiration, "year");
   }
-  const nlohmann::json paymentType = QUtility::q_nilOrObjectForKey(dictionary, "paymentType").value_or(nlohmann::json());
+  const nlohmann::json paymentType =
+      QUtility::q_nilOrObjectForKey(dictionary, "paymentType").value_or(nlohmann::json());
   cardBrand = textForKey(paymentType, "cardBrand");
   cardType = textForKey(paymentType, "cardType");
   if (auto address = objectForKey(dictionary, "billingAddress")) {
@@ -53,7 +54,9 @@ void QPaymentInstrument::readFromJSONDictionary(const nlohmann::json& dictionary
 }
 
 bool QPaymentInstrument::visibleCardInfoChangedFrom(const QPaymentInstrument& other) const {
-  auto same = [](const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; };
+  auto same = [](const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    return a && b && *a == *b;
+  };
   return !same(nickName, other.nickName) || !same(expirationMonth, other.expirationMonth) ||
          !same(expirationYear, other.expirationYear);
 }

@@ -20,9 +20,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -344,11 +344,10 @@ void QSDKManager::presentViewControllerandObservers() {
 
 void QSDKManager::stopObservingApplication() {
   auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {platform::kApplicationDidEnterBackgroundNotification,
-                           platform::kApplicationWillEnterForegroundNotification,
-                           platform::kApplicationWillTerminateNotification,
-                           platform::kApplicationWillResignActiveNotification,
-                           platform::kApplicationDidBecomeActiveNotification}) {
+  for (const char* name :
+       {platform::kApplicationDidEnterBackgroundNotification, platform::kApplicationWillEnterForegroundNotification,
+        platform::kApplicationWillTerminateNotification, platform::kApplicationWillResignActiveNotification,
+        platform::kApplicationDidBecomeActiveNotification}) {
     center.removeObserver(this, name);
   }
 }
@@ -460,8 +459,8 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
           finish(103, platform::Error(kQErrorDomain, 100021));
         }
         QuorAdTrackingManager::addCampaign();
-        QMerchantConfig::sharedInstance()->readFromJSONDictionary(config && config->is_object() ? *config
-                                                                                                 : nlohmann::json::object());
+        QMerchantConfig::sharedInstance()->readFromJSONDictionary(
+            config && config->is_object() ? *config : nlohmann::json::object());
       },
       [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
                const platform::Error& error, const platform::ResponseObject&) {
@@ -471,11 +470,21 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
         }
         const long code = response ? response->statusCode() : 0;
         switch (code) {
-          case 400: finish(101, platform::Error(kQErrorDomain, 100021)); break;
-          case 401: finish(102, platform::Error(kQErrorDomain, 100022)); break;
-          case 404: finish(103, platform::Error(kQErrorDomain, 100022)); break;
-          case 500: finish(104, platform::Error(kQErrorDomain, 100023)); break;
-          default: finish(105, platform::Error(kQErrorDomain, 100024)); break;
+          case 400:
+            finish(101, platform::Error(kQErrorDomain, 100021));
+            break;
+          case 401:
+            finish(102, platform::Error(kQErrorDomain, 100022));
+            break;
+          case 404:
+            finish(103, platform::Error(kQErrorDomain, 100022));
+            break;
+          case 500:
+            finish(104, platform::Error(kQErrorDomain, 100023));
+            break;
+          default:
+            finish(105, platform::Error(kQErrorDomain, 100024));
+            break;
         }
       },
       std::nullopt, profileName);
@@ -496,9 +505,10 @@ void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
     if (!touchRecognizer_) {
       if (auto window = keyWindow()) {
         std::weak_ptr<QSDKManager> weakSelf = shared_from_this();
-        auto recognizer = std::make_shared<platform::LongPressGestureRecognizer>(this, [weakSelf](platform::GestureRecognizer&) {
-          if (auto self = weakSelf.lock()) self->gestureNoOp();
-        });
+        auto recognizer =
+            std::make_shared<platform::LongPressGestureRecognizer>(this, [weakSelf](platform::GestureRecognizer&) {
+              if (auto self = weakSelf.lock()) self->gestureNoOp();
+            });
         recognizer->setMinimumPressDuration(0);
         recognizer->setCancelsTouchesInView(false);
         recognizer->setDelegate(std::weak_ptr<platform::GestureRecognizerDelegate>(shared_from_this()));
@@ -528,7 +538,7 @@ void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
 }
 
 bool QSDKManager::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& /*recognizer*/,
-                                                     const platform::Touch& /*touch*/) {
+                                                      const platform::Touch& /*touch*/) {
   if (accessTokenExtensionBlock_) accessTokenExtensionBlock_();
   return false;
 }
@@ -551,9 +561,11 @@ void QSDKManager::cancelIntentIfApplicableWithCompletionHandler(std::function<vo
   auto intents = QIntentManager::sharedInstance();
   auto intentId = intents->intentIdForSession();
   if (intentId && !intentId->empty()) {
-    intents->cancelIntentWithCompletion([completion](auto&&...) {
-      if (completion) completion();
-    }, *intentId);
+    intents->cancelIntentWithCompletion(
+        [completion](auto&&...) {
+          if (completion) completion();
+        },
+        *intentId);
     return;
   }
   if (completion) completion();
@@ -629,8 +641,8 @@ void QSDKManager::kickUserToSignIn() {
 
   if (navVC_) {
     navVC_->pushViewController(screen, false);
-    platform::View::transitionWithView(navVC_->view(), 0.75, platform::kAnimationOptionTransitionCrossDissolve,
-                                       nullptr, nullptr);
+    platform::View::transitionWithView(navVC_->view(), 0.75, platform::kAnimationOptionTransitionCrossDissolve, nullptr,
+                                       nullptr);
     navVC_->setViewControllers({screen}, false);
   }
 

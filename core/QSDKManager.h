@@ -77,7 +77,8 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   void setCurrentSDKStatus(std::int32_t status);
   std::int32_t currentSDKStatus() const { return currentSDKStatus_; }
   // The touch recogniser's question: extends the session and never takes the touch.
-  bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, const platform::Touch& touch) override;
+  bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                           const platform::Touch& touch) override;
   void gestureNoOp() {}
   void sessionExpire();
   void cancelIntentIfApplicableWithCompletionHandler(std::function<void()> completion);
@@ -97,7 +98,9 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   // --- merchant status: asks the service whether the merchant is active (100 to 105 and an error);
   // a check installed with setMerchantStatusCheck answers instead (tests, demo).
   void checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion);
-  void setMerchantStatusCheck(std::function<void(MerchantStatusCompletion)> check) { merchantStatusCheck_ = std::move(check); }
+  void setMerchantStatusCheck(std::function<void(MerchantStatusCompletion)> check) {
+    merchantStatusCheck_ = std::move(check);
+  }
 
   // --- properties
   bool suppressTouchIDLogin() const { return suppressTouchIDLogin_; }

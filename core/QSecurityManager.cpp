@@ -6,8 +6,8 @@
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/AlertView.h"
-#include "text/QLocalizedString.h"
 #include "services/QUrls.h"
+#include "text/QLocalizedString.h"
 
 namespace quor {
 

@@ -76,7 +76,8 @@ void QuorCheckout::invokeQuorCheckout(Completion completion, Options options,
             if (auto self = weakSelf.lock()) self->invokeQUORSDK(options);
             if (completion) completion(error);
           } else if (completion) {
-            completion(platform::Error(QLocalizedString::localizedStringForKey(kIntegrationProblem, std::nullopt), 1947));
+            completion(
+                platform::Error(QLocalizedString::localizedStringForKey(kIntegrationProblem, std::nullopt), 1947));
           }
         });
   });

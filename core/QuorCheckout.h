@@ -25,8 +25,7 @@ class QuorCheckout : public std::enable_shared_from_this<QuorCheckout> {
 
   static std::shared_ptr<QuorCheckout> sharedInstance();
 
-  void invokeQuorCheckout(Completion completion, Options options,
-                          const std::shared_ptr<QuorLibraryDelegate>& delegate);
+  void invokeQuorCheckout(Completion completion, Options options, const std::shared_ptr<QuorLibraryDelegate>& delegate);
   // Starts the checkout 0.1 s later.
   void invokeQUORSDK(Options options);
   void startCheckoutDirectly(Options options);

@@ -13,8 +13,8 @@
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
 #include "core/QuorUncaughtExceptionHandler.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/ui/Image.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -286,10 +286,10 @@ void QuorCheckoutButton::startCheckout() {
 // ---------------------------------------------------------------- event log
 
 void QuorCheckoutButton::sendZNTButtonLoad() {
-  ZNTLogger::sendZNTInfo({{"E", "button_load"},
-                          {"ACTION", "load"},
-                          {"TYPE", QDataModel::sharedInstance()->dynamicButtonAvailable() ? "dynamic_checkout"
-                                                                                         : "static_checkout"}});
+  ZNTLogger::sendZNTInfo(
+      {{"E", "button_load"},
+       {"ACTION", "load"},
+       {"TYPE", QDataModel::sharedInstance()->dynamicButtonAvailable() ? "dynamic_checkout" : "static_checkout"}});
 }
 
 void QuorCheckoutButton::sendZNTButtonClick() {

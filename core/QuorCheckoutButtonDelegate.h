@@ -19,8 +19,8 @@ class QuorCheckoutButtonDelegate {
   virtual void updateCheckoutButton(const std::shared_ptr<platform::Image>& image) = 0;
   // Optional: an express bar button follows the merchant status and the enabled answer the
   // checkout-button manager worked out; other buttons ignore it.
-  virtual void changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(std::int32_t /*status*/,
-                                                                             bool /*enabled*/) {}
+  virtual void changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(std::int32_t /*status*/, bool /*enabled*/) {
+  }
 };
 
 }  // namespace quor

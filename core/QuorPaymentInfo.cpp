@@ -19,9 +19,7 @@ void QuorPaymentInfo::setAcceptedPaymentTypesAndBrands(const TextList& v) {
   }
 }
 
-void QuorPaymentInfo::setDatalevel(const Text& v) {
-  datalevel_ = v ? Text(UnicodeText::upperCased(*v)) : std::nullopt;
-}
+void QuorPaymentInfo::setDatalevel(const Text& v) { datalevel_ = v ? Text(UnicodeText::upperCased(*v)) : std::nullopt; }
 
 std::vector<std::string> QuorPaymentInfo::capitalizedArray(const TextList& list) {
   std::vector<std::string> out;

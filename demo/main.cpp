@@ -94,7 +94,8 @@ int main() {
       },
       [&](const platform::URLRequest& request, const std::shared_ptr<const platform::HTTPURLResponse>&,
           const platform::Error& error, const platform::ResponseObject&) {
-        std::printf("GET %s failed: %s (%ld)\n", request.url().c_str(), error.localizedDescription().c_str(), error.code());
+        std::printf("GET %s failed: %s (%ld)\n", request.url().c_str(), error.localizedDescription().c_str(),
+                    error.code());
         status = 1;
         done = true;
       });

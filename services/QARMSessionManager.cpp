@@ -106,7 +106,8 @@ void QARMSessionManager::observeEnvironment() {
   // The client lives as long as the process, so it may observe by its own address.
   auto& center = platform::NotificationCenter::defaultCenter();
   center.removeObserver(this);
-  center.addObserver(this, kEnvironmentChanged, [this](const platform::Notification&) { environmentChangedFromPicker(); });
+  center.addObserver(this, kEnvironmentChanged,
+                     [this](const platform::Notification&) { environmentChangedFromPicker(); });
 }
 
 void QARMSessionManager::setup() {
@@ -133,15 +134,17 @@ void QARMSessionManager::setupEndPointObjects() {
   STDR[kNetworkRateLimitedHDR] = computed;
   json STDRM = STDR;
   STDRM[kClientMerchantAPIKey] = computed;
-  const json IMG = {{kClientCorrelationID, computed},   {kClientThreatMatrixID, computed},
+  const json IMG = {{kClientCorrelationID, computed},          {kClientThreatMatrixID, computed},
                     {kClientSdkVersion, kQEndpointSdkVersion}, {kClientAccept, "image/*"},
-                    {kClientAcceptEncoding, "gzip"},    {kClientContentType, nullptr}};
+                    {kClientAcceptEncoding, "gzip"},           {kClientContentType, nullptr}};
   json IMGP = IMG;
   IMGP[kClientAccept] = kClientApplicationImageValue;
   const json TOK = {{kDFPSessionID, computed}};
-  const json OTPF = {{kClientThreatMatrixID, computed}, {kClientCorrelationID, computed},
+  const json OTPF = {{kClientThreatMatrixID, computed},
+                     {kClientCorrelationID, computed},
                      {kClientContentType, kClientApplicationFormValue},
-                     {kAuthorization, computed},        {kDeviceID, computed},
+                     {kAuthorization, computed},
+                     {kDeviceID, computed},
                      {kDFPSessionID, computed}};
   const json OTPJ = {{kClientThreatMatrixID, computed}, {kClientCorrelationID, computed},
                      {kDFPSessionID, computed},         {kClientContentType, kClientApplicationJSONValue},
@@ -322,9 +325,9 @@ void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>
                              {{platform::kLocalizedDescriptionKey, std::string("Unknown endpoint")}}));
     return;
   }
-  const auto& encoder = endpoint->serializerType != 0 ? httpRequestSerializer_
-                                                       : std::static_pointer_cast<platform::HTTPRequestSerializer>(
-                                                             jsonRequestSerializer_);
+  const auto& encoder = endpoint->serializerType != 0
+                            ? httpRequestSerializer_
+                            : std::static_pointer_cast<platform::HTTPRequestSerializer>(jsonRequestSerializer_);
   const std::string method = requestTypeForEndpoint(*endpoint);
   const std::string url = resolveURL(effectiveBaseURL(), pathForEndpoint(*endpoint, literals));
   std::optional<platform::Error> error;
@@ -337,8 +340,7 @@ void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>
 
   auto security = QSecurityManager::sharedInstance();
   if (endpoint->requiresSessionId() && security->missingThreatSessionId()) {
-    std::weak_ptr<QARMSessionManager> weak =
-        std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+    std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
     auto request = *encoded;
     security->doThreatMetrixProfilingWithCompletion([weak, endpoint, request, parameters, success, failure] {
       // Released from the kit's queue; the headers are worked out on the main thread, where
@@ -350,9 +352,9 @@ void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>
           // The run ended without an id: the request is not sent and the caller hears so.
           if (failure) {
             failure(request, nullptr,
-                    platform::Error(platform::kURLErrorDomain, platform::kURLErrorTimedOut,
-                                    {{platform::kLocalizedDescriptionKey,
-                                      std::string("The device profile did not complete.")}}),
+                    platform::Error(
+                        platform::kURLErrorDomain, platform::kURLErrorTimedOut,
+                        {{platform::kLocalizedDescriptionKey, std::string("The device profile did not complete.")}}),
                     {});
           }
           return;

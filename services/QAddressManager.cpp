@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/QSuggestedShippingAddress.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/http/HTTPURLResponse.h"
-#include "core/QSuggestedShippingAddress.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/QLocalizedString.h"
@@ -85,10 +85,10 @@ void QAddressManager::addShippingAddressWithAddressObject(std::shared_ptr<QAddre
       [self, done](const auto&, const auto&, const platform::ResponseObject& answer) {
         const auto& body = bodyOf(answer);
         if (!has(body, "address")) {
-          const auto status = has(body, "responseStatus") && body["responseStatus"].is_object() &&
-                                      !body["responseStatus"].empty()
-                                  ? body["responseStatus"]
-                                  : body;
+          const auto status =
+              has(body, "responseStatus") && body["responseStatus"].is_object() && !body["responseStatus"].empty()
+                  ? body["responseStatus"]
+                  : body;
           std::string text;
           if (status.is_object() && status.contains("status")) {
             const auto& value = status["status"];
@@ -222,7 +222,8 @@ std::string QAddressManager::getAcceptedBillingCountryListString() const {
   std::string joined;
   for (const auto& country : acceptedBillingCountries_) {
     if (!joined.empty()) joined += ", ";
-    joined += QLocalizedString::localizedStringForKey(country.is_string() ? country.get<std::string>() : country.dump());
+    joined +=
+        QLocalizedString::localizedStringForKey(country.is_string() ? country.get<std::string>() : country.dump());
   }
   const auto comma = joined.rfind(',');
   if (comma != std::string::npos) joined.replace(comma, 1, " or");

@@ -59,9 +59,13 @@ class QAddressManager : public std::enable_shared_from_this<QAddressManager> {
   void setPreferredShippingAddress(std::shared_ptr<QAddress> v) { preferredShippingAddress_ = std::move(v); }
   // The merchant's constraints as given: country codes from the merchant configuration.
   const std::vector<nlohmann::json>& acceptedShippingCountriesByMerchant() const { return acceptedShippingCountries_; }
-  void setAcceptedShippingCountriesByMerchant(std::vector<nlohmann::json> v) { acceptedShippingCountries_ = std::move(v); }
+  void setAcceptedShippingCountriesByMerchant(std::vector<nlohmann::json> v) {
+    acceptedShippingCountries_ = std::move(v);
+  }
   const std::vector<nlohmann::json>& acceptedBillingCountriesByMerchant() const { return acceptedBillingCountries_; }
-  void setAcceptedBillingCountriesByMerchant(std::vector<nlohmann::json> v) { acceptedBillingCountries_ = std::move(v); }
+  void setAcceptedBillingCountriesByMerchant(std::vector<nlohmann::json> v) {
+    acceptedBillingCountries_ = std::move(v);
+  }
 
  private:
   std::vector<std::shared_ptr<QAddress>> shippingAddresses_;

@@ -55,9 +55,7 @@ Origin originOf(const std::string& url) {
   return o;
 }
 
-bool isLoopback(const std::string& host) {
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool isLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
 bool isTrustedOrigin(const Origin& target, const Origin& backend) {
   if (!target.valid || !backend.valid) return false;

@@ -50,8 +50,12 @@ class QBaseSessionManager : public platform::SessionManager {
   // The same check against one base address.
   static bool isTrustedURLForBase(const std::string& url, const std::string& base);
 
-  const std::shared_ptr<platform::JSONRequestSerializer>& jsonRequestSerializer() const { return jsonRequestSerializer_; }
-  const std::shared_ptr<platform::HTTPRequestSerializer>& httpRequestSerializer() const { return httpRequestSerializer_; }
+  const std::shared_ptr<platform::JSONRequestSerializer>& jsonRequestSerializer() const {
+    return jsonRequestSerializer_;
+  }
+  const std::shared_ptr<platform::HTTPRequestSerializer>& httpRequestSerializer() const {
+    return httpRequestSerializer_;
+  }
   const std::shared_ptr<platform::JSONResponseSerializer>& jsonResponseSerializer() const {
     return jsonResponseSerializer_;
   }

@@ -6,8 +6,8 @@
 #include "core/QSDKManager.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/http/HTTPRequestSerializer.h"
 #include "services/QARMSessionManager.h"
 #include "services/QEndpointConstants.h"
@@ -74,7 +74,8 @@ std::string QDataAccessManager::deviceInfo() const {
   text += ",\"appName\": " + jsonQuoted(platform::AppFolders::bundleName().value_or(kMissing));
   text += ",\"appVersion\": " + jsonQuoted(platform::AppFolders::bundleVersion().value_or(kMissing));
   text += ",\"quorSdkVersion\": " + jsonQuoted(kQEndpointSdkVersion);
-  text += ",\"attributes\": [{\"key\": " + jsonQuoted("vendorID") + ",\"value\": " + jsonQuoted(device.vendorIdentifier) + "}]";
+  text += ",\"attributes\": [{\"key\": " + jsonQuoted("vendorID") +
+          ",\"value\": " + jsonQuoted(device.vendorIdentifier) + "}]";
   text += "}";
   return text;
 }

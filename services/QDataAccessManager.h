@@ -164,18 +164,16 @@ class QDataAccessManager {
                             const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
                             const Text& referenceCallId, const Text& enableTokenization) const;
   // The body the creation sends for these arguments.
-  static nlohmann::json setIntentBody(bool collectShipping, const std::optional<nlohmann::json>& acceptedShippingCountries,
-                                      const std::optional<nlohmann::json>& acceptedBillingCountries,
-                                      const std::optional<nlohmann::json>& acceptedPaymentTypesAndBrands,
-                                      const Text& merchantRequestId, const Text& currencyCode, const Text& totalAmount,
-                                      const Text& subTotalAmount, const Text& taxAmount,
-                                      const Text& shippingHandlingAmount, const Text& discountAmount,
-                                      const Text& giftWrapAmount, const Text& miscAmount, const Text& orderId,
-                                      const Text& description, const Text& dataLevel,
-                                      const Text& canadianDebitCardStatus, const Text& externalProfileId,
-                                      const Text& externalClientId, const Text& sourceId,
-                                      const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
-                                      const Text& referenceCallId, const Text& enableTokenization);
+  static nlohmann::json setIntentBody(
+      bool collectShipping, const std::optional<nlohmann::json>& acceptedShippingCountries,
+      const std::optional<nlohmann::json>& acceptedBillingCountries,
+      const std::optional<nlohmann::json>& acceptedPaymentTypesAndBrands, const Text& merchantRequestId,
+      const Text& currencyCode, const Text& totalAmount, const Text& subTotalAmount, const Text& taxAmount,
+      const Text& shippingHandlingAmount, const Text& discountAmount, const Text& giftWrapAmount,
+      const Text& miscAmount, const Text& orderId, const Text& description, const Text& dataLevel,
+      const Text& canadianDebitCardStatus, const Text& externalProfileId, const Text& externalClientId,
+      const Text& sourceId, const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
+      const Text& referenceCallId, const Text& enableTokenization);
   // The leading number of a text as a single-precision value; zero when it starts with none.
   static float leadingAmountValue(const std::string& text);
   // An empty or absent intent id fails at once (domain "Update Intent Request", code 0,
@@ -194,6 +192,7 @@ class QDataAccessManager {
   void submitGoogleAdTrackingConversionReportWithSuccess(SuccessBlock success, FailureBlock failure,
                                                          const std::string& src, const std::string& cat,
                                                          const std::string& type) const;
+
  public:
   // ---- Card and shipping-address operations ----
   // Card numbers and security codes go only into the request body.
@@ -220,6 +219,5 @@ class QDataAccessManager {
   static nlohmann::json updateCardBody(const QPaymentInstrument& card, const QAddress& newBillingAddress);
   static nlohmann::json shippingAddressBody(const QAddress& address);
 };
-
 
 }  // namespace quor

@@ -12,8 +12,8 @@ void QDataAccessManager::signUpUserWithSuccess(SuccessBlock success, FailureBloc
                                                const Text& notificationEmail, const Text& countryCode,
                                                const Text& languageCode, const Text& CPFforBrazil,
                                                const std::optional<json>& termsGUIDs) const {
-  json user = {{"firstName", firstName.value_or("")},     {"lastName", lastName.value_or("")},
-               {"password", password.value_or("")},       {"countryCode", countryCode.value_or("")},
+  json user = {{"firstName", firstName.value_or("")},       {"lastName", lastName.value_or("")},
+               {"password", password.value_or("")},         {"countryCode", countryCode.value_or("")},
                {"languageCode", languageCode.value_or("")}, {"taxId", CPFforBrazil.value_or("")}};
   const json context = loginContextObject("ENROLLMENT", std::nullopt, std::nullopt, QSDKManager::getMerchantAPIKey());
   if (notificationEmail) {
@@ -33,8 +33,8 @@ void QDataAccessManager::signUpUserWithSuccess(SuccessBlock success, FailureBloc
   sendRequestForEndpointKey(kSignUp, std::nullopt, body, std::move(success), std::move(failure));
 }
 
-void QDataAccessManager::identityLookupWithSuccess(SuccessBlock success, FailureBlock failure,
-                                                   const Text& dfpSessionId, const std::string& username) const {
+void QDataAccessManager::identityLookupWithSuccess(SuccessBlock success, FailureBlock failure, const Text& dfpSessionId,
+                                                   const std::string& username) const {
   json body = {{"context", loginContextObject("PAY_ENROLL", std::nullopt, dfpSessionId.value_or(""), std::nullopt)},
                {"userName", username}};
   sendRequestForEndpointKey(kIdentityLookup, std::vector<std::string>{QSDKManager::getMerchantAPIKey().value_or("")},
@@ -42,8 +42,7 @@ void QDataAccessManager::identityLookupWithSuccess(SuccessBlock success, Failure
 }
 
 void QDataAccessManager::getUpdatedTermsAndConditionsWithSuccess(SuccessBlock success, FailureBlock failure,
-                                                                 const std::string& service,
-                                                                 const std::string& country,
+                                                                 const std::string& service, const std::string& country,
                                                                  const std::string& language) const {
   sendRequestForEndpointKey(kGetUpdatedTermsAndConditions, std::vector<std::string>{service, country, language},
                             std::nullopt, std::move(success), std::move(failure));
@@ -86,11 +85,13 @@ void QDataAccessManager::resetPasswordWithSuccess(SuccessBlock success, FailureB
   sendRequestForEndpointKey(kResetPassword, std::nullopt, body, std::move(success), std::move(failure));
 }
 
-void QDataAccessManager::verifyChallengeAnswerWithSuccess(
-    SuccessBlock success, FailureBlock failure, const Text& dfpSessionId, const Text& smChallengeToken,
-    const Text& tmSessionId, const Text& userId, const Text& locale, const Text& targetURI, const Text& correlationId,
-    const Text& eventId, const Text& questionCode, const Text& questionText,
-    const std::optional<json>& answerList) const {
+void QDataAccessManager::verifyChallengeAnswerWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                          const Text& dfpSessionId, const Text& smChallengeToken,
+                                                          const Text& tmSessionId, const Text& userId,
+                                                          const Text& locale, const Text& targetURI,
+                                                          const Text& correlationId, const Text& eventId,
+                                                          const Text& questionCode, const Text& questionText,
+                                                          const std::optional<json>& answerList) const {
   json body = {{"context", loginContextObject("CHALLENGE_ADVICE", "StepUp", dfpSessionId.value_or(""), std::nullopt)},
                {"smChallengeToken", smChallengeToken.value_or("")},
                {"tmSessionId", tmSessionId.value_or("")},
@@ -110,10 +111,10 @@ void QDataAccessManager::verifyChallengeAnswerWithSuccess(
 void QDataAccessManager::loginAndAuthenticateWithSuccess(SuccessBlock success, FailureBlock failure,
                                                          const std::string& username, const std::string& password,
                                                          const Text& dfpSessionId) const {
-  json login = {{"userName", username},
-                {"password", password},
-                {"context", loginContextObject("LOGIN_CHANGE_PASSWORD", "Email", dfpSessionId.value_or(""),
-                                               std::nullopt)}};
+  json login = {
+      {"userName", username},
+      {"password", password},
+      {"context", loginContextObject("LOGIN_CHANGE_PASSWORD", "Email", dfpSessionId.value_or(""), std::nullopt)}};
   sendRequestForEndpointKey(kLoginAndAuthenticate, std::nullopt, json{{"login", login}}, std::move(success),
                             std::move(failure));
 }

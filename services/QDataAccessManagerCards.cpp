@@ -140,8 +140,7 @@ void QDataAccessManager::updateUserEnteredPaymentInstrument(SuccessBlock success
                                                             const Text& withExistingBillingAddressId) const {
   sendRequestForEndpointKey(kUpdatePaymentInstrument,
                             std::vector<std::string>{userID, orEmpty(card.paymentInstrumentId), merchantKey()},
-                            updateCardBody(card, withExistingBillingAddressId), std::move(success),
-                            std::move(failure));
+                            updateCardBody(card, withExistingBillingAddressId), std::move(success), std::move(failure));
 }
 
 void QDataAccessManager::updateUserEnteredPaymentInstrument(SuccessBlock success, FailureBlock failure,
@@ -155,8 +154,8 @@ void QDataAccessManager::updateUserEnteredPaymentInstrument(SuccessBlock success
 void QDataAccessManager::deletePaymentInstrumentId(const Text& paymentInstrumentId, const std::string& userID,
                                                    SuccessBlock success, FailureBlock failure) const {
   sendRequestForEndpointKey(kDeletePaymentInstrument,
-                            std::vector<std::string>{userID, orEmpty(paymentInstrumentId), merchantKey()},
-                            std::nullopt, std::move(success), std::move(failure));
+                            std::vector<std::string>{userID, orEmpty(paymentInstrumentId), merchantKey()}, std::nullopt,
+                            std::move(success), std::move(failure));
 }
 
 void QDataAccessManager::fetchELOCardBinsWithSuccess(SuccessBlock success, FailureBlock failure) const {

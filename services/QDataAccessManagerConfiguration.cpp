@@ -12,16 +12,16 @@
 #include "core/QValidSDKVersionInfo.h"
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/kits/AdvertisingIdentifier.h"
-#include "text/QStringAddition.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 #include "services/QGoogleSessionManager.h"
 #include "services/QUrls.h"
 #include "services/analytics/AdTrackingParameters.h"
+#include "text/QStringAddition.h"
 
 namespace quor {
 
@@ -67,7 +67,8 @@ bool nonEmpty(const std::optional<std::string>& text) { return text && !text->em
 void QDataAccessManager::getSupportedSDKVersionsWithSuccess(SuccessBlock success, FailureBlock failure) const {
   QValidSDKVersionInfo::sharedInstance()->setSdkVersionCheckStatus(QValidSDKVersionInfo::kRequestSent);
   const auto server = QDataModel::sharedInstance()->quorServer();
-  const char* key = server == 1 || server == 2 ? kGetSupportedSDKForSandboxOrProd : kGetSupportedSDKForOtherEnvironments;
+  const char* key =
+      server == 1 || server == 2 ? kGetSupportedSDKForSandboxOrProd : kGetSupportedSDKForOtherEnvironments;
   sendRequestForEndpointKey(key, std::nullopt, std::nullopt, std::move(success), std::move(failure));
 }
 
@@ -113,8 +114,7 @@ void QDataAccessManager::crashReportWithSuccess(SuccessBlock success, FailureBlo
 }
 
 void QDataAccessManager::createDeviceInfoWithSuccess(SuccessBlock success, FailureBlock failure) const {
-  sendRequestForEndpointKey(kCreateDeviceInfo, std::nullopt, deviceInfoBody(), std::move(success),
-                            std::move(failure));
+  sendRequestForEndpointKey(kCreateDeviceInfo, std::nullopt, deviceInfoBody(), std::move(success), std::move(failure));
 }
 
 void QDataAccessManager::createCampaignWithSuccess(SuccessBlock success, FailureBlock failure,
@@ -124,11 +124,13 @@ void QDataAccessManager::createCampaignWithSuccess(SuccessBlock success, Failure
   sendRequestForEndpointKey(kCreateCampaign, std::nullopt, body, std::move(success), std::move(failure));
 }
 
-void QDataAccessManager::addCampaignEventWithSuccess(
-    SuccessBlock success, FailureBlock failure, const std::shared_ptr<AdTrackingParameters>& adTrackingParameters,
-    const std::optional<std::string>& eventName, const std::optional<std::string>& flow,
-    const std::optional<std::string>& campaignGUID, const std::optional<std::string>& intentID,
-    const std::optional<std::string>& paymentID) const {
+void QDataAccessManager::addCampaignEventWithSuccess(SuccessBlock success, FailureBlock failure,
+                                                     const std::shared_ptr<AdTrackingParameters>& adTrackingParameters,
+                                                     const std::optional<std::string>& eventName,
+                                                     const std::optional<std::string>& flow,
+                                                     const std::optional<std::string>& campaignGUID,
+                                                     const std::optional<std::string>& intentID,
+                                                     const std::optional<std::string>& paymentID) const {
   if (QDataStorageManager::cookiesSuppressed()) return;
   auto caller = QSDKManager::getMerchantAPIKey();
   if (!caller) {
@@ -175,8 +177,8 @@ void QDataAccessManager::addCampaignEventWithSuccess(
                {"url", textOr(p.url)},
                {"redirectURL", textOr(p.redirect)},
                {"campaignEventAttributes", attributes}};
-  sendRequestForEndpointKey(kAddCampaignEvent, std::vector<std::string>{textOr(campaignGUID)}, body,
-                            std::move(success), std::move(failure));
+  sendRequestForEndpointKey(kAddCampaignEvent, std::vector<std::string>{textOr(campaignGUID)}, body, std::move(success),
+                            std::move(failure));
 }
 
 namespace {

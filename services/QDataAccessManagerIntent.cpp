@@ -101,12 +101,10 @@ json QDataAccessManager::setIntentBody(
                {"currencyCode", currencyCode.value_or("")}};
 
   if (nonEmpty(totalAmount) && leadingAmountValue(*totalAmount) >= 0) body["total"] = *totalAmount;
-  const std::pair<const char*, const Text*> positive[] = {{"subtotal", &subTotalAmount},
-                                                          {"shippingHandling", &shippingHandlingAmount},
-                                                          {"tax", &taxAmount},
-                                                          {"discount", &discountAmount},
-                                                          {"giftWrap", &giftWrapAmount},
-                                                          {"misc", &miscAmount}};
+  const std::pair<const char*, const Text*> positive[] = {
+      {"subtotal", &subTotalAmount}, {"shippingHandling", &shippingHandlingAmount},
+      {"tax", &taxAmount},           {"discount", &discountAmount},
+      {"giftWrap", &giftWrapAmount}, {"misc", &miscAmount}};
   for (const auto& [key, amount] : positive) {
     if (nonEmpty(*amount) && leadingAmountValue(**amount) > 0) body[key] = **amount;
   }
@@ -135,7 +133,8 @@ json QDataAccessManager::setIntentBody(
   if (acceptedBillingCountries) config["billingConstraints"] = regionList(*acceptedBillingCountries);
   if (dataLevel) config["datalevel"] = *dataLevel;
   auto merchant = payment ? payment->merchantInfo() : nullptr;
-  if (merchant && nonEmpty(merchant->merchantLogoAssetName)) config["logoResourceId"] = *merchant->merchantLogoAssetName;
+  if (merchant && nonEmpty(merchant->merchantLogoAssetName))
+    config["logoResourceId"] = *merchant->merchantLogoAssetName;
   if (merchant && nonEmpty(merchant->displayName)) config["displayName"] = *merchant->displayName;
   json setup = threeDSSetup();
   if (!setup.empty()) config["threeDSSetup"] = setup;
@@ -167,16 +166,15 @@ void QDataAccessManager::setIntentWithSuccess(
 }
 
 void QDataAccessManager::updateIntentWithSuccess(SuccessBlock success, FailureBlock failure, const Text& intentId,
-                                                 const Text& paymentInstrumentId,
-                                                 const Text& shippingAddressId) const {
+                                                 const Text& paymentInstrumentId, const Text& shippingAddressId) const {
   if (!isValidIntentId(intentId)) {
     fail(failure);
     return;
   }
   json body = {{"paymentInstrumentId", paymentInstrumentId.value_or("")}};
   if (shippingAddressRequired()) body["shippingAddressId"] = shippingAddressId.value_or("");
-  sendRequestForEndpointKey(kUpdateIntent, std::vector<std::string>{*intentId, merchantKey()}, body,
-                            std::move(success), std::move(failure));
+  sendRequestForEndpointKey(kUpdateIntent, std::vector<std::string>{*intentId, merchantKey()}, body, std::move(success),
+                            std::move(failure));
 }
 
 void QDataAccessManager::updateIntentAfter3DSAuthenticationWithSuccess(SuccessBlock success, FailureBlock failure,

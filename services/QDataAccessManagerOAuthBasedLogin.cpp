@@ -44,11 +44,12 @@ void QDataAccessManager::generateOTPChallengeForEmailAddress(const Text& emailAd
 void QDataAccessManager::verifyOTPWithVerificationCodeForChallenge(const Text& code, const Text& emailAddress,
                                                                    SuccessBlock success, FailureBlock failure) const {
   // Without a profiling session id yet the context carries the empty text.
-  json body = {{"grant_type", "two_factor_auth"},
-               {"2faType", "OTP_SHORT"},
-               {"2faContextKey", emailAddress.value_or("")},
-               {"2faValue", code.value_or("")},
-               {"context", loginContextObject("LOGIN", "OTPValidate", profilingSessionId().value_or(""), std::nullopt)}};
+  json body = {
+      {"grant_type", "two_factor_auth"},
+      {"2faType", "OTP_SHORT"},
+      {"2faContextKey", emailAddress.value_or("")},
+      {"2faValue", code.value_or("")},
+      {"context", loginContextObject("LOGIN", "OTPValidate", profilingSessionId().value_or(""), std::nullopt)}};
   sendRequestForEndpointKey(kChallengeOTPVerificationWithAccessToken, std::nullopt, body, std::move(success),
                             std::move(failure));
 }
@@ -87,7 +88,8 @@ void QDataAccessManager::createAccessTokenForGrantTypeUpdatedTermsWithSuccess(Su
       }
     }
   }
-  json body = {{"grant_type", "terms_and_conditions"}, {"serviceName", "zol"}, {"spServiceId", "1"}, {"termsGUIDs", list}};
+  json body = {
+      {"grant_type", "terms_and_conditions"}, {"serviceName", "zol"}, {"spServiceId", "1"}, {"termsGUIDs", list}};
   sendRequestForEndpointKey(kCreateOAuthAccessTokenWithTermsAndConditions, std::nullopt, body, std::move(success),
                             std::move(failure));
 }

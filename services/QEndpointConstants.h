@@ -48,7 +48,8 @@ inline constexpr const char* kLoginAndAuthenticate = "LoginAndAuthenticate";
 inline constexpr const char* kCreateOAuthAccessToken = "CreateOAuthAccessToken";
 inline constexpr const char* kChallengeOTPWithAccessToken = "ChallengeOTPWithAccessToken";
 inline constexpr const char* kChallengeOTPVerificationWithAccessToken = "ChallengeOTPVerificationWithAccessToken";
-inline constexpr const char* kCreateOAuthAccessTokenWithTermsAndConditions = "CreateOAuthAccessTokenWithTermsAndConditions";
+inline constexpr const char* kCreateOAuthAccessTokenWithTermsAndConditions =
+    "CreateOAuthAccessTokenWithTermsAndConditions";
 inline constexpr const char* kRenewOAuthAccessToken = "RenewOAuthAccessToken";
 inline constexpr const char* kCreateCampaign = "createCampaign";
 inline constexpr const char* kAddCampaignEvent = "addCampaignEvent";
@@ -70,7 +71,8 @@ inline constexpr const char* kShippingAddressURL = "/wallet-services-web/account
 inline constexpr const char* kUpdateShippingAddressURL = "/wallet-services-web/account/ARMGUID/address/%@?apikey=%@";
 inline constexpr const char* kIntentURL = "wallet-services-web/xo/account/ARMGUID/intent?apikey=%@";
 inline constexpr const char* kUpdateIntentURL = "wallet-services-web/xo/intent/%@?apikey=%@";
-inline constexpr const char* kPaymentInstrumentURL = "wallet-services-web/pi/account/ARMGUID/paymentinstrument?apikey=%@";
+inline constexpr const char* kPaymentInstrumentURL =
+    "wallet-services-web/pi/account/ARMGUID/paymentinstrument?apikey=%@";
 inline constexpr const char* kUpdatePaymentInstrumentURL =
     "/wallet-services-web/pi/account/%@/paymentinstrument/%@?apikey=%@";
 inline constexpr const char* kCardMetaDataURL = "/cardMetadataSvc/cardBins";
@@ -97,7 +99,8 @@ inline constexpr const char* kGoogleAnalyticsURL =
     "src=%@;cat=%@;type=%@;dc_muid=%@;tag_for_child_directed_treatment=%@;dc_lat=%@;u5=%@;ord=%@";
 inline constexpr const char* kV2TokenRenewalURL = "consumer-api/v1/renewal";
 inline constexpr const char* kV2TokenLogoutURL = "consumer-api/v2/logout";
-inline constexpr const char* kBrazilAddressFromCEPURL = "metadata-services/addressLookup/addresses?postal_code=%@&country=BR";
+inline constexpr const char* kBrazilAddressFromCEPURL =
+    "metadata-services/addressLookup/addresses?postal_code=%@&country=BR";
 
 // Header names and values.
 inline constexpr const char* kClientCorrelationID = "X-CORRELATION-ID";

@@ -23,8 +23,9 @@ class QEnrollmentManager {
   // fetch); languageCode: "en-US" style (sent with the account). notificationEmail is nil when
   // the user name is the e-mail address.
   static void signUpUserWithFirstName(const Text& firstName, const Text& lastName, const Text& username,
-                                      const Text& password, const Text& notificationEmail, const std::string& countryCode,
-                                      const Text& languageCode, const Text& CPFforBrazil, ErrorCompletion completion);
+                                      const Text& password, const Text& notificationEmail,
+                                      const std::string& countryCode, const Text& languageCode,
+                                      const Text& CPFforBrazil, ErrorCompletion completion);
   // The first and last names are not sent; they are kept for the account creation when the
   // user name has no account yet.
   static void identityLookup(const std::string& username, const Text& firstname, const Text& lastName,

@@ -79,8 +79,7 @@ platform::URLRequest QGoogleSessionManager::setAdditionalHeadersForRequest(const
   return out;
 }
 
-void QGoogleSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>& endpoint,
-                                                   const Literals& literals,
+void QGoogleSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>& endpoint, const Literals& literals,
                                                    const std::optional<nlohmann::json>& parameters,
                                                    SuccessBlock success, FailureBlock failure) {
   if (!endpoint) {
@@ -92,8 +91,8 @@ void QGoogleSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoi
   const std::string method = requestTypeForEndpoint(*endpoint);
   const std::string url = baseURL() + pathForEndpoint(*endpoint, literals);
   std::optional<platform::Error> error;
-  auto encoded =
-      httpRequestSerializer_->requestWithMethod(method, url, parameters ? *parameters : nlohmann::json(nullptr), &error);
+  auto encoded = httpRequestSerializer_->requestWithMethod(method, url,
+                                                           parameters ? *parameters : nlohmann::json(nullptr), &error);
   if (!encoded) {
     failSoon(platform::URLRequest(), failure,
              error.value_or(platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL)));

@@ -174,7 +174,8 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
         auto record = std::make_shared<QIntent>();
         record->readFromJSONDictionary(body);
         auto config = body.find("merchantConfig");
-        if (config != body.end() && config->is_object()) QMerchantConfig::sharedInstance()->updateFromDictionary(*config);
+        if (config != body.end() && config->is_object())
+          QMerchantConfig::sharedInstance()->updateFromDictionary(*config);
         auto shared = QIntentManager::sharedInstance();
         shared->setIntent(record);
         shared->setIntentIdForSession(record->intentId());

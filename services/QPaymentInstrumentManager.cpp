@@ -8,13 +8,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "core/QCheckoutButtonManager.h"
+#include "core/QDataModel.h"
+#include "core/QSDKManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Utf16.h"
-#include "core/QCheckoutButtonManager.h"
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -172,44 +172,67 @@ QCardType QPaymentInstrumentManager::cardTypeFromCardBrandString(const Text& bra
   const size_t n = length(*brand);
   switch ((*brand)[0]) {
     case 'Q':
-    case 'q': return QCardTypeQuor;
+    case 'q':
+      return QCardTypeQuor;
     case 'M':
-    case 'm': return QCardTypeMasterCard;
+    case 'm':
+      return QCardTypeMasterCard;
     case 'A':
-    case 'a': return QCardTypeAmericanExpress;
+    case 'a':
+      return QCardTypeAmericanExpress;
     case 'D':
-    case 'd': return QCardTypeDiscover;
+    case 'd':
+      return QCardTypeDiscover;
     case 'E':
-    case 'e': return (n == 2 || n == 3) ? QCardTypeELO : QCardTypeUnknown;
+    case 'e':
+      return (n == 2 || n == 3) ? QCardTypeELO : QCardTypeUnknown;
     case 'O':
-    case 'o': return n == 7 ? QCardTypeQuorOrbelin : QCardTypeUnknown;
-    default: return QCardTypeUnknown;
+    case 'o':
+      return n == 7 ? QCardTypeQuorOrbelin : QCardTypeUnknown;
+    default:
+      return QCardTypeUnknown;
   }
 }
 
 std::string QPaymentInstrumentManager::cardTypeString(const Text& number) {
   switch (cardType(number)) {
-    case QCardTypeQuor: return QQuorCardTypeForMerchant;
-    case QCardTypeMasterCard: return QMasterCardTypeForMerchant;
-    case QCardTypeDinersClub: return QDinersClubCardTypeForMerchant;
-    case QCardTypeAmericanExpress: return QAmericanExpressCardTypeForMerchant;
-    case QCardTypeDiscover: return QDiscoverCardTypeForMerchant;
-    case QCardTypeQuorOrbelin: return QQuorOrbelinCardTypeForMerchant;
-    case QCardTypeELO: return QELOCardTypeForMerchant;
-    default: return "";
+    case QCardTypeQuor:
+      return QQuorCardTypeForMerchant;
+    case QCardTypeMasterCard:
+      return QMasterCardTypeForMerchant;
+    case QCardTypeDinersClub:
+      return QDinersClubCardTypeForMerchant;
+    case QCardTypeAmericanExpress:
+      return QAmericanExpressCardTypeForMerchant;
+    case QCardTypeDiscover:
+      return QDiscoverCardTypeForMerchant;
+    case QCardTypeQuorOrbelin:
+      return QQuorOrbelinCardTypeForMerchant;
+    case QCardTypeELO:
+      return QELOCardTypeForMerchant;
+    default:
+      return "";
   }
 }
 
 Text QPaymentInstrumentManager::cardBrandDisplayText(QCardType type) {
   switch (type) {
-    case QCardTypeQuor: return QQuorCardBrandText;
-    case QCardTypeMasterCard: return QMasterCardBrandText;
-    case QCardTypeDinersClub: return QDinersClubBrandText;
-    case QCardTypeAmericanExpress: return QAmericanExpressCardBrandText;
-    case QCardTypeDiscover: return QDiscoverCardBrandText;
-    case QCardTypeQuorOrbelin: return QQuorOrbelinCardBrandText;
-    case QCardTypeELO: return QELOCardBrandText;
-    default: return std::nullopt;
+    case QCardTypeQuor:
+      return QQuorCardBrandText;
+    case QCardTypeMasterCard:
+      return QMasterCardBrandText;
+    case QCardTypeDinersClub:
+      return QDinersClubBrandText;
+    case QCardTypeAmericanExpress:
+      return QAmericanExpressCardBrandText;
+    case QCardTypeDiscover:
+      return QDiscoverCardBrandText;
+    case QCardTypeQuorOrbelin:
+      return QQuorOrbelinCardBrandText;
+    case QCardTypeELO:
+      return QELOCardBrandText;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -295,9 +318,8 @@ bool QPaymentInstrumentManager::isCVVFieldValidForCardBrand(const Text& cvv, con
 
 bool QPaymentInstrumentManager::isCardNickNameFieldValid(const Text& nickname) {
   if (!nickname || nickname->empty()) return true;
-  return allCharacters(*nickname, [](UChar32 c) {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '\'' || c == ' ';
-  });
+  return allCharacters(
+      *nickname, [](UChar32 c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '\'' || c == ' '; });
 }
 
 bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
@@ -342,9 +364,8 @@ long statusOf(const std::shared_ptr<const platform::HTTPURLResponse>& response) 
 bool sameId(const Text& a, const Text& b) { return a && b && *a == *b; }
 
 std::optional<std::string> brandCodeForValue(const std::string& value) {
-  static const std::pair<const char*, const char*> table[] = {{"QUOR", "qu"}, {"MASTERCARD", "mc"},
-                                                               {"DISCOVER", "di"}, {"AMEX", "am"},
-                                                               {"ORBELIN", "qe"}, {"ELO", "el"}};
+  static const std::pair<const char*, const char*> table[] = {{"QUOR", "qu"}, {"MASTERCARD", "mc"}, {"DISCOVER", "di"},
+                                                              {"AMEX", "am"}, {"ORBELIN", "qe"},    {"ELO", "el"}};
   for (const auto& [name, code] : table) {
     if (value == name) return std::string(code);
   }
@@ -432,8 +453,8 @@ void QPaymentInstrumentManager::takeInBillingAddress(const nlohmann::json& cardO
     addresses->setPreferredShippingAddress(address);
   }
   const auto id = cardObject.find("billingAddressId");
-  address->addressID = id != cardObject.end() && id->is_string() ? std::optional<std::string>(id->get<std::string>())
-                                                                  : std::nullopt;
+  address->addressID =
+      id != cardObject.end() && id->is_string() ? std::optional<std::string>(id->get<std::string>()) : std::nullopt;
   for (const auto& country : addresses->acceptedShippingCountriesByMerchant()) {
     if (country.is_string() && address->countryCode && country.get<std::string>() == *address->countryCode) {
       address->accepted = true;
@@ -444,7 +465,8 @@ void QPaymentInstrumentManager::takeInBillingAddress(const nlohmann::json& cardO
   for (const auto& held : billingAddresses_) listed = listed || sameId(held->addressID, address->addressID);
   if (!listed) billingAddresses_.push_back(address);
   listed = false;
-  for (const auto& held : addresses->shippingAddresses()) listed = listed || sameId(held->addressID, address->addressID);
+  for (const auto& held : addresses->shippingAddresses())
+    listed = listed || sameId(held->addressID, address->addressID);
   if (!listed) addresses->shippingAddressesMutable().push_back(address);
 }
 
@@ -482,9 +504,9 @@ auto addFailure(QPaymentInstrumentManager::CardCompletion completionHandler) {
              const auto&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
              const platform::Error& error, const platform::ResponseObject& body) {
     if (completionHandler) {
-      completionHandler(
-          QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(error.code(), statusOf(response), detailCodeOf(body)),
-          nullptr);
+      completionHandler(QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(error.code(), statusOf(response),
+                                                                                 detailCodeOf(body)),
+                        nullptr);
     }
   };
 }
@@ -535,8 +557,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         if (completionHandler) completionHandler(std::nullopt, added);
         QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
       },
-      addFailure(completionHandler),
-      *card, withExistingBillingAddressId);
+      addFailure(completionHandler), *card, withExistingBillingAddressId);
 }
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
@@ -560,8 +581,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         if (completionHandler) completionHandler(std::nullopt, added);
         QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
       },
-      addFailure(completionHandler),
-      *card, *withBillingAddress);
+      addFailure(completionHandler), *card, *withBillingAddress);
 }
 
 void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
@@ -584,8 +604,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         self->takeInBillingAddress(object);
         if (completionHandler) completionHandler(std::nullopt, updated);
       },
-      updateRefusal(self, card, completionHandler),
-      *card, "ARMGUID", *newAddress);
+      updateRefusal(self, card, completionHandler), *card, "ARMGUID", *newAddress);
 }
 
 void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPaymentInstrument> card,
@@ -607,8 +626,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         self->addKnownBillingAddress(existingBillingAddressId);
         if (completionHandler) completionHandler(std::nullopt, updated);
       },
-      updateRefusal(self, card, completionHandler),
-      *card, "ARMGUID", existingBillingAddressId);
+      updateRefusal(self, card, completionHandler), *card, "ARMGUID", existingBillingAddressId);
 }
 
 void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstrumentId,
@@ -657,22 +675,35 @@ platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long er
                                                                          long detailCode) {
   if (errorCode == kOffline) return errorWithCode(100020);
   switch (responseCode) {
-    case 400: return errorWithCode(100026);
-    case 403: return errorWithCode(100027);
-    case 404: return errorWithCode(100028);
-    case 409: return errorWithCode(100019);
+    case 400:
+      return errorWithCode(100026);
+    case 403:
+      return errorWithCode(100027);
+    case 404:
+      return errorWithCode(100028);
+    case 409:
+      return errorWithCode(100019);
     case 412:
       switch (detailCode) {
-        case 10100: return errorWithCode(100033);
-        case 10150: return errorWithCode(100035);
-        case 10200: return errorWithCode(100034);
-        case 10300: return errorWithCode(100036);
-        case 10400: return errorWithCode(100037);
-        default: return errorWithCode(100032);
+        case 10100:
+          return errorWithCode(100033);
+        case 10150:
+          return errorWithCode(100035);
+        case 10200:
+          return errorWithCode(100034);
+        case 10300:
+          return errorWithCode(100036);
+        case 10400:
+          return errorWithCode(100037);
+        default:
+          return errorWithCode(100032);
       }
-    case 423: return errorWithCode(100038);
-    case 500: return errorWithCode(100039);
-    default: return errorWithCode(100096);
+    case 423:
+      return errorWithCode(100038);
+    case 500:
+      return errorWithCode(100039);
+    default:
+      return errorWithCode(100096);
   }
 }
 
@@ -680,21 +711,33 @@ platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long
                                                                             long detailCode) {
   if (errorCode == kOffline) return errorWithCode(100020);
   switch (responseCode) {
-    case 400: return errorWithCode(100039);
-    case 403: return errorWithCode(100041);
-    case 404: return errorWithCode(100042);
-    case 409: return errorWithCode(100039);
+    case 400:
+      return errorWithCode(100039);
+    case 403:
+      return errorWithCode(100041);
+    case 404:
+      return errorWithCode(100042);
+    case 409:
+      return errorWithCode(100039);
     case 412:
       switch (detailCode) {
-        case 10100: return errorWithCode(100033);
-        case 10150: return errorWithCode(100035);
-        case 10200: return errorWithCode(100034);
-        case 10300: return errorWithCode(100036);
-        case 10400: return errorWithCode(100037);
-        default: return errorWithCode(100039);
+        case 10100:
+          return errorWithCode(100033);
+        case 10150:
+          return errorWithCode(100035);
+        case 10200:
+          return errorWithCode(100034);
+        case 10300:
+          return errorWithCode(100036);
+        case 10400:
+          return errorWithCode(100037);
+        default:
+          return errorWithCode(100039);
       }
-    case 500: return errorWithCode(100039);
-    default: return errorWithCode(100096);
+    case 500:
+      return errorWithCode(100039);
+    default:
+      return errorWithCode(100096);
   }
 }
 
@@ -705,7 +748,8 @@ bool QPaymentInstrumentManager::isUserEnteredCardPresentInMerchantConfigArray(co
     if (const auto& info = QDataModel::sharedInstance()->paymentInfo()) {
       if (const auto& entries = info->acceptedPaymentTypesAndBrands()) {
         for (const auto& entry : *entries) {
-          if (auto mapped = brandCodeForValue(trimmedUpper(entry))) self->acceptedCardTypesByMerchant_.push_back(*mapped);
+          if (auto mapped = brandCodeForValue(trimmedUpper(entry)))
+            self->acceptedCardTypesByMerchant_.push_back(*mapped);
         }
       }
     }
@@ -726,7 +770,8 @@ bool QPaymentInstrumentManager::isCardBrandFromCardNumberSupportedByMerchant(con
 
 std::string QPaymentInstrumentManager::getAcceptedCardTypeListString() const {
   std::vector<std::string> texts;
-  for (const auto& entry : acceptedCardTypesByMerchant_) texts.push_back(QLocalizedString::localizedStringForKey(entry));
+  for (const auto& entry : acceptedCardTypesByMerchant_)
+    texts.push_back(QLocalizedString::localizedStringForKey(entry));
   return joinedWithOr(texts);
 }
 

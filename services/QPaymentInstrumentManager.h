@@ -74,9 +74,13 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   const std::vector<std::shared_ptr<QPaymentInstrument>>& paymentInstruments() const { return paymentInstruments_; }
   void setPaymentInstruments(std::vector<std::shared_ptr<QPaymentInstrument>> v) { paymentInstruments_ = std::move(v); }
   const std::shared_ptr<QPaymentInstrument>& selectedPaymentInstrument() const { return selectedPaymentInstrument_; }
-  void setSelectedPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) { selectedPaymentInstrument_ = std::move(v); }
+  void setSelectedPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) {
+    selectedPaymentInstrument_ = std::move(v);
+  }
   const std::shared_ptr<QPaymentInstrument>& preferredPaymentInstrument() const { return preferredPaymentInstrument_; }
-  void setPreferredPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) { preferredPaymentInstrument_ = std::move(v); }
+  void setPreferredPaymentInstrument(std::shared_ptr<QPaymentInstrument> v) {
+    preferredPaymentInstrument_ = std::move(v);
+  }
   std::vector<std::shared_ptr<QAddress>>& billingAddresses() { return billingAddresses_; }
   const std::vector<std::string>& acceptedCardTypesByMerchant() const { return acceptedCardTypesByMerchant_; }
   void setAcceptedCardTypesByMerchant(std::vector<std::string> v) { acceptedCardTypesByMerchant_ = std::move(v); }

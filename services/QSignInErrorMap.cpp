@@ -86,8 +86,8 @@ std::shared_ptr<QGATracking> tracker() { return QGATracking::sharedInstance(); }
 
 std::optional<long> QSignInErrorMap::determineSignInErrorForCode(const std::optional<std::string>& code) {
   static const std::map<std::string, long> table = {
-      {"QMG-00215", 100046}, {"QMG-00216", 100047}, {"QMG-00201", 100050}, {"QMG-00202", 100051},
-      {"QMG-00203", 100053}, {"QMG-00204", 100054}, {"QMG-00205", 100055}, {"QMG-00209", 100056},
+      {"QMG-00215", 100046}, {"QMG-00216", 100047},     {"QMG-00201", 100050}, {"QMG-00202", 100051},
+      {"QMG-00203", 100053}, {"QMG-00204", 100054},     {"QMG-00205", 100055}, {"QMG-00209", 100056},
       {"QMG-00299", 100057}, {"refresh_token", 100052},
   };
   if (!code) return std::nullopt;

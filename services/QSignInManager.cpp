@@ -7,8 +7,8 @@
 #include "core/QChallengeInfo.h"
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
 #include "core/QSecurityManager.h"
+#include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/kits/Biometrics.h"
@@ -37,7 +37,9 @@ std::optional<std::string> storedText(const char* key) {
   return value->get<std::string>();
 }
 
-void storeText(const std::string& value, const char* key) { QDataStorageManager::storeObject(nlohmann::json(value), key); }
+void storeText(const std::string& value, const char* key) {
+  QDataStorageManager::storeObject(nlohmann::json(value), key);
+}
 
 bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -246,7 +248,7 @@ void QSignInManager::activateSDKAndInitiateSession() {
 }
 
 void QSignInManager::determineFlowForSignInCompletionBlock(const GrantCompletion& completion,
-                                                            const nlohmann::json& reply) {
+                                                           const nlohmann::json& reply) {
   if (!completion) return;
   const auto status = q_stringForKey(reply, "status");
   if (status == "LOGIN_SUCCESS") {
@@ -265,7 +267,8 @@ std::shared_ptr<QChallengeInfo> QSignInManager::challengeRecordOf(const nlohmann
                        nonEmpty(q_stringForKey(reply, "questionCode")) ||
                        q_nilOrObjectForKey(reply, "subQuestionList").has_value();
   if (onReply) return QChallengeInfo::initWithJSONResponse(reply);
-  return QChallengeInfo::initWithJSONResponse(q_nilOrObjectForKey(reply, "challengeInfo").value_or(nlohmann::json::object()));
+  return QChallengeInfo::initWithJSONResponse(
+      q_nilOrObjectForKey(reply, "challengeInfo").value_or(nlohmann::json::object()));
 }
 
 std::shared_ptr<QChallengeInfo> QSignInManager::getChallengeInfoFromDictionary(const nlohmann::json& reply) {
@@ -364,7 +367,8 @@ bool QSignInManager::hasUserEverDoneCheckoutWithZol() const {
 }
 
 bool QSignInManager::doesDeviceSupportTouchID() {
-  return platform::AuthenticationContext().canEvaluatePolicy(platform::AuthenticationPolicy::DeviceOwnerAuthenticationWithBiometrics);
+  return platform::AuthenticationContext().canEvaluatePolicy(
+      platform::AuthenticationPolicy::DeviceOwnerAuthenticationWithBiometrics);
 }
 
 bool QSignInManager::isEmailFormatValid(const Text& email) { return QValidator::isValidEmail(email); }

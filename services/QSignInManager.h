@@ -33,9 +33,9 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
  public:
   using Text = std::optional<std::string>;
   // The grant result: exactly one of error, challenge, accept-new-terms, or none (success).
-  using GrantCompletion = std::function<void(const std::optional<platform::Error>& error,
-                                             const std::shared_ptr<QChallengeInfo>& challenge, bool acceptNewTerms,
-                                             const std::optional<nlohmann::json>& tncEntryInfo)>;
+  using GrantCompletion =
+      std::function<void(const std::optional<platform::Error>& error, const std::shared_ptr<QChallengeInfo>& challenge,
+                         bool acceptNewTerms, const std::optional<nlohmann::json>& tncEntryInfo)>;
 
   static std::shared_ptr<QSignInManager> sharedInstance();
   static void selfDestruct();
@@ -113,8 +113,8 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
   // ---- One-time codes: the password reset by code, the step-up by code, the reset link ----
   using ErrorCompletion = std::function<void(const std::optional<platform::Error>& error)>;
   // The reset-code check: an error, or a challenge record, or neither (signed in).
-  using VerifyTokenCompletion =
-      std::function<void(const std::optional<platform::Error>& error, const std::shared_ptr<QChallengeInfo>& challenge)>;
+  using VerifyTokenCompletion = std::function<void(const std::optional<platform::Error>& error,
+                                                   const std::shared_ptr<QChallengeInfo>& challenge)>;
   // The step-up code check: an error, or whether new terms must be accepted (with the reply's
   // "tncEntryInfo" as received).
   using StepUpCheckCompletion = std::function<void(const std::optional<platform::Error>& error, bool acceptNewTerms,

@@ -46,8 +46,8 @@ void QTermsAndConditionsManager::getUpdatedTermsAndConditionsWithCompletion(Fetc
         if (completion) completion(std::nullopt, termsResultFromReply(reply), reply);
       },
       [completion](const auto&, const auto& response, const auto& error, const auto&) {
-        if (completion) completion(termsError(termsFailureCode(error.code(), reply::status(response))), std::nullopt,
-                                   std::nullopt);
+        if (completion)
+          completion(termsError(termsFailureCode(error.code(), reply::status(response))), std::nullopt, std::nullopt);
       },
       service, country, language);
 }

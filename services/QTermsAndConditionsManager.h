@@ -16,9 +16,9 @@ namespace quor {
 class QTermsAndConditionsManager {
  public:
   // Error or none; the terms result ({"termsGUIDs": [{"guid": ...}, ...]}) and the reply body.
-  using FetchCompletion = std::function<void(const std::optional<platform::Error>& error,
-                                             const std::optional<nlohmann::json>& terms,
-                                             const std::optional<nlohmann::json>& reply)>;
+  using FetchCompletion =
+      std::function<void(const std::optional<platform::Error>& error, const std::optional<nlohmann::json>& terms,
+                         const std::optional<nlohmann::json>& reply)>;
   using ErrorCompletion = std::function<void(const std::optional<platform::Error>& error)>;
 
   // The service name the account creation fetches terms for.

@@ -122,7 +122,9 @@ void QTokenManager::deleteRefreshToken() {
   refreshToken_.reset();
 }
 
-void QTokenManager::configureTimer() { startSessionTimerWithTimeInterval(expirationSeconds() - kAccessTokenRenewalLead); }
+void QTokenManager::configureTimer() {
+  startSessionTimerWithTimeInterval(expirationSeconds() - kAccessTokenRenewalLead);
+}
 
 void QTokenManager::startSessionTimerWithTimeInterval(double seconds) {
   std::weak_ptr<QTokenManager> weak = shared_from_this();

@@ -49,9 +49,8 @@ std::string QHostAnalyticsClassName() {
 std::optional<std::string> QAdSourceIdentifier(const std::string& countryCode) {
   // Seven decimal digits each; the defaults serve the demo and tests.
   static const std::pair<const char*, const char*> kCountries[] = {
-      {"AU", "4710101"}, {"CA", "4710102"}, {"US", "4710103"}, {"CL", "4710104"},
-      {"MX", "4710105"}, {"PE", "4710106"}, {"NZ", "4710107"}, {"SG", "4710108"},
-      {"HK", "4710109"}, {"CO", "4710110"}, {"AE", "4710111"}, {"BR", "4710112"}};
+      {"AU", "4710101"}, {"CA", "4710102"}, {"US", "4710103"}, {"CL", "4710104"}, {"MX", "4710105"}, {"PE", "4710106"},
+      {"NZ", "4710107"}, {"SG", "4710108"}, {"HK", "4710109"}, {"CO", "4710110"}, {"AE", "4710111"}, {"BR", "4710112"}};
   for (const auto& [code, fallback] : kCountries) {
     if (countryCode == code) return platform::Settings::get(std::string(kSettingAdSourceIdPrefix) + code, fallback);
   }

@@ -38,7 +38,8 @@ bool containsStringCaseInsensitive(const std::string& receiver, const std::optio
   return UnicodeText::caseFolded(receiver).find(UnicodeText::caseFolded(*text)) != std::string::npos;
 }
 
-std::optional<std::string> stringByReplacingPercentEncodingForReservedCharacter(const std::optional<std::string>& text) {
+std::optional<std::string> stringByReplacingPercentEncodingForReservedCharacter(
+    const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   static const char* const kEscapes[][2] = {
       {"%21", "!"}, {"%23", "#"}, {"%24", "$"}, {"%26", "&"}, {"%27", "'"}, {"%28", "("},

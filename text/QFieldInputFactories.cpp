@@ -55,8 +55,10 @@ QFieldInputFactories::AutocapFactory QFieldInputFactories::getStateAutocapFuncti
       case QCountryAU:
       case QCountryCA:
       case QCountryUS:
-      case QCountryBR: return AutocapitalizationType::AllCharacters;
-      default: return AutocapitalizationType::Words;
+      case QCountryBR:
+        return AutocapitalizationType::AllCharacters;
+      default:
+        return AutocapitalizationType::Words;
     }
   };
 }
@@ -72,10 +74,13 @@ QFieldInputFactories::MaskFactory QFieldInputFactories::getPhoneFormatterStringF
   return [](QCountryEnum country) -> std::optional<std::string> {
     switch (country) {
       case QCountryCA:
-      case QCountryUS: return "***-***-****";
+      case QCountryUS:
+        return "***-***-****";
       case QCountryAU:
-      case QCountryBR: return "(**)****-****";
-      default: return std::nullopt;
+      case QCountryBR:
+        return "(**)****-****";
+      default:
+        return std::nullopt;
     }
   };
 }
@@ -87,12 +92,16 @@ QFieldInputFactories::FormatterFactory QFieldInputFactories::getPhoneFormatterFu
 QFieldInputFactories::FormatterFactory QFieldInputFactories::getStateFormatterFunction() {
   return [](QCountryEnum country) {
     switch (country) {
-      case QCountryAU: return formatter(3, 2);
+      case QCountryAU:
+        return formatter(3, 2);
       case QCountryCA:
       case QCountryUS:
-      case QCountryBR: return formatter(2, 0);
-      case QCountryCN: return formatter(100, 1);
-      default: return formatter(100, 0);
+      case QCountryBR:
+        return formatter(2, 0);
+      case QCountryCN:
+        return formatter(100, 1);
+      default:
+        return formatter(100, 0);
     }
   };
 }
@@ -101,16 +110,24 @@ QFieldInputFactories::FormatterFactory QFieldInputFactories::getZipcodeFormatter
   return [](QCountryEnum country) {
     switch (country) {
       case QCountryAU:
-      case QCountryNZ: return formatter(4, 0);
-      case QCountryCA: return formatter(7, 6, true);
+      case QCountryNZ:
+        return formatter(4, 0);
+      case QCountryCA:
+        return formatter(7, 6, true);
       case QCountryUS:
       case QCountryFR:
-      case QCountryES: return formatter(5, 0);
-      case QCountryCN: return formatter(6, 6, true);
-      case QCountryBR: return formatter(16, 0, true);
-      case QCountryIN: return formatter(6, 0, true);
-      case QCountryGB: return formatter(8, 6, true);
-      default: return formatter(16, 0);
+      case QCountryES:
+        return formatter(5, 0);
+      case QCountryCN:
+        return formatter(6, 6, true);
+      case QCountryBR:
+        return formatter(16, 0, true);
+      case QCountryIN:
+        return formatter(6, 0, true);
+      case QCountryGB:
+        return formatter(8, 6, true);
+      default:
+        return formatter(16, 0);
     }
   };
 }

@@ -30,9 +30,7 @@ Rule nonEmptyRule(const char* empty) {
 }
 
 Rule stateRule(const char* empty) {
-  return [empty](const std::string& text) -> std::string {
-    return UnicodeText::upperCased(text).empty() ? empty : "";
-  };
+  return [empty](const std::string& text) -> std::string { return UnicodeText::upperCased(text).empty() ? empty : ""; };
 }
 
 Rule zipLengthRule(std::function<bool(int64_t)> lengthOk) {
@@ -41,9 +39,7 @@ Rule zipLengthRule(std::function<bool(int64_t)> lengthOk) {
 }
 
 // The Indian and Brazilian codes also need something besides hyphens and blanks.
-bool hasMoreThanHyphensAndBlanks(const std::string& text) {
-  return text.find_first_not_of("- ") != std::string::npos;
-}
+bool hasMoreThanHyphensAndBlanks(const std::string& text) { return text.find_first_not_of("- ") != std::string::npos; }
 
 bool isCountry(QCountryEnum country, std::initializer_list<QCountryEnum> countries) {
   for (QCountryEnum c : countries) {
@@ -84,9 +80,8 @@ Rule QFieldRules::validationAddressLine1ForBR() { return validationAddressLine1(
 Rule QFieldRules::validationAddressLine1ofCNHK() { return validationAddressLine1(); }
 
 Rule QFieldRules::validationAddressLine2ofBR() {
-  return [](const std::string& text) -> std::string {
-    return validateAddressText(text) == 2 ? "Enter neighborhood" : "";
-  };
+  return
+      [](const std::string& text) -> std::string { return validateAddressText(text) == 2 ? "Enter neighborhood" : ""; };
 }
 
 Rule QFieldRules::validationAddressLine2forGeneral() { return always(); }
@@ -213,8 +208,8 @@ QFieldRules::RuleFactory QFieldRules::validationAddressLine2ofCountry() {
 
 QFieldRules::RuleFactory QFieldRules::getCityValicationFactory() {
   return [](QCountryEnum country) {
-    if (isCountry(country, {QCountryAU, QCountryCA, QCountryUS, QCountryMY, QCountryPL, QCountryIE, QCountryES,
-                            QCountryGB})) {
+    if (isCountry(country,
+                  {QCountryAU, QCountryCA, QCountryUS, QCountryMY, QCountryPL, QCountryIE, QCountryES, QCountryGB})) {
       return validationCity();
     }
     if (isCountry(country, {QCountryCN, QCountryHK})) return validationCityForCNHK();
@@ -226,14 +221,21 @@ QFieldRules::RuleFactory QFieldRules::getCityValicationFactory() {
 QFieldRules::RuleFactory QFieldRules::validationStateofCountry() {
   return [](QCountryEnum country) {
     switch (country) {
-      case QCountryAU: return validationStateforAU();
-      case QCountryCA: return validationStateforCA();
-      case QCountryUS: return validationStateforUS();
-      case QCountryNZ: return validationStateforNZ();
+      case QCountryAU:
+        return validationStateforAU();
+      case QCountryCA:
+        return validationStateforCA();
+      case QCountryUS:
+        return validationStateforUS();
+      case QCountryNZ:
+        return validationStateforNZ();
       case QCountryCN:
-      case QCountryHK: return validationStateforCNHK();
-      case QCountryBR: return validationStateforBR();
-      default: return validationStateforEnGlobal();
+      case QCountryHK:
+        return validationStateforCNHK();
+      case QCountryBR:
+        return validationStateforBR();
+      default:
+        return validationStateforEnGlobal();
     }
   };
 }
@@ -241,18 +243,28 @@ QFieldRules::RuleFactory QFieldRules::validationStateofCountry() {
 QFieldRules::RuleFactory QFieldRules::validationZipCodeofCountry() {
   return [](QCountryEnum country) {
     switch (country) {
-      case QCountryAU: return validationZipCodeForAU();
-      case QCountryCA: return validationZipCodeForCA();
-      case QCountryUS: return validationZipCodeForUS();
-      case QCountryCN: return validationZipCodeForCN();
-      case QCountryNZ: return validationZipCodeForNZ();
-      case QCountryBR: return validationZipCodeForBR();
-      case QCountryIN: return validationZipCodeForIN();
-      case QCountryGB: return validationZipCodeForGB();
+      case QCountryAU:
+        return validationZipCodeForAU();
+      case QCountryCA:
+        return validationZipCodeForCA();
+      case QCountryUS:
+        return validationZipCodeForUS();
+      case QCountryCN:
+        return validationZipCodeForCN();
+      case QCountryNZ:
+        return validationZipCodeForNZ();
+      case QCountryBR:
+        return validationZipCodeForBR();
+      case QCountryIN:
+        return validationZipCodeForIN();
+      case QCountryGB:
+        return validationZipCodeForGB();
       case QCountryHK:
       case QCountryCO:
-      case QCountryAE: return validationZipCodeForEnGlobalOptional();
-      default: return validationZipCodeForEnGlobal();
+      case QCountryAE:
+        return validationZipCodeForEnGlobalOptional();
+      default:
+        return validationZipCodeForEnGlobal();
     }
   };
 }

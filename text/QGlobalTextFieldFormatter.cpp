@@ -86,8 +86,8 @@ bool QGlobalTextFieldFormatter::processedWithMaxLengthString(std::string& text) 
 bool QGlobalTextFieldFormatter::processedwithNotAllowedCharacterSet(std::string& text) const {
   if (!notAllowedCharacterSet_ || notAllowedCharacterSet_->empty()) return false;
   std::u32string chars = codePoints(text);
-  const auto removed = std::remove_if(chars.begin(), chars.end(),
-                                      [this](char32_t c) { return notAllowedCharacterSet_->count(c) > 0; });
+  const auto removed =
+      std::remove_if(chars.begin(), chars.end(), [this](char32_t c) { return notAllowedCharacterSet_->count(c) > 0; });
   if (removed == chars.end()) return false;
   chars.erase(removed, chars.end());
   text = fromCodePoints(chars);

@@ -162,8 +162,8 @@ void QLocaleManager::setUserLocale(const LocalePtr& locale) {
   // Stored before the derived strings are refreshed: the refresh reads the customer's locale
   // through the loading getter, which would otherwise bring a cleared locale back from storage.
   if (persists()) {
-    QDataStorageManager::storeObject(
-        locale ? std::optional<nlohmann::json>(locale->getLocaleString()) : std::nullopt, kQSDKUserLocaleString);
+    QDataStorageManager::storeObject(locale ? std::optional<nlohmann::json>(locale->getLocaleString()) : std::nullopt,
+                                     kQSDKUserLocaleString);
   }
   updateLanguageAndCountry();
 }
@@ -206,20 +206,65 @@ bool QLocaleManager::isCurrentLocaleInEU() {
 }
 
 QLocaleManager::LocaleList QLocaleManager::getESStateArray() {
-  return namedRecords({"Alava", "Albacete", "Alicante", "Almería", "Asturias", "Avila", "Badajoz", "Baleares",
-                       "Barcelona", "Burgos", "Cáceres", "Cádiz", "Cantabria", "Castellón", "Ceuta", "Ciudad Real",
-                       "Córdoba", "Cuenca", "Girona", "Granada", "Guadelajara", "Guipúzcoa", "Huelva", "Huesca",
-                       "Jaén", "La Coruña", "La Rioja", "Las Palmas", "León", "Lleida", "Lugo", "Madrid", "Málaga",
-                       "Melilla", "Murcia", "Navarra", "Orense", "Palencia", "Pontevedra", "Salamanca",
-                       "Santa Cruz De Tenerife", "Segovia", "Sevilla", "Soria", "Tarragona", "Teruel", "Toledo",
-                       "Valencia", "Valladolid", "Vizcaya", "Zamora", "Zaragoza"});
+  return namedRecords({"Alava",
+                       "Albacete",
+                       "Alicante",
+                       "Almería",
+                       "Asturias",
+                       "Avila",
+                       "Badajoz",
+                       "Baleares",
+                       "Barcelona",
+                       "Burgos",
+                       "Cáceres",
+                       "Cádiz",
+                       "Cantabria",
+                       "Castellón",
+                       "Ceuta",
+                       "Ciudad Real",
+                       "Córdoba",
+                       "Cuenca",
+                       "Girona",
+                       "Granada",
+                       "Guadelajara",
+                       "Guipúzcoa",
+                       "Huelva",
+                       "Huesca",
+                       "Jaén",
+                       "La Coruña",
+                       "La Rioja",
+                       "Las Palmas",
+                       "León",
+                       "Lleida",
+                       "Lugo",
+                       "Madrid",
+                       "Málaga",
+                       "Melilla",
+                       "Murcia",
+                       "Navarra",
+                       "Orense",
+                       "Palencia",
+                       "Pontevedra",
+                       "Salamanca",
+                       "Santa Cruz De Tenerife",
+                       "Segovia",
+                       "Sevilla",
+                       "Soria",
+                       "Tarragona",
+                       "Teruel",
+                       "Toledo",
+                       "Valencia",
+                       "Valladolid",
+                       "Vizcaya",
+                       "Zamora",
+                       "Zaragoza"});
 }
 
 QLocaleManager::LocaleList QLocaleManager::getIRStateArray() {
-  return namedRecords({"Carlow", "Cavan", "Clare", "Cork", "Donegal", "Dublin", "Galway", "Kerry", "Kildare",
-                       "Kilkenny", "Laois", "Leitrim", "Limerick", "Longford", "Louth", "Mayo", "Meath", "Monaghan",
-                       "Offaly", "Roscommon", "Sligo", "Tipperary", "Waterford", "Westmeath", "Wexford",
-                       "Wicklow"});
+  return namedRecords({"Carlow",    "Cavan",     "Clare",     "Cork",     "Donegal", "Dublin",    "Galway",
+                       "Kerry",     "Kildare",   "Kilkenny",  "Laois",    "Leitrim", "Limerick",  "Longford",
+                       "Louth",     "Mayo",      "Meath",     "Monaghan", "Offaly",  "Roscommon", "Sligo",
+                       "Tipperary", "Waterford", "Westmeath", "Wexford",  "Wicklow"});
 }
 
 }  // namespace quor

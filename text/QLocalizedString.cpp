@@ -74,8 +74,7 @@ std::string QLocalizedString::localizedStringForKeyCountryCodeComments(const std
   return localizedStringForKeyCountryCodeInBundleComments(key, countryCode, SDKBundle::sdkBundle(), comments);
 }
 
-std::string QLocalizedString::localizedStringForKeyCountryCodeInBundle(const std::string& key,
-                                                                       const Text& countryCode,
+std::string QLocalizedString::localizedStringForKeyCountryCodeInBundle(const std::string& key, const Text& countryCode,
                                                                        const OptionalBundle& bundle) {
   return localizedStringForKeyDefaultValueCountryCodeInBundleComments(key, std::nullopt, countryCode, bundle,
                                                                       std::nullopt);
@@ -96,9 +95,11 @@ std::string QLocalizedString::localizedStringForKeyDefaultValueCountryCodeCommen
                                                                       SDKBundle::sdkBundle(), comments);
 }
 
-std::string QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleComments(
-    const std::string& key, const Text& defaultValue, const Text& countryCode, const OptionalBundle& bundle,
-    const Text& comments) {
+std::string QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleComments(const std::string& key,
+                                                                                           const Text& defaultValue,
+                                                                                           const Text& countryCode,
+                                                                                           const OptionalBundle& bundle,
+                                                                                           const Text& comments) {
   return localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(key, defaultValue, countryCode, bundle,
                                                                                 comments, std::nullopt);
 }

@@ -2,8 +2,9 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
+
+#include <net/if.h>
 
 namespace quor {
 

@@ -130,8 +130,8 @@ bool QValidator::hasSubstringOfString(const std::optional<std::string>& username
   return false;
 }
 
-bool QValidator::isValidPassword(const std::optional<std::string>& password,
-                                 const std::optional<std::string>& username, platform::Error* error) {
+bool QValidator::isValidPassword(const std::optional<std::string>& password, const std::optional<std::string>& username,
+                                 platform::Error* error) {
   long code = 0;
   if (!password) {
     code = QPasswordFailureLength;
@@ -285,8 +285,9 @@ bool QValidator::formatPhoneNumberBasedonLocale(platform::TextField& field, cons
   if (!typed.isEmpty()) {
     const int32_t digits = digitsOnly(copy).length();
     auto group = telephoneCountries().find(country);
-    const bool room = group != telephoneCountries().end() &&
-                      (group->second == PhoneGroup::Global ? digits < kGLOBALPhoneLengthMax : digits < kUS_AU_CAPhoneLengthMax);
+    const bool room =
+        group != telephoneCountries().end() &&
+        (group->second == PhoneGroup::Global ? digits < kGLOBALPhoneLengthMax : digits < kUS_AU_CAPhoneLengthMax);
     if (room || copy.isEmpty()) copy.insert(std::min(caret, copy.length()), typed);
   }
   const UnicodeString digits = digitsOnly(copy);

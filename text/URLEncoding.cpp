@@ -1,9 +1,9 @@
 #include "text/URLEncoding.h"
 
+#include <memory>
+
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 namespace quor::URLEncoding {
 
@@ -11,7 +11,13 @@ namespace {
 bool passesUnescaped(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~': case '&': case '=': case '?':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '&':
+    case '=':
+    case '?':
       return true;
     default:
       return false;
@@ -26,8 +32,8 @@ std::optional<std::string> encodeBytes(const std::string& text, const std::strin
   ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   const auto s = icu::UnicodeString::fromUTF8(text);
   std::string out(static_cast<std::size_t>(s.length()) * 4 + 16, '\0');
-  const int32_t n = ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()), s.getBuffer(), s.length(),
-                                    &status);
+  const int32_t n =
+      ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()), s.getBuffer(), s.length(), &status);
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(static_cast<std::size_t>(n));
   return out;

@@ -14,9 +14,7 @@ std::string toUtf8(const icu::UnicodeString& s) {
 }
 }  // namespace
 
-bool isWhitespace(char32_t c) {
-  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
+bool isWhitespace(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
 bool isWhitespaceOrNewline(char32_t c) {
   if (isWhitespace(c)) return true;

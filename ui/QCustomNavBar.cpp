@@ -130,7 +130,8 @@ void QCustomNavBar::layoutPass() {
     if (auto v = delegate->navigationBarShowHideLeftButtonForItem(*this, leftItem)) showLeftBarButton_ = *v;
     if (auto v = delegate->navigationBarEnableDisableLeftButtonForItem(*this, leftItem)) enableLeftNavBarButton_ = *v;
     if (auto v = delegate->navigationBarShowHideRightButtonForItem(*this, rightItem)) showRightBarButton_ = *v;
-    if (auto v = delegate->navigationBarEnableDisableRightButtonForItem(*this, rightItem)) enableRightNavBarButton_ = *v;
+    if (auto v = delegate->navigationBarEnableDisableRightButtonForItem(*this, rightItem))
+      enableRightNavBarButton_ = *v;
     if (auto v = delegate->navigationBarShowBackImage(*this, leftItem)) backImage = *v;
   }
 
@@ -140,9 +141,12 @@ void QCustomNavBar::layoutPass() {
     if (!leftNavButton_) {
       leftNavButton_ = makeButton(g);
       std::weak_ptr<QCustomNavBar> weak = std::static_pointer_cast<QCustomNavBar>(shared_from_this());
-      leftNavButton_->addTarget(this, [weak](platform::Control&) {
-        if (auto bar = weak.lock()) bar->leftBarButtonItemAction();
-      }, platform::kControlEventTouchUpInside);
+      leftNavButton_->addTarget(
+          this,
+          [weak](platform::Control&) {
+            if (auto bar = weak.lock()) bar->leftBarButtonItemAction();
+          },
+          platform::kControlEventTouchUpInside);
       leftNavButton_->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);
       leftNavButton_->setContentEdgeInsets({0, 0, 0, 0});
       leftNavButton_->setTitle(std::string());
@@ -171,9 +175,12 @@ void QCustomNavBar::layoutPass() {
     if (!rightNavButton_) {
       rightNavButton_ = makeButton(g);
       std::weak_ptr<QCustomNavBar> weak = std::static_pointer_cast<QCustomNavBar>(shared_from_this());
-      rightNavButton_->addTarget(this, [weak](platform::Control&) {
-        if (auto bar = weak.lock()) bar->rightBarButtonItemAction();
-      }, platform::kControlEventTouchUpInside);
+      rightNavButton_->addTarget(
+          this,
+          [weak](platform::Control&) {
+            if (auto bar = weak.lock()) bar->rightBarButtonItemAction();
+          },
+          platform::kControlEventTouchUpInside);
       rightNavButton_->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Right);
       rightNavButton_->setContentEdgeInsets({0, 0, 0, 10});
       rightNavButton_->setImage(SDKImage::sdkImageNamed("btn_cross.png"), platform::kControlStateNormal);

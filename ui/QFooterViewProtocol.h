@@ -12,7 +12,9 @@ class QFooterView;
 class QFooterViewProtocol {
  public:
   virtual ~QFooterViewProtocol() = default;
-  virtual void footerViewDidClickTermsButton(QFooterView& footer, platform::Button* button) { (void)footer, (void)button; }
+  virtual void footerViewDidClickTermsButton(QFooterView& footer, platform::Button* button) {
+    (void)footer, (void)button;
+  }
   virtual void footerViewDidClickPrivacyButton(QFooterView& footer, platform::Button* button) {
     (void)footer, (void)button;
   }

@@ -49,8 +49,8 @@ void QLoadingViewController::positionView() {
     auto manager = QSDKManager::sharedInstance();
     if (manager->sdkPresented()) {
       platform::Rect f = overlay->frame();
-      overlay->setFrame({f.x(), f.y(), QSDKManager::sdkWindowWidth(),
-                         QSDKManager::sdkWindowHeight() + manager->sdkNavBarHeight()});
+      overlay->setFrame(
+          {f.x(), f.y(), QSDKManager::sdkWindowWidth(), QSDKManager::sdkWindowHeight() + manager->sdkNavBarHeight()});
     } else if (window) {
       overlay->setFrame(window->frame());
     }

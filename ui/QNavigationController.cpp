@@ -52,7 +52,8 @@ void QNavigationController::setCustomNavigationDelegate(const std::shared_ptr<QV
 void QNavigationController::tellWillPop() {
   auto top = topViewController();
   if (!top || !std::dynamic_pointer_cast<QViewController>(top)) return;
-  if (auto delegate = navigationControllerDelegate()) delegate->navigationControllerWillPopOutOfViewController(*this, *top);
+  if (auto delegate = navigationControllerDelegate())
+    delegate->navigationControllerWillPopOutOfViewController(*this, *top);
 }
 
 // One notice per pop, also when one pop operation is built on another.

@@ -3,7 +3,7 @@
 namespace quor::platform {
 class NavigationController;
 class ViewController;
-}
+}  // namespace quor::platform
 
 namespace quor {
 

@@ -33,8 +33,8 @@ void QNotificationView::bindLayout(platform::LayoutBinder& binder) {
 
 void QNotificationView::addAndConfigureViewFromXib() {
   if (!viewFromXib_) {
-    auto loaded = platform::LayoutLoader::loadLayout(
-        "QNotificationView", std::static_pointer_cast<QNotificationView>(shared_from_this()));
+    auto loaded = platform::LayoutLoader::loadLayout("QNotificationView",
+                                                     std::static_pointer_cast<QNotificationView>(shared_from_this()));
     if (loaded && !loaded->topLevelViews.empty()) {
       viewFromXib_ = loaded->topLevelViews.front();
       addSubview(viewFromXib_);

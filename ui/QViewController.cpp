@@ -71,13 +71,11 @@ void QViewController::observeForNotifications() {
   auto& center = platform::NotificationCenter::defaultCenter();
   // Removed first, so a screen never holds two subscriptions.
   center.removeObserver(this, QNotificationLogout);
-  center.addObserver(this, QNotificationLogout, [this](const platform::Notification&) {
-    resignSelfFromAnyDelegation();
-  });
+  center.addObserver(this, QNotificationLogout,
+                     [this](const platform::Notification&) { resignSelfFromAnyDelegation(); });
   center.removeObserver(this, platform::kAccessibilityVoiceOverStatusChanged);
-  center.addObserver(this, platform::kAccessibilityVoiceOverStatusChanged, [this](const platform::Notification&) {
-    voiceOverStatusChangedNotification();
-  });
+  center.addObserver(this, platform::kAccessibilityVoiceOverStatusChanged,
+                     [this](const platform::Notification&) { voiceOverStatusChangedNotification(); });
 }
 
 void QViewController::voiceOverStatusChangedNotification() { setupAccessibilityOnView(); }
@@ -118,9 +116,8 @@ void QViewController::viewDidAppear(bool animated) {
   if (auto nav = navigationController()) nav->navigationBar()->setNeedsDisplay();
   // The delayed announcement keeps the screen alive until it runs.
   auto self = selfPointer();
-  platform::DispatchQueue::main().after(0.2, [self] {
-    self->updateViewForAccessibilityOperation(2, nullptr, self->accessibilityScreenName());
-  });
+  platform::DispatchQueue::main().after(
+      0.2, [self] { self->updateViewForAccessibilityOperation(2, nullptr, self->accessibilityScreenName()); });
 }
 
 void QViewController::viewWillDisappear(bool animated) {
@@ -162,17 +159,15 @@ std::optional<std::string> QViewController::navigationBarTitleOfRightItem(QCusto
 
 void QViewController::navigationBarDidTapLeftItem(QCustomNavBar&, platform::BarButtonItem*) { leftBarButtonAction(); }
 
-void QViewController::navigationBarDidTapRightItem(QCustomNavBar&, platform::BarButtonItem*) {
-  rightBarButtonAction();
-}
+void QViewController::navigationBarDidTapRightItem(QCustomNavBar&, platform::BarButtonItem*) { rightBarButtonAction(); }
 
 std::optional<std::string> QViewController::navigationBarAccessibilityHintOfLeftItem(QCustomNavBar&,
-                                                                                    platform::BarButtonItem*) {
+                                                                                     platform::BarButtonItem*) {
   return leftNavButtonAccessibilityHint_.value_or("");
 }
 
 std::optional<std::string> QViewController::navigationBarAccessibilityHintOfRightItem(QCustomNavBar&,
-                                                                                     platform::BarButtonItem*) {
+                                                                                      platform::BarButtonItem*) {
   return rightNavButtonAccessibilityHint_.value_or("");
 }
 
@@ -180,8 +175,7 @@ std::optional<bool> QViewController::navigationBarShowHideLeftButtonForItem(QCus
   return showLeftNavBarButton_;
 }
 
-std::optional<bool> QViewController::navigationBarShowHideRightButtonForItem(QCustomNavBar&,
-                                                                             platform::BarButtonItem*) {
+std::optional<bool> QViewController::navigationBarShowHideRightButtonForItem(QCustomNavBar&, platform::BarButtonItem*) {
   return showRightNavBarButton_;
 }
 
@@ -277,8 +271,8 @@ void QViewController::goToPage(const std::function<bool(const platform::ViewCont
   }
 }
 
-void QViewController::navigationControllerWillPopOutOfViewController(platform::NavigationController& navigationController,
-                                                                     platform::ViewController&) {
+void QViewController::navigationControllerWillPopOutOfViewController(
+    platform::NavigationController& navigationController, platform::ViewController&) {
   willPopOrDismissFromNavigationController(&navigationController);
 }
 
@@ -408,10 +402,17 @@ void QViewController::updateViewForAccessibilityOperation(int operation, const s
     return;
   }
   switch (operation) {
-    case 2: platform::Accessibility::postAnnouncement(title()); break;
-    case 1: platform::Accessibility::postNotification(platform::AccessibilityNotification::ScreenChanged, view); break;
-    case 0: platform::Accessibility::postNotification(platform::AccessibilityNotification::LayoutChanged, view); break;
-    default: break;
+    case 2:
+      platform::Accessibility::postAnnouncement(title());
+      break;
+    case 1:
+      platform::Accessibility::postNotification(platform::AccessibilityNotification::ScreenChanged, view);
+      break;
+    case 0:
+      platform::Accessibility::postNotification(platform::AccessibilityNotification::LayoutChanged, view);
+      break;
+    default:
+      break;
   }
 }
 
@@ -474,9 +475,12 @@ void QViewController::setupKeyboard(const std::shared_ptr<platform::TextField>& 
         std::vector<std::string>{localized("Previous"), localized("Next")});
     control->setMomentary(true);
     std::weak_ptr<QViewController> weak = selfPointer();
-    control->addTarget(this, [weak](platform::Control& c) {
-      if (auto self = weak.lock()) self->nextPrevious(static_cast<platform::SegmentedControl&>(c));
-    }, platform::kControlEventValueChanged);
+    control->addTarget(
+        this,
+        [weak](platform::Control& c) {
+          if (auto self = weak.lock()) self->nextPrevious(static_cast<platform::SegmentedControl&>(c));
+        },
+        platform::kControlEventValueChanged);
     auto done = std::make_shared<platform::BarButtonItem>(localized("Done"), platform::BarButtonItem::Style::Done, this,
                                                           [weak](platform::BarButtonItem&) {
                                                             if (auto self = weak.lock()) self->dismissKeyboard();

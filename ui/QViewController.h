@@ -94,10 +94,11 @@ class QViewController : public platform::ViewController,
   void navigationBarDidTapLeftItem(QCustomNavBar& bar, platform::BarButtonItem* item) override;
   void navigationBarDidTapRightItem(QCustomNavBar& bar, platform::BarButtonItem* item) override;
   std::optional<std::string> navigationBarAccessibilityHintOfLeftItem(QCustomNavBar& bar,
-                                                                     platform::BarButtonItem* item) override;
-  std::optional<std::string> navigationBarAccessibilityHintOfRightItem(QCustomNavBar& bar,
                                                                       platform::BarButtonItem* item) override;
-  std::optional<bool> navigationBarShowHideLeftButtonForItem(QCustomNavBar& bar, platform::BarButtonItem* item) override;
+  std::optional<std::string> navigationBarAccessibilityHintOfRightItem(QCustomNavBar& bar,
+                                                                       platform::BarButtonItem* item) override;
+  std::optional<bool> navigationBarShowHideLeftButtonForItem(QCustomNavBar& bar,
+                                                             platform::BarButtonItem* item) override;
   std::optional<bool> navigationBarShowHideRightButtonForItem(QCustomNavBar& bar,
                                                               platform::BarButtonItem* item) override;
   std::optional<bool> navigationBarEnableDisableLeftButtonForItem(QCustomNavBar& bar,
@@ -123,7 +124,9 @@ class QViewController : public platform::ViewController,
   const std::optional<std::string>& rightNavButtonTitle() const { return rightNavButtonTitle_; }
   void setRightNavButtonTitle(std::optional<std::string> title) { rightNavButtonTitle_ = std::move(title); }
   const std::optional<std::string>& leftNavButtonAccessibilityHint() const { return leftNavButtonAccessibilityHint_; }
-  void setLeftNavButtonAccessibilityHint(std::optional<std::string> h) { leftNavButtonAccessibilityHint_ = std::move(h); }
+  void setLeftNavButtonAccessibilityHint(std::optional<std::string> h) {
+    leftNavButtonAccessibilityHint_ = std::move(h);
+  }
   const std::optional<std::string>& rightNavButtonAccessibilityHint() const { return rightNavButtonAccessibilityHint_; }
   void setRightNavButtonAccessibilityHint(std::optional<std::string> h) {
     rightNavButtonAccessibilityHint_ = std::move(h);

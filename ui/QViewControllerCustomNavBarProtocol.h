@@ -26,18 +26,21 @@ class QViewControllerCustomNavBarProtocol {
     return std::nullopt;
   }
   virtual void navigationBarDidTapLeftItem(QCustomNavBar& bar, platform::BarButtonItem* item) { (void)bar, (void)item; }
-  virtual void navigationBarDidTapRightItem(QCustomNavBar& bar, platform::BarButtonItem* item) { (void)bar, (void)item; }
-  virtual std::optional<std::string> navigationBarAccessibilityHintOfLeftItem(QCustomNavBar& bar,
-                                                                             platform::BarButtonItem* item) {
+  virtual void navigationBarDidTapRightItem(QCustomNavBar& bar, platform::BarButtonItem* item) {
     (void)bar, (void)item;
-    return std::nullopt;
   }
-  virtual std::optional<std::string> navigationBarAccessibilityHintOfRightItem(QCustomNavBar& bar,
+  virtual std::optional<std::string> navigationBarAccessibilityHintOfLeftItem(QCustomNavBar& bar,
                                                                               platform::BarButtonItem* item) {
     (void)bar, (void)item;
     return std::nullopt;
   }
-  virtual std::optional<bool> navigationBarShowHideLeftButtonForItem(QCustomNavBar& bar, platform::BarButtonItem* item) {
+  virtual std::optional<std::string> navigationBarAccessibilityHintOfRightItem(QCustomNavBar& bar,
+                                                                               platform::BarButtonItem* item) {
+    (void)bar, (void)item;
+    return std::nullopt;
+  }
+  virtual std::optional<bool> navigationBarShowHideLeftButtonForItem(QCustomNavBar& bar,
+                                                                     platform::BarButtonItem* item) {
     (void)bar, (void)item;
     return std::nullopt;
   }

@@ -54,8 +54,8 @@ void AtomicFile::setBeforeRenameHookForTests(std::function<bool(const std::files
   slot = std::move(hook);
 }
 
-bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes,
-                       std::optional<mode_t> mode, std::string* error) {
+bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode,
+                       std::string* error) {
   const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   const auto tmp = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
   const mode_t createMode = mode.value_or(0644);

@@ -174,10 +174,18 @@ Decimal Decimal::rounded(int digits, Rounding mode) const {
   bool up = false;  // whether the magnitude goes up by one unit
   if (remainder != 0) {
     switch (mode) {
-      case Rounding::Plain: up = half >= 0; break;
-      case Rounding::Bankers: up = half > 0 || (half == 0 && quotient % 2 == 1); break;
-      case Rounding::Down: up = negative_; break;
-      case Rounding::Up: up = !negative_; break;
+      case Rounding::Plain:
+        up = half >= 0;
+        break;
+      case Rounding::Bankers:
+        up = half > 0 || (half == 0 && quotient % 2 == 1);
+        break;
+      case Rounding::Down:
+        up = negative_;
+        break;
+      case Rounding::Up:
+        up = !negative_;
+        break;
     }
   }
   return make(negative_, quotient + (up ? 1 : 0), digits);

@@ -8,7 +8,13 @@
 namespace quor::platform {
 
 enum class InterfaceIdiom { Phone = 0, Pad = 1 };
-enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+enum class InterfaceOrientation {
+  Unknown = 0,
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeLeft = 3,
+  LandscapeRight = 4
+};
 
 // The device the host app runs on. Tests and the demo pick a profile.
 struct DeviceProfile {
@@ -31,9 +37,9 @@ struct DeviceProfile {
   // The screen less the status bar.
   Rect applicationFrame() const { return {0, statusBarHeight, screenSize.width, screenSize.height - statusBarHeight}; }
 
-  static DeviceProfile phone();                 // 375 x 667
+  static DeviceProfile phone();  // 375 x 667
   static DeviceProfile phone(double width, double height);
-  static DeviceProfile pad();                   // 768 x 1024 screen, 768 x 1004 application frame
+  static DeviceProfile pad();  // 768 x 1024 screen, 768 x 1004 application frame
 };
 
 class Device {

@@ -48,7 +48,8 @@ std::optional<nlohmann::json> loadItems() {
 bool saveItems(const nlohmann::json& items) {
   if (!ensurePrivateFolder()) return false;
   nlohmann::json doc{{"items", items}};
-  return AtomicFile::write(Keychain::filePath(), doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), mode_t{0600});
+  return AtomicFile::write(Keychain::filePath(), doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                           mode_t{0600});
 }
 
 nlohmann::json::iterator findItem(nlohmann::json& items, const std::string& service, const std::string& account) {
@@ -83,9 +84,8 @@ KeychainStatus Keychain::copyItem(const std::string& service, const std::string&
   if (!items) return KeychainStatus::IO;
   auto it = findItem(*items, service, account);
   if (it == items->end()) return KeychainStatus::ItemNotFound;
-  auto data = it->contains("data") && (*it)["data"].is_string()
-                  ? Base64::decode((*it)["data"].get<std::string>())
-                  : std::nullopt;
+  auto data = it->contains("data") && (*it)["data"].is_string() ? Base64::decode((*it)["data"].get<std::string>())
+                                                                : std::nullopt;
   if (!data) return KeychainStatus::IO;
   dataOut = std::move(*data);
   return KeychainStatus::Success;

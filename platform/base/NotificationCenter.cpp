@@ -19,8 +19,8 @@ void NotificationCenter::addObserver(const void* observer, const std::string& na
 void NotificationCenter::removeObserver(const void* observer) {
   std::vector<Entry> removed;  // handlers are released outside the lock
   std::lock_guard lock(mutex_);
-  auto it = std::stable_partition(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.observer != observer; });
+  auto it =
+      std::stable_partition(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.observer != observer; });
   for (auto i = it; i != entries_.end(); ++i) {
     *i->alive = false;
     removed.push_back(std::move(*i));

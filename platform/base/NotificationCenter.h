@@ -34,8 +34,7 @@ class NotificationCenter {
 
   // `observer` identifies the registration for removal; `object` (when not null) limits it to
   // notifications from that sender.
-  void addObserver(const void* observer, const std::string& name, Handler handler,
-                   const void* object = nullptr);
+  void addObserver(const void* observer, const std::string& name, Handler handler, const void* object = nullptr);
   void removeObserver(const void* observer);
   void removeObserver(const void* observer, const std::string& name);
   bool isObserving(const void* observer, const std::string& name) const;
@@ -61,7 +60,8 @@ class NotificationCenter {
 inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 }  // namespace quor::platform

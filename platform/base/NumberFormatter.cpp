@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include <unicode/decimfmt.h>
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -53,7 +53,8 @@ std::optional<std::string> NumberFormatter::formatCurrency(const Decimal& value,
     code[i] = static_cast<char16_t>(c >= 'a' ? c - 'a' + 'A' : c);
   }
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> fmt(icu::NumberFormat::createCurrencyInstance(icu::Locale(localeId.c_str()), status));
+  std::unique_ptr<icu::NumberFormat> fmt(
+      icu::NumberFormat::createCurrencyInstance(icu::Locale(localeId.c_str()), status));
   if (U_FAILURE(status) || !fmt) return std::nullopt;
   fmt->setCurrency(code, status);
   if (U_FAILURE(status)) return std::nullopt;

@@ -111,11 +111,16 @@ plist_t fromJson(const nlohmann::json& v, int depth) {
     return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>(micros - whole * 1e6));
   }
   switch (v.type()) {
-    case nlohmann::json::value_t::boolean: return plist_new_bool(v.get<bool>() ? 1 : 0);
-    case nlohmann::json::value_t::number_integer: return plist_new_uint(static_cast<uint64_t>(v.get<int64_t>()));
-    case nlohmann::json::value_t::number_unsigned: return plist_new_uint(v.get<uint64_t>());
-    case nlohmann::json::value_t::number_float: return plist_new_real(v.get<double>());
-    case nlohmann::json::value_t::string: return plist_new_string(v.get_ref<const std::string&>().c_str());
+    case nlohmann::json::value_t::boolean:
+      return plist_new_bool(v.get<bool>() ? 1 : 0);
+    case nlohmann::json::value_t::number_integer:
+      return plist_new_uint(static_cast<uint64_t>(v.get<int64_t>()));
+    case nlohmann::json::value_t::number_unsigned:
+      return plist_new_uint(v.get<uint64_t>());
+    case nlohmann::json::value_t::number_float:
+      return plist_new_real(v.get<double>());
+    case nlohmann::json::value_t::string:
+      return plist_new_string(v.get_ref<const std::string&>().c_str());
     case nlohmann::json::value_t::array: {
       PlistPtr arr(plist_new_array());
       for (const auto& e : v) {

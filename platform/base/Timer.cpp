@@ -18,7 +18,9 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Acti
 }
 
 Timer::Timer(double interval, bool repeats, Action action)
-    : interval_(interval > kMinimumInterval ? interval : kMinimumInterval), repeats_(repeats), action_(std::move(action)) {}
+    : interval_(interval > kMinimumInterval ? interval : kMinimumInterval),
+      repeats_(repeats),
+      action_(std::move(action)) {}
 
 Timer::~Timer() {
   if (task_) RunLoop::main().cancel(task_);

@@ -182,7 +182,9 @@ void UserDefaults::setInteger(long long value, const std::string& key) { setObje
 void UserDefaults::setDouble(double value, const std::string& key) { setObject(value, key); }
 void UserDefaults::setString(const std::string& value, const std::string& key) { setObject(value, key); }
 void UserDefaults::setData(const std::string& bytes, const std::string& key) { setObject(jsonData(bytes), key); }
-void UserDefaults::setDate(double secondsSince1970, const std::string& key) { setObject(jsonDate(secondsSince1970), key); }
+void UserDefaults::setDate(double secondsSince1970, const std::string& key) {
+  setObject(jsonDate(secondsSince1970), key);
+}
 void UserDefaults::removeObjectForKey(const std::string& key) { setObject(nullptr, key); }
 
 bool UserDefaults::synchronize() {

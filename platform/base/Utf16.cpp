@@ -36,7 +36,8 @@ std::string Utf16::substringFrom(const std::string& text, size_t location) {
 
 std::string Utf16::substringTo(const std::string& text, size_t location) { return substring(text, 0, location); }
 
-std::string Utf16::replaceRange(const std::string& text, size_t location, size_t length, const std::string& replacement) {
+std::string Utf16::replaceRange(const std::string& text, size_t location, size_t length,
+                                const std::string& replacement) {
   auto s = u16(text);
   clamp(static_cast<size_t>(s.length()), location, length);
   s.replace(i32(location), i32(length), u16(replacement));

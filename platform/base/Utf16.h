@@ -15,7 +15,8 @@ class Utf16 {
   static std::string substringFrom(const std::string& text, size_t location);
   static std::string substringTo(const std::string& text, size_t location);
   // `text` with the range (location, length) replaced by `replacement`.
-  static std::string replaceRange(const std::string& text, size_t location, size_t length, const std::string& replacement);
+  static std::string replaceRange(const std::string& text, size_t location, size_t length,
+                                  const std::string& replacement);
 };
 
 }  // namespace quor::platform

@@ -1,10 +1,10 @@
 #include "platform/base/Uuid.h"
 
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstdint>
 #include <random>
+
+#include <openssl/rand.h>
 
 namespace quor::platform {
 

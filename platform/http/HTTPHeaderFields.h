@@ -22,13 +22,16 @@ struct CaseInsensitiveLess {
   }
 
  private:
-  static unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+  static unsigned char lower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+  }
 };
 
 using HTTPHeaderFields = std::map<std::string, std::string, CaseInsensitiveLess>;
 
 // Sets a field (keeping the spelling it was first set with) or, for an absent value, removes it.
-inline void setHeaderField(HTTPHeaderFields& fields, const std::optional<std::string>& value, const std::string& field) {
+inline void setHeaderField(HTTPHeaderFields& fields, const std::optional<std::string>& value,
+                           const std::string& field) {
   if (!value) {
     fields.erase(field);
     return;

@@ -124,9 +124,9 @@ std::optional<URLRequest> HTTPRequestSerializer::requestWithMethod(const std::st
                                                                    std::optional<Error>* error) const {
   if (!web_address::isWebAddress(urlString)) {
     if (error) {
-      *error = Error(kURLErrorDomain, kURLErrorBadURL,
-                     {{kLocalizedDescriptionKey, std::string("unsupported URL")},
-                      {kErrorFailingURLStringKey, urlString}});
+      *error =
+          Error(kURLErrorDomain, kURLErrorBadURL,
+                {{kLocalizedDescriptionKey, std::string("unsupported URL")}, {kErrorFailingURLStringKey, urlString}});
     }
     return std::nullopt;
   }

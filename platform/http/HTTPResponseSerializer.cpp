@@ -23,11 +23,11 @@ bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, c
                           {kHTTPStatusCodeErrorKey, response.statusCode()}});
   }
   if (statusCodes_.count(response.statusCode()) == 0) {
-    Error statusError(kResponseSerializationErrorDomain, kURLErrorBadServerResponse,
-                      {{kLocalizedDescriptionKey,
-                        "Request failed: status code " + std::to_string(response.statusCode())},
-                       {kErrorFailingURLStringKey, response.url()},
-                       {kHTTPStatusCodeErrorKey, response.statusCode()}});
+    Error statusError(
+        kResponseSerializationErrorDomain, kURLErrorBadServerResponse,
+        {{kLocalizedDescriptionKey, "Request failed: status code " + std::to_string(response.statusCode())},
+         {kErrorFailingURLStringKey, response.url()},
+         {kHTTPStatusCodeErrorKey, response.statusCode()}});
     if (contentError) statusError.setUserInfoValue(kUnderlyingErrorKey, *contentError);
     if (error) *error = std::move(statusError);
     return false;
@@ -44,8 +44,8 @@ bool HTTPResponseSerializer::validateForParsing(const HTTPURLResponse& response,
   std::optional<Error> local;
   if (validateResponse(response, data, &local)) return true;
   // A refused content type (alone or under a status failure) means the body is not ours to read.
-  bool contentRefused = local->code() == kURLErrorCannotDecodeContentData ||
-                        local->value<Error>(kUnderlyingErrorKey) != nullptr;
+  bool contentRefused =
+      local->code() == kURLErrorCannotDecodeContentData || local->value<Error>(kUnderlyingErrorKey) != nullptr;
   if (error) *error = std::move(local);
   return !contentRefused;
 }

@@ -1,6 +1,5 @@
 #include "platform/http/HTTPTransport.h"
 
-#include <curl/curl.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <chrono>
 #include <map>
 #include <string_view>
+
+#include <curl/curl.h>
 
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
@@ -41,7 +42,8 @@ double clockNow() { return Clock::current().monotonicTime(); }
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -314,7 +316,8 @@ struct HTTPTransport::Engine {
     transfers.erase(it);
     const std::string& url = t->task->originalRequest().url();
     if (result != CURLE_OK) {
-      Error error = transportError(urlErrorCode(result), url, t->errorText[0] ? t->errorText : curl_easy_strerror(result));
+      Error error =
+          transportError(urlErrorCode(result), url, t->errorText[0] ? t->errorText : curl_easy_strerror(result));
       fail(std::move(t), std::move(error), generation);
       return;
     }
@@ -325,7 +328,8 @@ struct HTTPTransport::Engine {
     auto response = std::make_shared<const HTTPURLResponse>(effective ? std::string(effective) : url, status,
                                                             std::move(t->responseHeaders));
     std::optional<Error> error;
-    ResponseObject body = t->task->responseSerializer()->responseObjectForResponse(*response, std::move(t->data), &error);
+    ResponseObject body =
+        t->task->responseSerializer()->responseObjectForResponse(*response, std::move(t->data), &error);
     // Hand the result over first; recycling the handle can wait.
     post(t->task, std::move(response), std::move(body), std::move(error), generation);
     release(std::move(t));

@@ -28,7 +28,8 @@ ResponseObject JSONResponseSerializer::responseObjectForResponse(const HTTPURLRe
     // A failed status stays the reported failure; otherwise the body itself is the fault.
     if (!local) {
       local = Error(kCocoaErrorDomain, kPropertyListReadCorruptError,
-                    {{kLocalizedDescriptionKey, std::string("The data couldn\u2019t be read because it isn\u2019t in the correct format.")},
+                    {{kLocalizedDescriptionKey,
+                      std::string("The data couldn\u2019t be read because it isn\u2019t in the correct format.")},
                      {kErrorFailingURLStringKey, response.url()}});
     }
     if (error) *error = std::move(local);

@@ -13,7 +13,8 @@ std::shared_ptr<SessionManager> SessionManager::managerWithBaseURL(std::optional
 }
 
 SessionManager::SessionManager(std::optional<std::string> baseURL)
-    : requestSerializer_(HTTPRequestSerializer::serializer()), responseSerializer_(JSONResponseSerializer::serializer()) {
+    : requestSerializer_(HTTPRequestSerializer::serializer()),
+      responseSerializer_(JSONResponseSerializer::serializer()) {
   // A base address with a path gets a final "/" so that relative paths land beneath it.
   if (baseURL && !baseURL->empty()) {
     const std::size_t scheme = baseURL->find("://");
@@ -87,11 +88,10 @@ std::shared_ptr<URLSessionDataTask> SessionManager::startNow(const std::string& 
   return task;
 }
 
-#define QUOR_HTTP_VERB(NAME)                                                                                  \
-  std::shared_ptr<URLSessionDataTask> SessionManager::NAME(const std::string& urlString,                      \
-                                                           const nlohmann::json& parameters,                  \
-                                                           SuccessBlock success, FailureBlock failure) {      \
-    return startNow(#NAME, urlString, parameters, std::move(success), std::move(failure));                    \
+#define QUOR_HTTP_VERB(NAME)                                                                                        \
+  std::shared_ptr<URLSessionDataTask> SessionManager::NAME(                                                         \
+      const std::string& urlString, const nlohmann::json& parameters, SuccessBlock success, FailureBlock failure) { \
+    return startNow(#NAME, urlString, parameters, std::move(success), std::move(failure));                          \
   }
 QUOR_HTTP_VERB(GET)
 QUOR_HTTP_VERB(HEAD)

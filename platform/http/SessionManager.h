@@ -25,12 +25,13 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
  public:
   // Called with the request as created, the reply head and the parsed body (none for an empty
   // reply).
-  using SuccessBlock = std::function<void(const URLRequest& request, const std::shared_ptr<const HTTPURLResponse>& response,
-                                          const ResponseObject& body)>;
+  using SuccessBlock = std::function<void(
+      const URLRequest& request, const std::shared_ptr<const HTTPURLResponse>& response, const ResponseObject& body)>;
   // As above plus the error. No reply head after a transport failure; the body is the failed
   // reply's, when the parser could read it.
-  using FailureBlock = std::function<void(const URLRequest& request, const std::shared_ptr<const HTTPURLResponse>& response,
-                                          const Error& error, const ResponseObject& body)>;
+  using FailureBlock =
+      std::function<void(const URLRequest& request, const std::shared_ptr<const HTTPURLResponse>& response,
+                         const Error& error, const ResponseObject& body)>;
 
   static std::shared_ptr<SessionManager> manager();
   static std::shared_ptr<SessionManager> managerWithBaseURL(std::optional<std::string> baseURL);
@@ -51,9 +52,9 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
 
   // A suspended task for a request built elsewhere; `parser` (null: this manager's parser)
   // reads this request's reply alone.
-  std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(const URLRequest& request,
-                                                          URLSessionDataTask::CompletionHandler completion,
-                                                          std::shared_ptr<const HTTPResponseSerializer> parser = nullptr);
+  std::shared_ptr<URLSessionDataTask> dataTaskWithRequest(
+      const URLRequest& request, URLSessionDataTask::CompletionHandler completion,
+      std::shared_ptr<const HTTPResponseSerializer> parser = nullptr);
 
   // A suspended task: the request encoder builds method, resolved address and parameters (a
   // JSON object, or null for none); exactly one of the blocks runs. A request that cannot be

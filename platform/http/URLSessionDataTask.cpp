@@ -70,8 +70,9 @@ void URLSessionDataTask::cancel() {
   }
   if (was == State::Running) HTTPTransport::shared().cancel(id_);
   // Whichever comes first, the transfer's end or this, is the one reported.
-  finishLater(Error(kURLErrorDomain, kURLErrorCancelled,
-                    {{kLocalizedDescriptionKey, std::string("cancelled")}, {kErrorFailingURLStringKey, request_.url()}}));
+  finishLater(
+      Error(kURLErrorDomain, kURLErrorCancelled,
+            {{kLocalizedDescriptionKey, std::string("cancelled")}, {kErrorFailingURLStringKey, request_.url()}}));
 }
 
 void URLSessionDataTask::finishLater(Error error) {

@@ -44,8 +44,7 @@ class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTas
   void cancel();
 
   // The transfer's end, on the main thread (the transport calls it).
-  void finish(std::shared_ptr<const HTTPURLResponse> response, const ResponseObject& body,
-              std::optional<Error> error);
+  void finish(std::shared_ptr<const HTTPURLResponse> response, const ResponseObject& body, std::optional<Error> error);
 
  private:
   void finishLater(Error error);

@@ -1,12 +1,12 @@
 #include "platform/http/WebAddress.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <list>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include <curl/curl.h>
 
 namespace quor::platform::web_address {
 

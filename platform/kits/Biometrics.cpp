@@ -10,13 +10,27 @@ AuthenticationError errorFor(int code) {
   AuthenticationError e;
   e.code = code;
   switch (code) {
-    case kAuthenticationErrorBiometryNotAvailable: e.description = "Biometry is not available on this device."; break;
-    case kAuthenticationErrorBiometryNotEnrolled: e.description = "No identities are enrolled."; break;
-    case kAuthenticationErrorUserCancel: e.description = "Canceled by user."; break;
-    case kAuthenticationErrorUserFallback: e.description = "Fallback authentication mechanism selected."; break;
-    case kAuthenticationErrorAuthenticationFailed: e.description = "Application retry limit exceeded."; break;
-    case kAuthenticationErrorBiometryLockout: e.description = "Biometry is locked out."; break;
-    default: e.description = "Authentication failed."; break;
+    case kAuthenticationErrorBiometryNotAvailable:
+      e.description = "Biometry is not available on this device.";
+      break;
+    case kAuthenticationErrorBiometryNotEnrolled:
+      e.description = "No identities are enrolled.";
+      break;
+    case kAuthenticationErrorUserCancel:
+      e.description = "Canceled by user.";
+      break;
+    case kAuthenticationErrorUserFallback:
+      e.description = "Fallback authentication mechanism selected.";
+      break;
+    case kAuthenticationErrorAuthenticationFailed:
+      e.description = "Application retry limit exceeded.";
+      break;
+    case kAuthenticationErrorBiometryLockout:
+      e.description = "Biometry is locked out.";
+      break;
+    default:
+      e.description = "Authentication failed.";
+      break;
   }
   return e;
 }
@@ -77,7 +91,7 @@ void Biometrics::reset() {
 bool AuthenticationContext::canEvaluatePolicy(AuthenticationPolicy policy, AuthenticationError* error) const {
   (void)policy;
   auto& b = Biometrics::shared();
-  int code = !b.isAvailable() ? kAuthenticationErrorBiometryNotAvailable
+  int code = !b.isAvailable()  ? kAuthenticationErrorBiometryNotAvailable
              : !b.isEnrolled() ? kAuthenticationErrorBiometryNotEnrolled
                                : 0;
   if (code != 0 && error) *error = errorFor(code);

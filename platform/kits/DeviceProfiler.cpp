@@ -129,9 +129,8 @@ void DeviceProfiler::doProfileRequest(Completion completion) {
     DispatchQueue::global().async(std::move(deliver));
   } else {
     // The wait is on the process clock; the answer itself still comes from a background thread.
-    RunLoop::main().schedule(delay, [deliver = std::move(deliver)]() mutable {
-      DispatchQueue::global().async(std::move(deliver));
-    });
+    RunLoop::main().schedule(
+        delay, [deliver = std::move(deliver)]() mutable { DispatchQueue::global().async(std::move(deliver)); });
   }
 }
 

@@ -3,7 +3,11 @@
 namespace quor::platform {
 
 enum class LocationAuthorizationStatus {
-  NotDetermined = 0, Restricted = 1, Denied = 2, AuthorizedAlways = 3, AuthorizedWhenInUse = 4
+  NotDetermined = 0,
+  Restricted = 1,
+  Denied = 2,
+  AuthorizedAlways = 3,
+  AuthorizedWhenInUse = 4
 };
 
 // The platform's three-kilometre accuracy, in metres.

@@ -15,8 +15,8 @@ enum class AccessibilityNotification { ScreenChanged, LayoutChanged, Announcemen
 // One posted accessibility notification.
 struct AccessibilityPost {
   AccessibilityNotification kind;
-  std::string announcement;      // for announcements
-  std::weak_ptr<View> element;   // the element to focus, if any
+  std::string announcement;     // for announcements
+  std::weak_ptr<View> element;  // the element to focus, if any
   std::string elementDescription;
 };
 

@@ -57,7 +57,9 @@ void Application::willEnterForeground() {
   NotificationCenter::defaultCenter().post(kApplicationWillEnterForegroundNotification, this);
 }
 
-void Application::willTerminate() { NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification, this); }
+void Application::willTerminate() {
+  NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification, this);
+}
 
 BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
   auto id = nextTask_++;

@@ -16,12 +16,26 @@ BarButtonItem::BarButtonItem(std::shared_ptr<View> customView) : customView_(std
 BarButtonItem::BarButtonItem(SystemItem systemItem, const void* target, Action action)
     : systemItem_(systemItem), target_(target), action_(std::move(action)) {
   switch (systemItem) {
-    case SystemItem::Done: title_ = "Done"; style_ = Style::Done; break;
-    case SystemItem::Cancel: title_ = "Cancel"; break;
-    case SystemItem::Edit: title_ = "Edit"; break;
-    case SystemItem::Save: title_ = "Save"; style_ = Style::Done; break;
-    case SystemItem::Add: title_ = "+"; break;
-    default: isAccessibilityElement_ = false; break;
+    case SystemItem::Done:
+      title_ = "Done";
+      style_ = Style::Done;
+      break;
+    case SystemItem::Cancel:
+      title_ = "Cancel";
+      break;
+    case SystemItem::Edit:
+      title_ = "Edit";
+      break;
+    case SystemItem::Save:
+      title_ = "Save";
+      style_ = Style::Done;
+      break;
+    case SystemItem::Add:
+      title_ = "+";
+      break;
+    default:
+      isAccessibilityElement_ = false;
+      break;
   }
 }
 

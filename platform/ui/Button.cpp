@@ -11,9 +11,9 @@ namespace quor::platform {
 namespace {
 const std::map<std::string, ControlState>& stateNames() {
   static const std::map<std::string, ControlState> names = {{"normal", kControlStateNormal},
-                                                             {"highlighted", kControlStateHighlighted},
-                                                             {"disabled", kControlStateDisabled},
-                                                             {"selected", kControlStateSelected}};
+                                                            {"highlighted", kControlStateHighlighted},
+                                                            {"disabled", kControlStateDisabled},
+                                                            {"selected", kControlStateSelected}};
   return names;
 }
 }  // namespace
@@ -136,7 +136,9 @@ std::string Button::accessibilityLabel() const {
   return currentTitle();
 }
 
-AccessibilityTraits Button::accessibilityTraits() const { return Control::accessibilityTraits() | kAccessibilityTraitButton; }
+AccessibilityTraits Button::accessibilityTraits() const {
+  return Control::accessibilityTraits() | kAccessibilityTraitButton;
+}
 
 void Button::applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) {
   Control::applyLayoutProperties(node, context);

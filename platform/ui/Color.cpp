@@ -17,10 +17,10 @@ Color Color::colorWithPatternImage(std::shared_ptr<const Image> image) {
 
 Color Color::fromString(const std::string& text) {
   static const std::map<std::string, Color> named = {
-      {"white", whiteColor()},        {"black", blackColor()},          {"clear", clearColor()},
-      {"red", redColor()},            {"green", rgba(0, 1, 0)},         {"blue", rgba(0, 0, 1)},
-      {"gray", grayColor()},          {"darkGray", darkGrayColor()},    {"lightGray", lightGrayColor()},
-      {"yellow", rgba(1, 1, 0)},      {"orange", rgba(1, 0.5, 0)},
+      {"white", whiteColor()},   {"black", blackColor()},       {"clear", clearColor()},
+      {"red", redColor()},       {"green", rgba(0, 1, 0)},      {"blue", rgba(0, 0, 1)},
+      {"gray", grayColor()},     {"darkGray", darkGrayColor()}, {"lightGray", lightGrayColor()},
+      {"yellow", rgba(1, 1, 0)}, {"orange", rgba(1, 0.5, 0)},
   };
   if (auto it = named.find(text); it != named.end()) return it->second;
   if (text.size() == 7 || text.size() == 9) {
@@ -30,7 +30,7 @@ Color Color::fromString(const std::string& text) {
       unsigned x = 0;
       for (std::size_t k = 0; k < 2; ++k) {
         char ch = text[1 + i * 2 + k];
-        int d = (ch >= '0' && ch <= '9') ? ch - '0'
+        int d = (ch >= '0' && ch <= '9')   ? ch - '0'
                 : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
                 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
                                            : -1;

@@ -13,10 +13,21 @@ namespace quor::platform {
 namespace {
 
 const std::set<std::string>& systemNames() {
-  static const std::set<std::string> names = {
-      "System", "System-Bold", "Helvetica", "Helvetica-Bold", "HelveticaNeue", "HelveticaNeue-Bold",
-      "HelveticaNeue-Medium", "HelveticaNeue-Light", "Arial", "Arial-BoldMT", "ArialMT", "Courier",
-      "Georgia", "Menlo-Regular", "TimesNewRomanPSMT"};
+  static const std::set<std::string> names = {"System",
+                                              "System-Bold",
+                                              "Helvetica",
+                                              "Helvetica-Bold",
+                                              "HelveticaNeue",
+                                              "HelveticaNeue-Bold",
+                                              "HelveticaNeue-Medium",
+                                              "HelveticaNeue-Light",
+                                              "Arial",
+                                              "Arial-BoldMT",
+                                              "ArialMT",
+                                              "Courier",
+                                              "Georgia",
+                                              "Menlo-Regular",
+                                              "TimesNewRomanPSMT"};
   return names;
 }
 

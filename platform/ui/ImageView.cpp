@@ -25,8 +25,10 @@ Size ImageView::intrinsicContentSize() const {
 
 void ImageView::applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) {
   View::applyLayoutProperties(node, context);
-  if (auto img = LayoutContext::image(node, "image")) setImage(img);
-  else if (auto name = LayoutContext::string(node, "image")) context.warn("missing image " + *name);
+  if (auto img = LayoutContext::image(node, "image"))
+    setImage(img);
+  else if (auto name = LayoutContext::string(node, "image"))
+    context.warn("missing image " + *name);
 }
 
 void ImageView::describeAttributes(std::vector<std::string>& out) const {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/LayoutContext.h"
 #include "platform/base/Utf16.h"
+#include "platform/ui/LayoutContext.h"
 
 namespace quor::platform {
 
@@ -93,7 +93,8 @@ void Label::describeAttributes(std::vector<std::string>& out) const {
   for (const auto& run : attributed_.runs()) {
     if (run.attributes.underlineStyle.value_or(0) != 0)
       out.push_back("underlined=" + quoted(Utf16::substring(text(), run.range.location, run.range.length)));
-    if (run.attributes.link) out.push_back("link=" + quoted(Utf16::substring(text(), run.range.location, run.range.length)));
+    if (run.attributes.link)
+      out.push_back("link=" + quoted(Utf16::substring(text(), run.range.location, run.range.length)));
   }
   if (!enabled_) out.push_back("disabled");
 }

@@ -7,7 +7,9 @@ namespace quor::platform {
 LayoutBinder::LayoutBinder(std::weak_ptr<LayoutOwner> owner, std::map<std::string, std::shared_ptr<View>> views,
                            std::map<std::string, std::shared_ptr<LayoutConstraint>> constraints,
                            std::map<std::string, std::shared_ptr<GestureRecognizer>> recognizers)
-    : owner_(std::move(owner)), views_(std::move(views)), constraints_(std::move(constraints)),
+    : owner_(std::move(owner)),
+      views_(std::move(views)),
+      constraints_(std::move(constraints)),
       recognizers_(std::move(recognizers)) {}
 
 LayoutBinder::Handler LayoutBinder::guarded(Handler handler) const {

@@ -10,9 +10,9 @@ namespace {
 const std::map<std::string, LayoutConstraint::Attribute>& names() {
   using A = LayoutConstraint::Attribute;
   static const std::map<std::string, A> table = {
-      {"left", A::Left},         {"right", A::Right},       {"top", A::Top},         {"bottom", A::Bottom},
-      {"leading", A::Leading},   {"trailing", A::Trailing}, {"width", A::Width},     {"height", A::Height},
-      {"centerX", A::CenterX},   {"centerY", A::CenterY}};
+      {"left", A::Left},       {"right", A::Right},       {"top", A::Top},     {"bottom", A::Bottom},
+      {"leading", A::Leading}, {"trailing", A::Trailing}, {"width", A::Width}, {"height", A::Height},
+      {"centerX", A::CenterX}, {"centerY", A::CenterY}};
   return table;
 }
 }  // namespace
@@ -22,8 +22,7 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::constraintWithItem(const std
                                                                        const std::shared_ptr<View>& second,
                                                                        Attribute secondAttribute, double multiplier,
                                                                        double constant) {
-  return std::make_shared<LayoutConstraint>(first, attribute, relation, second, secondAttribute, multiplier,
-                                            constant);
+  return std::make_shared<LayoutConstraint>(first, attribute, relation, second, secondAttribute, multiplier, constant);
 }
 
 LayoutConstraint::Attribute LayoutConstraint::attributeNamed(const std::string& name) {

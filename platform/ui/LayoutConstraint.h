@@ -40,8 +40,13 @@ class LayoutConstraint {
   LayoutConstraint() = default;
   LayoutConstraint(std::weak_ptr<View> first, Attribute a, Relation r, std::weak_ptr<View> second, Attribute b,
                    double multiplier, double constant)
-      : first_(std::move(first)), second_(std::move(second)), firstAttribute_(a), secondAttribute_(b), relation_(r),
-        multiplier_(multiplier), constant_(constant) {}
+      : first_(std::move(first)),
+        second_(std::move(second)),
+        firstAttribute_(a),
+        secondAttribute_(b),
+        relation_(r),
+        multiplier_(multiplier),
+        constant_(constant) {}
 
  private:
   std::weak_ptr<View> first_, second_;

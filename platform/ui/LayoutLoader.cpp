@@ -22,16 +22,15 @@ namespace {
 using json = nlohmann::json;
 
 const std::map<std::string, ControlEvents>& eventNames() {
-  static const std::map<std::string, ControlEvents> names = {
-      {"touchDown", kControlEventTouchDown},
-      {"touchUpInside", kControlEventTouchUpInside},
-      {"touchUpOutside", kControlEventTouchUpOutside},
-      {"touchCancel", kControlEventTouchCancel},
-      {"valueChanged", kControlEventValueChanged},
-      {"editingDidBegin", kControlEventEditingDidBegin},
-      {"editingChanged", kControlEventEditingChanged},
-      {"editingDidEnd", kControlEventEditingDidEnd},
-      {"editingDidEndOnExit", kControlEventEditingDidEndOnExit}};
+  static const std::map<std::string, ControlEvents> names = {{"touchDown", kControlEventTouchDown},
+                                                             {"touchUpInside", kControlEventTouchUpInside},
+                                                             {"touchUpOutside", kControlEventTouchUpOutside},
+                                                             {"touchCancel", kControlEventTouchCancel},
+                                                             {"valueChanged", kControlEventValueChanged},
+                                                             {"editingDidBegin", kControlEventEditingDidBegin},
+                                                             {"editingChanged", kControlEventEditingChanged},
+                                                             {"editingDidEnd", kControlEventEditingDidEnd},
+                                                             {"editingDidEndOnExit", kControlEventEditingDidEndOnExit}};
   return names;
 }
 
@@ -183,7 +182,8 @@ class Builder {
       }
       auto h = *handler;
       if (a.control) {
-        a.control->addTarget(target, [h](Control& c) { h(&c, nullptr); }, a.events, a.name);
+        a.control->addTarget(
+            target, [h](Control& c) { h(&c, nullptr); }, a.events, a.name);
       } else if (a.recognizer) {
         a.recognizer->addTarget(target, [h](GestureRecognizer& g) { h(nullptr, &g); });
       }

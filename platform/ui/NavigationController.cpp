@@ -27,7 +27,8 @@ class NavigationContainerView : public View {
 
 }  // namespace
 
-NavigationController::NavigationController(BarFactory navigationBarClass) : barFactory_(std::move(navigationBarClass)) {}
+NavigationController::NavigationController(BarFactory navigationBarClass)
+    : barFactory_(std::move(navigationBarClass)) {}
 
 std::shared_ptr<NavigationController> NavigationController::withRootViewController(
     const std::shared_ptr<ViewController>& root) {
@@ -139,8 +140,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   });
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
-                                              bool animated) {
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
   finishPendingTransitions();
   std::vector<std::shared_ptr<ViewController>> list;
   for (auto& c : controllers)

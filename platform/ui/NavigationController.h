@@ -70,8 +70,8 @@ class NavigationController : public ViewController {
   std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
 
  private:
-  void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                  bool animated, std::vector<std::shared_ptr<ViewController>> removed);
+  void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool animated,
+                  std::vector<std::shared_ptr<ViewController>> removed);
   void syncBarItems();
   void relayout();
 

@@ -35,9 +35,9 @@ class Observable {
     if (handler) observers_.emplace_back(observer, std::move(handler));
   }
   void removeObserver(const void* observer) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                    [&](const auto& o) { return o.first == observer; }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [&](const auto& o) { return o.first == observer; }),
+        observers_.end());
   }
   std::size_t observerCount() const { return observers_.size(); }
 

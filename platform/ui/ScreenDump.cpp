@@ -48,14 +48,22 @@ void dumpView(std::ostringstream& out, const std::shared_ptr<View>& view, int in
 
 std::string presentationName(ModalPresentationStyle s) {
   switch (s) {
-    case ModalPresentationStyle::FullScreen: return "full-screen";
-    case ModalPresentationStyle::PageSheet: return "page-sheet";
-    case ModalPresentationStyle::FormSheet: return "form-sheet";
-    case ModalPresentationStyle::CurrentContext: return "current-context";
-    case ModalPresentationStyle::Custom: return "custom";
-    case ModalPresentationStyle::OverFullScreen: return "over-full-screen";
-    case ModalPresentationStyle::OverCurrentContext: return "over-current-context";
-    case ModalPresentationStyle::Popover: return "popover";
+    case ModalPresentationStyle::FullScreen:
+      return "full-screen";
+    case ModalPresentationStyle::PageSheet:
+      return "page-sheet";
+    case ModalPresentationStyle::FormSheet:
+      return "form-sheet";
+    case ModalPresentationStyle::CurrentContext:
+      return "current-context";
+    case ModalPresentationStyle::Custom:
+      return "custom";
+    case ModalPresentationStyle::OverFullScreen:
+      return "over-full-screen";
+    case ModalPresentationStyle::OverCurrentContext:
+      return "over-current-context";
+    case ModalPresentationStyle::Popover:
+      return "popover";
   }
   return "full-screen";
 }
@@ -216,10 +224,18 @@ std::string ScreenDump::describe() {
     out << "accessibility:\n";
     for (auto& p : log) {
       switch (p.kind) {
-        case AccessibilityNotification::Announcement: out << "  announcement " << quote(p.announcement); break;
-        case AccessibilityNotification::ScreenChanged: out << "  screen-changed"; break;
-        case AccessibilityNotification::LayoutChanged: out << "  layout-changed"; break;
-        case AccessibilityNotification::PageScrolled: out << "  page-scrolled"; break;
+        case AccessibilityNotification::Announcement:
+          out << "  announcement " << quote(p.announcement);
+          break;
+        case AccessibilityNotification::ScreenChanged:
+          out << "  screen-changed";
+          break;
+        case AccessibilityNotification::LayoutChanged:
+          out << "  layout-changed";
+          break;
+        case AccessibilityNotification::PageScrolled:
+          out << "  page-scrolled";
+          break;
       }
       if (!p.elementDescription.empty()) out << " " << p.elementDescription;
       out << "\n";

@@ -31,7 +31,8 @@ bool SegmentedControl::chooseSegmentAtIndex(long index) {
 void SegmentedControl::describeAttributes(std::vector<std::string>& out) const {
   Control::describeAttributes(out);
   for (long i = 0; i < numberOfSegments(); ++i) {
-    out.push_back("\"" + titles_[static_cast<std::size_t>(i)] + "\"" + (enabled_[static_cast<std::size_t>(i)] ? "" : " disabled"));
+    out.push_back("\"" + titles_[static_cast<std::size_t>(i)] + "\"" +
+                  (enabled_[static_cast<std::size_t>(i)] ? "" : " disabled"));
   }
 }
 

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LayoutContext.h"
-#include "platform/base/Utf16.h"
 
 namespace quor::platform {
 
@@ -19,17 +19,28 @@ std::string dots(std::size_t n) {
 
 const char* keyboardTypeName(KeyboardType t) {
   switch (t) {
-    case KeyboardType::Default: return "default";
-    case KeyboardType::ASCIICapable: return "ascii";
-    case KeyboardType::NumbersAndPunctuation: return "numbersAndPunctuation";
-    case KeyboardType::URL: return "url";
-    case KeyboardType::NumberPad: return "numberPad";
-    case KeyboardType::PhonePad: return "phonePad";
-    case KeyboardType::NamePhonePad: return "namePhonePad";
-    case KeyboardType::EmailAddress: return "email";
-    case KeyboardType::DecimalPad: return "decimalPad";
-    case KeyboardType::Twitter: return "twitter";
-    case KeyboardType::WebSearch: return "webSearch";
+    case KeyboardType::Default:
+      return "default";
+    case KeyboardType::ASCIICapable:
+      return "ascii";
+    case KeyboardType::NumbersAndPunctuation:
+      return "numbersAndPunctuation";
+    case KeyboardType::URL:
+      return "url";
+    case KeyboardType::NumberPad:
+      return "numberPad";
+    case KeyboardType::PhonePad:
+      return "phonePad";
+    case KeyboardType::NamePhonePad:
+      return "namePhonePad";
+    case KeyboardType::EmailAddress:
+      return "email";
+    case KeyboardType::DecimalPad:
+      return "decimalPad";
+    case KeyboardType::Twitter:
+      return "twitter";
+    case KeyboardType::WebSearch:
+      return "webSearch";
   }
   return "default";
 }
@@ -44,8 +55,9 @@ std::optional<KeyboardType> keyboardTypeNamed(const std::string& name) {
 
 std::optional<ReturnKeyType> returnKeyNamed(const std::string& name) {
   static const std::map<std::string, ReturnKeyType> names = {
-      {"default", ReturnKeyType::Default}, {"go", ReturnKeyType::Go},       {"next", ReturnKeyType::Next},
-      {"search", ReturnKeyType::Search},   {"send", ReturnKeyType::Send},   {"done", ReturnKeyType::Done},
+      {"default", ReturnKeyType::Default}, {"go", ReturnKeyType::Go},
+      {"next", ReturnKeyType::Next},       {"search", ReturnKeyType::Search},
+      {"send", ReturnKeyType::Send},       {"done", ReturnKeyType::Done},
       {"join", ReturnKeyType::Join},       {"continue", ReturnKeyType::Continue}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
@@ -216,12 +228,16 @@ void TextField::applyLayoutProperties(const nlohmann::json& node, const LayoutCo
   if (auto v = C::color(node, "textColor")) setTextColor(*v);
   if (auto v = C::boolean(node, "secureTextEntry")) setSecureTextEntry(*v);
   if (auto v = C::string(node, "keyboardType")) {
-    if (auto t = keyboardTypeNamed(*v)) setKeyboardType(*t);
-    else context.warn("unknown keyboard type " + *v);
+    if (auto t = keyboardTypeNamed(*v))
+      setKeyboardType(*t);
+    else
+      context.warn("unknown keyboard type " + *v);
   }
   if (auto v = C::string(node, "returnKeyType")) {
-    if (auto t = returnKeyNamed(*v)) setReturnKeyType(*t);
-    else context.warn("unknown return key type " + *v);
+    if (auto t = returnKeyNamed(*v))
+      setReturnKeyType(*t);
+    else
+      context.warn("unknown return key type " + *v);
   }
   if (auto v = C::number(node, "autocapitalizationType"))
     setAutocapitalizationType(static_cast<AutocapitalizationType>(static_cast<int>(*v)));

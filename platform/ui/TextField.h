@@ -14,10 +14,32 @@
 namespace quor::platform {
 
 enum class KeyboardType {
-  Default = 0, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress,
-  DecimalPad, Twitter, WebSearch
+  Default = 0,
+  ASCIICapable,
+  NumbersAndPunctuation,
+  URL,
+  NumberPad,
+  PhonePad,
+  NamePhonePad,
+  EmailAddress,
+  DecimalPad,
+  Twitter,
+  WebSearch
 };
-enum class ReturnKeyType { Default = 0, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
+enum class ReturnKeyType {
+  Default = 0,
+  Go,
+  Google,
+  Join,
+  Next,
+  Route,
+  Search,
+  Send,
+  Yahoo,
+  Done,
+  EmergencyCall,
+  Continue
+};
 enum class AutocapitalizationType { None = 0, Words, Sentences, AllCharacters };
 enum class AutocorrectionType { Default = 0, No, Yes };
 enum class TextBorderStyle { None = 0, Line, Bezel, RoundedRect };

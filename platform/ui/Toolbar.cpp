@@ -5,7 +5,8 @@ namespace quor::platform {
 void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
   (void)animated;
   for (const auto& item : items_)
-    if (item && item->customView() && item->customView()->superview().get() == this) item->customView()->removeFromSuperview();
+    if (item && item->customView() && item->customView()->superview().get() == this)
+      item->customView()->removeFromSuperview();
   items_ = std::move(items);
   for (const auto& item : items_)
     if (item && item->customView()) addSubview(item->customView());

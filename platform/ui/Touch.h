@@ -12,11 +12,11 @@ class View;
 struct Touch {
   enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
 
-  Point windowLocation;          // in the window's (or the root view's) coordinates
-  std::weak_ptr<View> view;      // the hit view
+  Point windowLocation;      // in the window's (or the root view's) coordinates
+  std::weak_ptr<View> view;  // the hit view
   int tapCount = 1;
   Phase phase = Phase::Began;
-  double duration = 0;           // how long the finger stays down
+  double duration = 0;  // how long the finger stays down
 
   // The location in `view`'s coordinates (the root's when null).
   Point locationInView(const View* view) const;

@@ -47,14 +47,22 @@ bool finishedFor(const std::vector<AnimatedView>& views) {
 
 std::string transitionName(AnimationOptions options) {
   switch ((options >> 20) & 7) {
-    case 1: return "flip-from-left";
-    case 2: return "flip-from-right";
-    case 3: return "curl-up";
-    case 4: return "curl-down";
-    case 5: return "cross-dissolve";
-    case 6: return "flip-from-top";
-    case 7: return "flip-from-bottom";
-    default: return "none";
+    case 1:
+      return "flip-from-left";
+    case 2:
+      return "flip-from-right";
+    case 3:
+      return "curl-up";
+    case 4:
+      return "curl-down";
+    case 5:
+      return "cross-dissolve";
+    case 6:
+      return "flip-from-top";
+    case 7:
+      return "flip-from-bottom";
+    default:
+      return "none";
   }
 }
 
@@ -478,10 +486,9 @@ void View::animateWithDuration(double duration, double delay, AnimationOptions o
   tAnimated = outer;
   if (outer) outer->insert(outer->end(), touched.begin(), touched.end());
   if (!completion) return;
-  RunLoop::main().schedule(std::max(0.0, delay) + std::max(0.0, duration),
-                           [touched = std::move(touched), completion = std::move(completion)] {
-                             completion(finishedFor(touched));
-                           });
+  RunLoop::main().schedule(
+      std::max(0.0, delay) + std::max(0.0, duration),
+      [touched = std::move(touched), completion = std::move(completion)] { completion(finishedFor(touched)); });
 }
 
 void View::transitionWithView(const std::shared_ptr<View>& view, double duration, AnimationOptions options,

@@ -54,8 +54,19 @@ struct Layer {
 };
 
 enum class ContentMode {
-  ScaleToFill = 0, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-  TopLeft, TopRight, BottomLeft, BottomRight
+  ScaleToFill = 0,
+  ScaleAspectFit,
+  ScaleAspectFill,
+  Redraw,
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
 };
 
 using AccessibilityTraits = std::uint64_t;
@@ -248,8 +259,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   static void transitionWithView(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
                                  const std::function<void()>& animations, std::function<void(bool)> completion);
   // Replaces `from` by `to` in from's superview.
-  static void transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to,
-                                 double duration, AnimationOptions options, std::function<void(bool)> completion);
+  static void transitionFromView(const std::shared_ptr<View>& from, const std::shared_ptr<View>& to, double duration,
+                                 AnimationOptions options, std::function<void(bool)> completion);
   // The transitions run on this view so far ("flip-from-left 0.75"...), for tests.
   const std::vector<std::string>& transitionLog() const { return transitionLog_; }
 

@@ -17,8 +17,14 @@ class NavigationController;
 class NavigationItem;
 
 enum class ModalPresentationStyle {
-  FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3, Custom = 4, OverFullScreen = 5,
-  OverCurrentContext = 6, Popover = 7
+  FullScreen = 0,
+  PageSheet = 1,
+  FormSheet = 2,
+  CurrentContext = 3,
+  Custom = 4,
+  OverFullScreen = 5,
+  OverCurrentContext = 6,
+  Popover = 7
 };
 enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
 enum class StatusBarStyle { Default = 0, LightContent = 1 };

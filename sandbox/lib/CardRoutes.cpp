@@ -162,8 +162,9 @@ void installCards(Sandbox& sandbox) {
                 cards.erase(held);
                 return ok();
               });
-  walletRoute(sandbox, "GET", "/cardMetadataSvc/cardBins",
-              [](auto&) { return ok({{"cardBins", json::array({{{"eloBins", json::array({438935, 457631})}}})}}); });
+  walletRoute(sandbox, "GET", "/cardMetadataSvc/cardBins", [](auto&) {
+    return ok({{"cardBins", json::array({{{"eloBins", json::array({438935, 457631})}}})}});
+  });
 
   walletRoute(sandbox, "POST", "/wallet-services-web/account/ARMGUID/address", [](Sandbox::RouteContext& c) {
     const json body = c.request.jsonBody();

@@ -72,11 +72,16 @@ void installConfiguration(Sandbox& sandbox) {
     }
     int status = merchant.value("status", 100);
     switch (status) {
-      case 101: return failure(400, "QMG-00400", "Bad merchant request");
-      case 102: return failure(401, "QMG-00401", "Merchant not authorised");
-      case 104: return failure(500, "QMG-00500", "Merchant service failure");
-      case 105: return failure(503, "QMG-00503", "Merchant service unavailable");
-      default: break;
+      case 101:
+        return failure(400, "QMG-00400", "Bad merchant request");
+      case 102:
+        return failure(401, "QMG-00401", "Merchant not authorised");
+      case 104:
+        return failure(500, "QMG-00500", "Merchant service failure");
+      case 105:
+        return failure(503, "QMG-00503", "Merchant service unavailable");
+      default:
+        break;
     }
     return SandboxReply::json(
         {{"merchantStatus", status == 100 ? "ACTIVE" : "INACTIVE"}, {"merchantConfig", merchantConfig(c, merchant)}});

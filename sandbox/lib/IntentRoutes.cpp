@@ -119,19 +119,21 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
     const json setup = request.value("merchantConfig", json::object()).value("threeDSSetup", json::object());
     if (setup.value("threeDSActive", "") == "true") {
       intent["status"] = "CHALLENGED";
-      return SandboxReply::json({{"intentId", id},
-                                 {"threeDSRequired", true},
-                                 {"threeDSData", {{"acsURL", c.sandbox.baseURL() + "/acs"}, {"payload", "pareq-" + id}}}});
+      return SandboxReply::json(
+          {{"intentId", id},
+           {"threeDSRequired", true},
+           {"threeDSData", {{"acsURL", c.sandbox.baseURL() + "/acs"}, {"payload", "pareq-" + id}}}});
     }
   }
 
   intent["status"] = "UPDATED";
-  json body = {{"intentId", id},
-               {"threeDSRequired", false},
-               {"encKey", "enc-key-" + id},
-               {"encPaymentData", "enc-data-" + id},
-               {"partialPaymentInstrument",
-                {{"id", card.value("id", "")}, {"brand", card.value("brand", "")}, {"lastFour", card.value("lastFour", "")}}}};
+  json body = {
+      {"intentId", id},
+      {"threeDSRequired", false},
+      {"encKey", "enc-key-" + id},
+      {"encPaymentData", "enc-data-" + id},
+      {"partialPaymentInstrument",
+       {{"id", card.value("id", "")}, {"brand", card.value("brand", "")}, {"lastFour", card.value("lastFour", "")}}}};
   if (address.is_object()) body["partialShippingAddress"] = address;
   return SandboxReply::json(body);
 }

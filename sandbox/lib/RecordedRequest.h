@@ -13,9 +13,9 @@ namespace quor::sandbox {
 // One request as the sandbox received it, for tests to assert on exactly what was sent.
 struct RecordedRequest {
   std::string method;
-  std::string path;   // decoded, without the query
-  std::string target;  // the request target exactly as sent (path and query, still encoded)
-  std::string query;  // the raw query text (without "?"), empty when none
+  std::string path;                                // decoded, without the query
+  std::string target;                              // the request target exactly as sent (path and query, still encoded)
+  std::string query;                               // the raw query text (without "?"), empty when none
   std::multimap<std::string, std::string> params;  // decoded query parameters
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;

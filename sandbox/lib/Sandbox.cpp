@@ -1,7 +1,6 @@
 #include "sandbox/lib/Sandbox.h"
 
 #include <httplib.h>
-
 #include <sys/socket.h>
 
 #include <chrono>

@@ -34,7 +34,7 @@ class Sandbox {
     int port = 0;                 // 0 picks a free port
     std::string certificateFile;  // both set: serve HTTPS with this certificate and key
     std::string privateKeyFile;
-    std::string fixturesDir;      // empty: the fixtures of the source tree
+    std::string fixturesDir;  // empty: the fixtures of the source tree
   };
 
   // What a route handler is given: the request, the route pattern's capture groups (the whole

@@ -1,13 +1,13 @@
 #include "sandbox/lib/SelfSignedCertificate.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 
 namespace quor::sandbox {
 
@@ -41,7 +41,8 @@ std::optional<SelfSignedCertificate> SelfSignedCertificate::generate(const std::
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("quor sandbox"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("quor sandbox"), -1, -1,
+                             0);
   X509_set_issuer_name(cert.get(), name);
   if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
       !addExtension(cert.get(), NID_subject_key_identifier, "hash") ||
@@ -62,7 +63,8 @@ std::optional<SelfSignedCertificate> SelfSignedCertificate::generate(const std::
     std::unique_ptr<FILE, Deleter> f(std::fopen(out.privateKeyFile.c_str(), "wb"));
     if (!f || PEM_write_PrivateKey(f.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) return std::nullopt;
   }
-  std::filesystem::permissions(out.privateKeyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+  std::filesystem::permissions(out.privateKeyFile,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::replace, ec);
   return out;
 }

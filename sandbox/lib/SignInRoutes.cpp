@@ -49,7 +49,8 @@ SandboxReply tokenError(int status, const std::string& reason, const std::string
 }
 
 SandboxReply statusError(int status, const std::string& code) {
-  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}}, status);
+  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}},
+                            status);
 }
 
 json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
@@ -68,7 +69,6 @@ json tokenBag(json& c, const std::string& userName, const std::string& scope, bo
   }
   return bag;
 }
-
 
 // What a customer's sign-in opens on: success, a challenge or new terms.
 json signInAnswer(json& c, const std::string& userName, const json& account, bool withRefresh) {
@@ -259,19 +259,19 @@ void installSignIn(Sandbox& sandbox) {
 
   // The answer check outside the token flow: it opens a server session.
   route(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
-                [](Sandbox::RouteContext& ctx) {
-                  json& c = credentials(ctx.state);
-                  const json body = ctx.request.jsonBody();
-                  const std::string token = body.is_object() ? textOf(body, "smChallengeToken") : "";
-                  if (!c["issued"]["challenges"].contains(token)) return statusError(403, "QMG-00208");
-                  if (!answersRight(c, body.value("answerList", json::array()))) return statusError(403, "QMG-00207");
-                  c["issued"]["challenges"].erase(token);
-                  const std::string session = freshSessionToken(ctx.state);
-                  SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
-                  reply.withHeader("q-token", session);
-                  reply.withHeader("Q-TOKEN.EXPIRES-IN", std::to_string(c["settings"].value("serverSessionLength", 600)));
-                  return reply;
-                });
+        [](Sandbox::RouteContext& ctx) {
+          json& c = credentials(ctx.state);
+          const json body = ctx.request.jsonBody();
+          const std::string token = body.is_object() ? textOf(body, "smChallengeToken") : "";
+          if (!c["issued"]["challenges"].contains(token)) return statusError(403, "QMG-00208");
+          if (!answersRight(c, body.value("answerList", json::array()))) return statusError(403, "QMG-00207");
+          c["issued"]["challenges"].erase(token);
+          const std::string session = freshSessionToken(ctx.state);
+          SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
+          reply.withHeader("q-token", session);
+          reply.withHeader("Q-TOKEN.EXPIRES-IN", std::to_string(c["settings"].value("serverSessionLength", 600)));
+          return reply;
+        });
 
   // Terms accepted: the token bag of the customer the access token belongs to.
   route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/tnc", [](Sandbox::RouteContext& ctx) {
@@ -321,9 +321,12 @@ void installSignIn(Sandbox& sandbox) {
     if (user.contains("phoneNumber")) userName = textOf(user, "phoneNumber");
     if (userName.empty() || textOf(user, "password").empty()) return statusError(400, "QMG-00303");
     if (c["accounts"].contains(userName)) return statusError(409, "QMG-00300");
-    c["accounts"][userName] = json{{"password", user["password"]}, {"signIn", "LOGIN_SUCCESS"},
-                                   {"firstName", textOf(user, "firstName")}, {"lastName", textOf(user, "lastName")},
-                                   {"locale", textOf(user, "languageCode").empty() ? "en-US" : textOf(user, "languageCode")}};
+    c["accounts"][userName] =
+        json{{"password", user["password"]},
+             {"signIn", "LOGIN_SUCCESS"},
+             {"firstName", textOf(user, "firstName")},
+             {"lastName", textOf(user, "lastName")},
+             {"locale", textOf(user, "languageCode").empty() ? "en-US" : textOf(user, "languageCode")}};
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -340,16 +343,18 @@ void installSignIn(Sandbox& sandbox) {
   });
 
   route(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/([^/]+)/country/([^/]+)/language/([^/]+)",
-                [](Sandbox::RouteContext& ctx) {
-                  json& c = credentials(ctx.state);
-                  json reply = c.contains("terms") ? c["terms"] : json{{"TC", json::array()}};
-                  reply["service"] = ctx.captures[1];
-                  reply["country"] = ctx.captures[2];
-                  reply["language"] = ctx.captures[3];
-                  return SandboxReply::json(reply);
-                });
+        [](Sandbox::RouteContext& ctx) {
+          json& c = credentials(ctx.state);
+          json reply = c.contains("terms") ? c["terms"] : json{{"TC", json::array()}};
+          reply["service"] = ctx.captures[1];
+          reply["country"] = ctx.captures[2];
+          reply["language"] = ctx.captures[3];
+          return SandboxReply::json(reply);
+        });
   route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
-                [](Sandbox::RouteContext&) { return SandboxReply::json(json{{"responseStatus", okStatus()}}); });
+        [](Sandbox::RouteContext&) {
+          return SandboxReply::json(json{{"responseStatus", okStatus()}});
+        });
 
   // The reset-link e-mail and the reset code request share this path.
   route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {

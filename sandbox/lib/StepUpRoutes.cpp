@@ -3,12 +3,13 @@
 // live in the state under "oneTimeCodes" ("reset" and "stepUp", by user name) so tests can read
 // them; a code wrongly typed "codeAttempts" times (a setting, default 3) is void, and in the
 // step-up flow it also locks the account.
+#include "sandbox/lib/StepUpRoutes.h"
+
 #include <cstdio>
 #include <string>
 
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
-#include "sandbox/lib/StepUpRoutes.h"
 
 namespace quor::sandbox::routes {
 
@@ -59,7 +60,8 @@ int allowedAttempts(json& c) { return c["settings"].value("codeAttempts", 3); }
 int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
 
 SandboxReply statusError(int status, const std::string& code) {
-  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}}, status);
+  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}},
+                            status);
 }
 
 json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
@@ -77,8 +79,11 @@ json tokenBag(json& c, const std::string& userName) {
   const std::string refresh = "rt-" + std::to_string(nextCounter(c));
   c["issued"]["access"][access] = userName;
   c["issued"]["refresh"][refresh] = userName;
-  json bag = {{"access_token", access}, {"refresh_token", refresh}, {"token_type", "Bearer"},
-              {"scope", kFullScope},    {"deviceID", "sandbox-device"}};
+  json bag = {{"access_token", access},
+              {"refresh_token", refresh},
+              {"token_type", "Bearer"},
+              {"scope", kFullScope},
+              {"deviceID", "sandbox-device"}};
   const json& expires = c["settings"]["accessTokenExpiresIn"];
   if (!expires.is_null()) bag["expires_in"] = expires;
   return bag;

@@ -88,23 +88,29 @@ void installWallet(Sandbox& sandbox) {
     return ok({{"lookupStatus", present ? "PRESENT" : "NOT_PRESENT"}});
   });
   wallet(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/" + id + "/country/" + id + "/language/" + id,
-         [](auto&) { return ok({{"TC", json::array({{{"guid", "tc-1"}}})}}); });
+         [](auto&) {
+           return ok({{"TC", json::array({{{"guid", "tc-1"}}})}});
+         });
   wallet(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/" + id,
          [](auto&) { return ok(); });
   wallet(sandbox, "POST", "/consumer-api/v1/lostPassword", [](auto&) { return ok({{"status", "SUCCESS"}}); });
-  wallet(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken",
-         [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken", [](auto&) {
+    return ok({{"status", "SUCCESS"}});
+  });
   wallet(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/resetPassword", [](auto&) { return ok(); });
-  wallet(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer",
-         [](auto&) { return ok({{"challengeStatus", "SUCCESS"}}); });
-  wallet(sandbox, "POST", "/consumer-api/v2/login/authenticate",
-         [](auto&) { return ok({{"status", "LOGIN_SUCCESS"}}); });
+  wallet(sandbox, "POST", "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer", [](auto&) {
+    return ok({{"challengeStatus", "SUCCESS"}});
+  });
+  wallet(sandbox, "POST", "/consumer-api/v2/login/authenticate", [](auto&) {
+    return ok({{"status", "LOGIN_SUCCESS"}});
+  });
 
   // Token grants and the server session.
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token",
          [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "LOGIN_SUCCESS")); });
-  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge",
-         [](auto&) { return ok({{"status", "SUCCESS"}}); });
+  wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](auto&) {
+    return ok({{"status", "SUCCESS"}});
+  });
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& c) {
     json bag = tokenBag(c, "LOGIN_SUCCESS");
     bag["challengeStatus"] = "SUCCESS";

@@ -94,8 +94,8 @@ class QGATracking {
                             const Text& /*errorStatus*/, const Text& /*errorId*/) {}
   void eventResultwithEvent(const Text& /*event*/, const Text& /*category*/, const Text& /*action*/,
                             const Text& /*label*/, bool /*withSuccess*/) {}
-  void inputFieldEvent(const Text& /*event*/, const Text& /*category*/, const Text& /*action*/,
-                       const Text& /*label*/, const Text& /*screenName*/) {}
+  void inputFieldEvent(const Text& /*event*/, const Text& /*category*/, const Text& /*action*/, const Text& /*label*/,
+                       const Text& /*screenName*/) {}
   void stopGATRACKING() {}
 
  private:

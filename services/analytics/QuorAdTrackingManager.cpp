@@ -84,7 +84,8 @@ void QuorAdTrackingManager::updateParameters(const std::optional<std::string>& l
     QDataStorageManager::removeObjectForKey(kQSDKAdParameterKeychainKey);
     return;
   }
-  parameters_ = std::make_shared<AdTrackingParameters>(AdTrackingParameters::initFromJSONString(text->get<std::string>()));
+  parameters_ =
+      std::make_shared<AdTrackingParameters>(AdTrackingParameters::initFromJSONString(text->get<std::string>()));
 }
 
 std::optional<std::string> QuorAdTrackingManager::getGUIDFromResponse(

@@ -36,8 +36,7 @@ class QuorAdTrackingManager : public std::enable_shared_from_this<QuorAdTracking
   static void addCampaign();
   static void addCampaignEvent(const std::string& eventName);
   static void addCampaignEventWithIntentID(const std::string& eventName, const std::optional<std::string>& intentID);
-  static void addCampaignEventWithPaymentID(const std::string& eventName,
-                                            const std::optional<std::string>& paymentID);
+  static void addCampaignEventWithPaymentID(const std::string& eventName, const std::optional<std::string>& paymentID);
   static void updateFlow(const std::string& flow);
 
   // Reads the launch text; a campaign is stored (renewing its time), an organic launch restores
@@ -50,7 +49,8 @@ class QuorAdTrackingManager : public std::enable_shared_from_this<QuorAdTracking
   void updateCampaignGUID(const std::optional<std::string>& guid) { campaignGUID_ = guid; }
 
   // The "Location" header's text after "campaign/"; none without the header or that part.
-  static std::optional<std::string> getGUIDFromResponse(const std::shared_ptr<const platform::HTTPURLResponse>& response);
+  static std::optional<std::string> getGUIDFromResponse(
+      const std::shared_ptr<const platform::HTTPURLResponse>& response);
 
   const std::shared_ptr<AdTrackingParameters>& parameters() const { return parameters_; }
   void setParameters(std::shared_ptr<AdTrackingParameters> p) { parameters_ = std::move(p); }

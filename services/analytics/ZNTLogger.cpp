@@ -100,8 +100,7 @@ void ZNTLogger::createZNTEventInfoWithSuccess(const Record& record, SuccessBlock
     // thread, so the request itself is issued there.
     platform::DispatchQueue::main().async([body = std::move(body), success, failure] {
       auto client = QARMSessionManager::sharedInstance();
-      client->makeRequestForEndPoint(client->endpointForString(kCrashReporting), std::nullopt, body, success,
-                                     failure);
+      client->makeRequestForEndPoint(client->endpointForString(kCrashReporting), std::nullopt, body, success, failure);
     });
   });
 }

@@ -1,5 +1,4 @@
 #include "core/QAddress.h"
-
 #include "core/QSuggestedShippingAddress.h"
 #include "tests/support/QuorTest.h"
 
@@ -11,12 +10,23 @@ using Text = std::optional<std::string>;
 
 class QAddressTest : public testing::QuorTest {};
 
-const json kStoredAddress = {
-    {"id", "A-1"},         {"nickName", "Home"},        {"firstName", "Ana"},      {"lastName", "Lima"},
-    {"line1", "1 Main"},   {"line2", "Flat 2"},         {"line3", "Centre"},       {"line1raw", "1{SP}Main"},
-    {"city", "Sao Paulo"}, {"stateProvinceCode", "SP"}, {"postalCode", "01000-000"}, {"countryCode", "BR"},
-    {"phone", "5511"},     {"verificationStatus", "VERIFIED"}, {"accepted", true}, {"billingAccepted", "Y"},
-    {"default", 1}};
+const json kStoredAddress = {{"id", "A-1"},
+                             {"nickName", "Home"},
+                             {"firstName", "Ana"},
+                             {"lastName", "Lima"},
+                             {"line1", "1 Main"},
+                             {"line2", "Flat 2"},
+                             {"line3", "Centre"},
+                             {"line1raw", "1{SP}Main"},
+                             {"city", "Sao Paulo"},
+                             {"stateProvinceCode", "SP"},
+                             {"postalCode", "01000-000"},
+                             {"countryCode", "BR"},
+                             {"phone", "5511"},
+                             {"verificationStatus", "VERIFIED"},
+                             {"accepted", true},
+                             {"billingAccepted", "Y"},
+                             {"default", 1}};
 
 TEST_F(QAddressTest, ReadsFullMinimalNullAndWronglyTypedAnswers) {
   struct Case {
@@ -27,19 +37,59 @@ TEST_F(QAddressTest, ReadsFullMinimalNullAndWronglyTypedAnswers) {
   };
   const Case cases[] = {
       {"full", kStoredAddress, "A-1", "Ana", "1 Main", "Flat 2", "1{SP}Main", "VERIFIED", true, true, true},
-      {"wrapped in address", {{"address", kStoredAddress}}, "A-1", "Ana", "1 Main", "Flat 2", "1{SP}Main", "VERIFIED",
-       true, true, true},
+      {"wrapped in address",
+       {{"address", kStoredAddress}},
+       "A-1",
+       "Ana",
+       "1 Main",
+       "Flat 2",
+       "1{SP}Main",
+       "VERIFIED",
+       true,
+       true,
+       true},
       {"minimal", json::object(), {}, {}, {}, {}, {}, {}, false, false, false},
       {"nulls",
        {{"id", nullptr}, {"firstName", nullptr}, {"line2", nullptr}, {"accepted", nullptr}, {"default", nullptr}},
-       {}, {}, {}, {}, {}, {}, false, false, false},
+       {},
+       {},
+       {},
+       {},
+       {},
+       {},
+       false,
+       false,
+       false},
       {"wrong types",
-       {{"id", 7}, {"firstName", json::array()}, {"line1", 1e308}, {"line2", {{"a", 1}}}, {"accepted", "no"},
-        {"billingAccepted", 0}, {"default", json::object()}, {"verificationStatus", false}},
-       {}, {}, {}, {}, {}, {}, false, false, false},
+       {{"id", 7},
+        {"firstName", json::array()},
+        {"line1", 1e308},
+        {"line2", {{"a", 1}}},
+        {"accepted", "no"},
+        {"billingAccepted", 0},
+        {"default", json::object()},
+        {"verificationStatus", false}},
+       {},
+       {},
+       {},
+       {},
+       {},
+       {},
+       false,
+       false,
+       false},
       {"not an object", json::array({1, 2}), {}, {}, {}, {}, {}, {}, false, false, false},
-      {"huge numbers", {{"id", 18446744073709551615u}, {"accepted", -9223372036854775807LL}, {"line1", "x"}},
-       {}, {}, "x", {}, {}, {}, true, false, false},
+      {"huge numbers",
+       {{"id", 18446744073709551615u}, {"accepted", -9223372036854775807LL}, {"line1", "x"}},
+       {},
+       {},
+       "x",
+       {},
+       {},
+       {},
+       true,
+       false,
+       false},
   };
   for (const auto& c : cases) {
     QAddress address;
@@ -70,21 +120,20 @@ TEST_F(QAddressTest, NewRecordsStartAsDocumented) {
 }
 
 TEST_F(QAddressTest, AnswerWithSuggestionsFillsListAndFields) {
-  const json answer = {
-      {"suggestions",
-       {{"address",
-         {{{"changed", {"line1", 3, "postalCode"}},
-           {"personName", "Ana Lima"},
-           {"line1", "1 Main St"},
-           {"line2", nullptr},
-           {"city", "Springfield"},
-           {"stateProvinceCode", "IL"},
-           {"postalCode", "62701"},
-           {"countryCode", "US"},
-           {"phone", "555"}},
-          "not an object",
-          {{"line1", "2 Main St"}}}}}},
-      {"address", kStoredAddress}};
+  const json answer = {{"suggestions",
+                        {{"address",
+                          {{{"changed", {"line1", 3, "postalCode"}},
+                            {"personName", "Ana Lima"},
+                            {"line1", "1 Main St"},
+                            {"line2", nullptr},
+                            {"city", "Springfield"},
+                            {"stateProvinceCode", "IL"},
+                            {"postalCode", "62701"},
+                            {"countryCode", "US"},
+                            {"phone", "555"}},
+                           "not an object",
+                           {{"line1", "2 Main St"}}}}}},
+                       {"address", kStoredAddress}};
   QAddress address;
   address.readFromJSONDictionary(answer);
   EXPECT_EQ(address.addressID, "A-1");
@@ -163,8 +212,7 @@ TEST_F(QAddressTest, EqualityComparesThePostalAddress) {
       {"absent first name", [](QAddress& r) { r.firstName.reset(); }, [](QAddress& o) { o.firstName.reset(); }, false},
       {"city differs", [](QAddress&) {}, [](QAddress& o) { o.city = "City"; }, false},
       {"country differs", [](QAddress&) {}, [](QAddress& o) { o.countryCode = "US"; }, false},
-      {"raw parts equal",
-       [](QAddress& r) { r.line1Raw = "1{SP}Main{SP}"; },
+      {"raw parts equal", [](QAddress& r) { r.line1Raw = "1{SP}Main{SP}"; },
        [](QAddress& o) {
          o.line1Raw = "1{SP}Main{SP}";
          o.line1 = "other";
@@ -174,8 +222,7 @@ TEST_F(QAddressTest, EqualityComparesThePostalAddress) {
        [](QAddress& o) { o.line1Raw = "2{SP}Main{SP}"; }, false},
       {"plain against raw parts", [](QAddress&) {}, [](QAddress& o) { o.line1Raw = "1{SP}Main"; }, false},
       {"plain against empty parts", [](QAddress&) {}, [](QAddress& o) { o.line1Raw = "{SP}{SP}"; }, true},
-      {"both first lines absent",
-       [](QAddress& r) { r.line1.reset(); }, [](QAddress& o) { o.line1.reset(); }, false},
+      {"both first lines absent", [](QAddress& r) { r.line1.reset(); }, [](QAddress& o) { o.line1.reset(); }, false},
   };
   for (const auto& c : cases) {
     QAddress receiver = plainAddress();

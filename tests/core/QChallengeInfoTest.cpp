@@ -1,10 +1,9 @@
-#include "core/QChallengeInfo.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QChallengeAnswer.h"
-#include "text/QLocaleManager.h"
+#include "core/QChallengeInfo.h"
 #include "tests/support/QuorTest.h"
+#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {

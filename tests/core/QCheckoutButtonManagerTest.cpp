@@ -76,9 +76,14 @@ TEST_F(QCheckoutButtonManagerTest, MerchantStatusFromTheService) {
     std::int32_t status;
     long error;  // 0: none
   } cases[] = {
-      {"sandbox-demo-merchant-key", 100, 0}, {"k103", 103, 100021}, {"k101", 101, 100021},
-      {"k102", 102, 100022},                 {"k104", 104, 100023}, {"k105", 105, 100024},
-      {std::nullopt, 101, 0},                {"", 101, 0},
+      {"sandbox-demo-merchant-key", 100, 0},
+      {"k103", 103, 100021},
+      {"k101", 101, 100021},
+      {"k102", 102, 100022},
+      {"k104", 104, 100023},
+      {"k105", 105, 100024},
+      {std::nullopt, 101, 0},
+      {"", 101, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key.value_or("(none)"));
@@ -109,7 +114,7 @@ TEST_F(QCheckoutButtonManagerTest, MerchantStatusToButtonState) {
   struct Case {
     std::int32_t status;
     bool enabled, hidden, result;
-  } cases[] = {{100, true, false, true},  {104, true, false, true},  {105, true, false, true},
+  } cases[] = {{100, true, false, true},   {104, true, false, true},  {105, true, false, true},
                {101, false, false, false}, {102, false, true, false}, {103, false, false, false},
                {0, false, false, false},   {999, false, false, false}};
   for (const auto& c : cases) {
@@ -133,8 +138,9 @@ TEST_F(QCheckoutButtonManagerTest, TwoTurnSetUpFollowsTheMerchantStatus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     answerMerchantStatus(c.status);
-    QCheckoutButtonManager::setSupportedVersionsFetcher(
-        [](auto done) { done(json{{"ios", {{"mcom", {"3.7", "3.8"}}}}}, std::nullopt); });
+    QCheckoutButtonManager::setSupportedVersionsFetcher([](auto done) {
+      done(json{{"ios", {{"mcom", {"3.7", "3.8"}}}}}, std::nullopt);
+    });
     auto merchant = merchantWithKey("sandbox-demo-merchant-key");
     auto button = QuorCheckoutButton::buttonWithFrame(platform::Rect(0, 0, 100, 30));
     button->setDelegate(merchant);

@@ -1,5 +1,4 @@
 #include "core/QDataModel.h"
-
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
 #include "services/analytics/QGATracking.h"
@@ -67,8 +66,8 @@ TEST_F(QDataModelTest, AmountChecks) {
     const char* amount;
     bool notZero;
   };
-  for (const auto& c : {Case{"10.25", true}, Case{"0", false}, Case{"10.255", false}, Case{"-1", false},
-                        Case{"0.01", true}}) {
+  for (const auto& c :
+       {Case{"10.25", true}, Case{"0", false}, Case{"10.255", false}, Case{"-1", false}, Case{"0.01", true}}) {
     info->setAmount(Decimal::fromString(c.amount));
     EXPECT_EQ(model->checkAmountIsNotZero(), c.notZero) << c.amount;
   }

@@ -1,7 +1,6 @@
-#include "core/QDataStorageManager.h"
-
 #include <thread>
 
+#include "core/QDataStorageManager.h"
 #include "core/QKeychainWrapper.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
@@ -106,9 +105,8 @@ TEST_F(QDataStorageManagerTest, RefusingCookiesKeepsOnlyTheEssentialFive) {
   EXPECT_TRUE(Store::cookiesSuppressed());
   EXPECT_TRUE(QGATracking::sharedInstance()->drop_nonessential_cookies());
   restart();  // read the back-ends, not the cache
-  const std::vector<std::string> essential{kQSDKInstallIsNotFresh, kQSDKCookieShouldBeWiped,
-                                           kQSDKCrashReportingDetails, kQSDKUserRememberedByDefault,
-                                           kQSDKRememberMeInteractionState};
+  const std::vector<std::string> essential{kQSDKInstallIsNotFresh, kQSDKCookieShouldBeWiped, kQSDKCrashReportingDetails,
+                                           kQSDKUserRememberedByDefault, kQSDKRememberMeInteractionState};
   int removed = 0;
   for (const auto& key : Store::sharedInstance()->allCookies()) {
     const bool isEssential = std::find(essential.begin(), essential.end(), key) != essential.end();

@@ -1,5 +1,4 @@
 #include "core/QIntent.h"
-
 #include "core/QMerchantConfig.h"
 #include "services/QAddressManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -47,17 +46,17 @@ class QIntentTest : public testing::QuorTest {
 };
 
 TEST_F(QIntentTest, FullAnswerFillsRecordConfigurationAndManagers) {
-  const json answer = {
-      {"intentId", "INT-1"},
-      {"consumerTermsConditions", "terms"},
-      {"responseStatus", {{"code", "0"}}},
-      {"merchantConfig",
-       {{"merchantCountryCode", "US"},
-        {"shippingConstraints", {{"acceptedRegions", {{"region", {{{"countryCode", "US"}}, {{"countryCode", "CA"}}}}}}}},
-        {"billingConstraints", {{"acceptedRegions", {{"region", {{{"countryCode", "US"}}}}}}}},
-        {"paymentConstraints", {{"paymentTypes", {{"paymentType", {{{"cardBrand", "AMEX"}}}}}}}}}},
-      {"paymentInstrument", {card("PI-1", "BA-1"), card("PI-2", "BA-1", true), card("PI-3", "BA-2")}},
-      {"shippingAddress", {address("SA-1"), address("SA-2", true)}}};
+  const json answer = {{"intentId", "INT-1"},
+                       {"consumerTermsConditions", "terms"},
+                       {"responseStatus", {{"code", "0"}}},
+                       {"merchantConfig",
+                        {{"merchantCountryCode", "US"},
+                         {"shippingConstraints",
+                          {{"acceptedRegions", {{"region", {{{"countryCode", "US"}}, {{"countryCode", "CA"}}}}}}}},
+                         {"billingConstraints", {{"acceptedRegions", {{"region", {{{"countryCode", "US"}}}}}}}},
+                         {"paymentConstraints", {{"paymentTypes", {{"paymentType", {{{"cardBrand", "AMEX"}}}}}}}}}},
+                       {"paymentInstrument", {card("PI-1", "BA-1"), card("PI-2", "BA-1", true), card("PI-3", "BA-2")}},
+                       {"shippingAddress", {address("SA-1"), address("SA-2", true)}}};
   QIntent intent;
   intent.readFromJSONDictionary(answer);
 
@@ -84,14 +83,15 @@ TEST_F(QIntentTest, FullAnswerFillsRecordConfigurationAndManagers) {
 
 TEST_F(QIntentTest, MissingListsLeaveManagersAloneAndEmptyListsReselect) {
   QIntent first;
-  first.readFromJSONDictionary({{"paymentInstrument", {card("PI-1", "BA-1"), card("PI-2", "BA-2")}},
-                                {"shippingAddress", {address("SA-1")}}});
+  first.readFromJSONDictionary(
+      {{"paymentInstrument", {card("PI-1", "BA-1"), card("PI-2", "BA-2")}}, {"shippingAddress", {address("SA-1")}}});
   auto cards = QPaymentInstrumentManager::sharedInstance();
   auto addresses = QAddressManager::sharedInstance();
   cards->setSelectedPaymentInstrument(cards->paymentInstruments()[1]);
   addresses->setSelectedShippingAddress(nullptr);
 
-  const json untouched[] = {json::object(), {{"paymentInstrument", nullptr}, {"shippingAddress", nullptr}},
+  const json untouched[] = {json::object(),
+                            {{"paymentInstrument", nullptr}, {"shippingAddress", nullptr}},
                             {{"paymentInstrument", "PI-9"}, {"shippingAddress", {{"id", "SA-9"}}}}};
   for (const auto& answer : untouched) {
     QIntent intent;
@@ -165,7 +165,9 @@ TEST_F(QIntentTest, AnswerWithoutConfigurationPushesTheEarlierOne) {
 }
 
 TEST_F(QIntentTest, AnswersOfTheWrongShapeReadAsAbsent) {
-  const json answers[] = {json(), json::array({1}), json("x"),
+  const json answers[] = {json(),
+                          json::array({1}),
+                          json("x"),
                           {{"intentId", 5}, {"responseStatus", nullptr}, {"merchantConfig", "x"}},
                           {{"paymentInstrument", {nullptr, 3, json::array()}}}};
   for (const auto& answer : answers) {

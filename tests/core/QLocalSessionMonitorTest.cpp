@@ -1,7 +1,6 @@
-#include "core/QLocalSessionMonitor.h"
-
 #include <memory>
 
+#include "core/QLocalSessionMonitor.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"

@@ -99,9 +99,13 @@ TEST_F(QLocaleRecordsTest, InitialisersLeaveWhatTheyAreNotGivenUnset) {
   EXPECT_EQ(empty->countryNumber, 0);
   EXPECT_FALSE(empty->shortCountryName);
   EXPECT_FALSE(empty->languageCode);
-  auto full = QLocale::initWithDictionary(
-      Json{{"countryEnum", 15}, {"fullCountryName", "Brazil"}, {"shortCountryName", "BR"}, {"languageEnum", 2},
-           {"languageCode", "pt"}, {"languageFullName", nullptr}, {"countryNumber", 76}});
+  auto full = QLocale::initWithDictionary(Json{{"countryEnum", 15},
+                                               {"fullCountryName", "Brazil"},
+                                               {"shortCountryName", "BR"},
+                                               {"languageEnum", 2},
+                                               {"languageCode", "pt"},
+                                               {"languageFullName", nullptr},
+                                               {"countryNumber", 76}});
   EXPECT_EQ(full->countryEnum, 15);
   EXPECT_EQ(full->getLocaleString(), "pt-BR");
   EXPECT_FALSE(full->languageFullName);

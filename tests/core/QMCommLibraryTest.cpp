@@ -1,7 +1,6 @@
-#include "core/QMCommLibrary.h"
-
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
+#include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
 #include "core/QValidSDKVersionInfo.h"
 #include "platform/base/NotificationCenter.h"
@@ -182,7 +181,8 @@ TEST_F(QMCommLibraryTest, ExpressCheckAlwaysAnswers) {
 TEST_F(QMCommLibraryTest, LogoutOfTheRegisteredControllerReturnsToSignInLater) {
   auto controller = QSDKManager::sharedInstance();
   library->checkForExpressCheckout(merchant->payment, nullptr);
-  EXPECT_TRUE(platform::NotificationCenter::defaultCenter().isObserving(library.get(), QSDKManager::kNotificationLogout));
+  EXPECT_TRUE(
+      platform::NotificationCenter::defaultCenter().isObserving(library.get(), QSDKManager::kNotificationLogout));
   // Another sender is ignored.
   int other = 0;
   platform::NotificationCenter::defaultCenter().post(QSDKManager::kNotificationLogout, &other);

@@ -1,7 +1,6 @@
-#include "core/QMCommValidator.h"
-
 #include <fstream>
 
+#include "core/QMCommValidator.h"
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
 #include "platform/base/Png.h"
@@ -32,7 +31,9 @@ class QMCommValidatorTest : public testing::QuorTest {
     return m;
   }
 
-  static std::string reason(const platform::Error& e) { return e.stringValue(platform::kLocalizedFailureReasonErrorKey); }
+  static std::string reason(const platform::Error& e) {
+    return e.stringValue(platform::kLocalizedFailureReasonErrorKey);
+  }
   static std::string suggestion(const platform::Error& e) {
     return e.stringValue(platform::kLocalizedRecoverySuggestionErrorKey);
   }
@@ -53,8 +54,9 @@ TEST_F(QMCommValidatorTest, MerchantProblemsAreListedTogetherInOrder) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->domain(), "");
   EXPECT_EQ(error->code(), 400);
-  EXPECT_EQ(reason(*error), std::string(kMerchantHeader) +
-                                "Merchant API key not set\nMerchant name not set\nMerchant logo dimensions incorrect\n");
+  EXPECT_EQ(reason(*error),
+            std::string(kMerchantHeader) +
+                "Merchant API key not set\nMerchant name not set\nMerchant logo dimensions incorrect\n");
   EXPECT_EQ(suggestion(*error), kMerchantRecovery);
 }
 

@@ -1,5 +1,4 @@
 #include "core/QMerchantConfig.h"
-
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/ui/Image.h"

@@ -1,8 +1,7 @@
-#include "core/QMerchantConfig.h"
-
 #include <thread>
 
 #include "core/QDataModel.h"
+#include "core/QMerchantConfig.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Png.h"
@@ -46,8 +45,11 @@ const json kFullConfig = {
     {"returningUserWelcomeMessage", "Welcome back"},
     {"backgroundImageId", "bg"},
     {"backgroundImages",
-     {{{"imageId", "bg"}, {"imageURL", "u1"}}, {{"imageId", "x"}, {"imageURL", "u2"}}, {{"imageURL", "lost"}},
-      {{"imageId", "x"}}, {{"imageId", "bg"}, {"imageURL", "u3"}}}}};
+     {{{"imageId", "bg"}, {"imageURL", "u1"}},
+      {{"imageId", "x"}, {"imageURL", "u2"}},
+      {{"imageURL", "lost"}},
+      {{"imageId", "x"}},
+      {{"imageId", "bg"}, {"imageURL", "u3"}}}}};
 
 class QMerchantConfigTest : public testing::QuorTest {
  protected:
@@ -129,11 +131,19 @@ TEST_F(QMerchantConfigTest, MissingNullAndWronglyTypedKeysClearFields) {
   auto config = QMerchantConfig::sharedInstance();
   const json answers[] = {
       json::object(),
-      {{"merchantCountryCode", nullptr}, {"logo", nullptr}, {"shippingConstraints", nullptr},
-       {"paymentConstraints", nullptr}, {"allowCustomBranding", nullptr}, {"backgroundImages", nullptr},
+      {{"merchantCountryCode", nullptr},
+       {"logo", nullptr},
+       {"shippingConstraints", nullptr},
+       {"paymentConstraints", nullptr},
+       {"allowCustomBranding", nullptr},
+       {"backgroundImages", nullptr},
        {"defaultProfile", nullptr}},
-      {{"merchantCountryCode", 840}, {"logo", "https://img.example/logo.png"}, {"shippingConstraints", "US"},
-       {"billingConstraints", json::array({"US"})}, {"paymentConstraints", 1e308}, {"newUserWelcomeMessage", true},
+      {{"merchantCountryCode", 840},
+       {"logo", "https://img.example/logo.png"},
+       {"shippingConstraints", "US"},
+       {"billingConstraints", json::array({"US"})},
+       {"paymentConstraints", 1e308},
+       {"newUserWelcomeMessage", true},
        {"backgroundImages", {{"imageId", "bg"}}}},
       json::array({kFullConfig}),
       json(nullptr),
@@ -169,12 +179,21 @@ TEST_F(QMerchantConfigTest, ConstraintParsing) {
       {"regions of the wrong type", json{{"acceptedRegions", {{"region", "US"}}}}, List(std::vector<std::string>()),
        std::nullopt},
       {"entry without code skipped",
-       regions({{{"countryCode", "US"}}, {{"name", "x"}}, {{"countryCode", ""}}, {{"countryCode", 3}}, "BR",
+       regions({{{"countryCode", "US"}},
+                {{"name", "x"}},
+                {{"countryCode", ""}},
+                {{"countryCode", 3}},
+                "BR",
                 {{"countryCode", "MX"}}}),
        List({"US", "MX"}), std::nullopt},
       {"brands in order, unknown skipped",
-       brands({{{"cardBrand", "QUOR"}}, {{"cardBrand", "BRAND-X"}}, {{"cardBrand", "ELO"}}, {{"cardBrand", "amex"}},
-               {{"cardBrand", nullptr}}, 7, {{"cardBrand", "MASTERCARD"}}}),
+       brands({{{"cardBrand", "QUOR"}},
+               {{"cardBrand", "BRAND-X"}},
+               {{"cardBrand", "ELO"}},
+               {{"cardBrand", "amex"}},
+               {{"cardBrand", nullptr}},
+               7,
+               {{"cardBrand", "MASTERCARD"}}}),
        std::nullopt, List({"qu", "el", "mc"})},
   };
   for (const auto& c : cases) {
@@ -187,9 +206,10 @@ TEST_F(QMerchantConfigTest, ConstraintParsing) {
       EXPECT_EQ(QMerchantConfig::parsePaymentConstraints(c.input), c.codes) << c.what;
     }
   }
-  const std::pair<Text, Text> brandCodes[] = {{"QUOR", "qu"},    {"MASTERCARD", "mc"}, {"AMEX", "am"},
-                                              {"DISCOVER", "di"}, {"ORBELIN", "qe"},   {"ELO", "el"},
-                                              {"ELO ", {}},       {"", {}},            {{}, {}}};
+  const std::pair<Text, Text> brandCodes[] = {
+      {"QUOR", "qu"},    {"MASTERCARD", "mc"}, {"AMEX", "am"}, {"DISCOVER", "di"},
+      {"ORBELIN", "qe"}, {"ELO", "el"},        {"ELO ", {}},   {"", {}},
+      {{}, {}}};
   for (const auto& [brand, code] : brandCodes) EXPECT_EQ(QMerchantConfig::determineCardType(brand), code);
   EXPECT_FALSE(QMerchantConfig::parseImageArray(json::array()));
   EXPECT_FALSE(QMerchantConfig::parseImageArray(json({{"imageId", "a"}})));

@@ -1,6 +1,5 @@
-#include "core/QPaymentInstrument.h"
-
 #include "core/QBillingAddress.h"
+#include "core/QPaymentInstrument.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -65,11 +64,25 @@ TEST_F(QPaymentInstrumentTest, ReadsAFullCard) {
 TEST_F(QPaymentInstrumentTest, MinimalNullAndWronglyTypedCardsReadAsAbsent) {
   const json cases[] = {
       json::object(),
-      {{"id", nullptr}, {"expirationDate", nullptr}, {"paymentType", nullptr}, {"billingAddress", nullptr},
-       {"billingAddressId", nullptr}, {"cardArts", nullptr}, {"combinationCard", nullptr}, {"default", nullptr}},
-      {{"id", 12}, {"expirationDate", "09/31"}, {"paymentType", json::array({"QUOR"})}, {"billingAddress", 5},
-       {"billingAddressId", json::object()}, {"cardArts", "art"}, {"combinationCard", 1}, {"default", "no"},
-       {"lastFourDigits", 1111}, {"accepted", 0.0}, {"nonAcceptanceReason", 3}},
+      {{"id", nullptr},
+       {"expirationDate", nullptr},
+       {"paymentType", nullptr},
+       {"billingAddress", nullptr},
+       {"billingAddressId", nullptr},
+       {"cardArts", nullptr},
+       {"combinationCard", nullptr},
+       {"default", nullptr}},
+      {{"id", 12},
+       {"expirationDate", "09/31"},
+       {"paymentType", json::array({"QUOR"})},
+       {"billingAddress", 5},
+       {"billingAddressId", json::object()},
+       {"cardArts", "art"},
+       {"combinationCard", 1},
+       {"default", "no"},
+       {"lastFourDigits", 1111},
+       {"accepted", 0.0},
+       {"nonAcceptanceReason", 3}},
       json::array({kCard}),
       json("card"),
   };
@@ -103,10 +116,28 @@ TEST_F(QPaymentInstrumentTest, FlagValuesFollowTheTruthRules) {
     json value;
     bool truth;
   } cases[] = {
-      {true, true},   {false, false}, {1, true},       {0, false},       {-3, true},      {0.0, false},
-      {0.25, true},   {1e300, true},  {"YES", true},   {"y", true},      {"True", true},  {"t", true},
-      {"1", true},    {"9x", true},   {"0", false},    {"01", false},    {"no", false},   {"", false},
-      {" Y", false},  {"false", false}, {json::array({1}), false}, {json::object(), false},
+      {true, true},
+      {false, false},
+      {1, true},
+      {0, false},
+      {-3, true},
+      {0.0, false},
+      {0.25, true},
+      {1e300, true},
+      {"YES", true},
+      {"y", true},
+      {"True", true},
+      {"t", true},
+      {"1", true},
+      {"9x", true},
+      {"0", false},
+      {"01", false},
+      {"no", false},
+      {"", false},
+      {" Y", false},
+      {"false", false},
+      {json::array({1}), false},
+      {json::object(), false},
   };
   for (const auto& c : cases) {
     QPaymentInstrument card;
@@ -124,11 +155,8 @@ TEST_F(QPaymentInstrumentTest, CombinationAndDomesticOnlyValues) {
     bool combo;
     bool domesticOnly;
   } cases[] = {
-      {"A", "DOMESTIC_ONLY", true, true},
-      {"C", "OTHER", true, false},
-      {"B", "domestic_only", false, false},
-      {"c", nullptr, false, false},
-      {"CA", 7, false, false},
+      {"A", "DOMESTIC_ONLY", true, true}, {"C", "OTHER", true, false}, {"B", "domestic_only", false, false},
+      {"c", nullptr, false, false},       {"CA", 7, false, false},
   };
   for (const auto& c : cases) {
     QPaymentInstrument card;
@@ -155,7 +183,8 @@ TEST_F(QPaymentInstrumentTest, CardArtGroupsAsObjectOrList) {
       {"list of groups", json::array({json::array({art1, art2}), json::array({art2})}), {"one.png", "two.png"}},
       {"object of groups", {{"a", json::array({art1})}, {"b", json::array({art2})}}, {"one.png", "two.png"}},
       {"empty group and empty first object",
-       json::array({json::array(), json::array({json::object(), art1}), json::array({art2})}), {"two.png"}},
+       json::array({json::array(), json::array({json::object(), art1}), json::array({art2})}),
+       {"two.png"}},
       {"groups of the wrong type", json::array({"x", 3, art1, nullptr}), {}},
   };
   for (const auto& c : cases) {
@@ -195,8 +224,8 @@ TEST_F(QPaymentInstrumentTest, VisibleCardInfoChange) {
 
 TEST_F(QPaymentInstrumentTest, BillingAddressRecordReadsItsKeys) {
   QBillingAddress address;
-  address.readFromJSONDictionary({{"personName", "Ana"}, {"line1", "1 Main"}, {"postalCode", nullptr},
-                                  {"countryCode", 5}, {"accepted", "Y"}});
+  address.readFromJSONDictionary(
+      {{"personName", "Ana"}, {"line1", "1 Main"}, {"postalCode", nullptr}, {"countryCode", 5}, {"accepted", "Y"}});
   EXPECT_EQ(address.personName, "Ana");
   EXPECT_EQ(address.line1, "1 Main");
   EXPECT_FALSE(address.postalCode);

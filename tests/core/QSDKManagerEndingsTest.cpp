@@ -1,8 +1,7 @@
-#include "core/QSDKManager.h"
-
 #include "core/QDataModel.h"
 #include "core/QLocalSessionMonitor.h"
 #include "core/QMCommLibrary.h"
+#include "core/QSDKManager.h"
 #include "flows/signin/QSignInViewController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"

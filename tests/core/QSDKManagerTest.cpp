@@ -1,8 +1,7 @@
-#include "core/QSDKManager.h"
-
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
 #include "core/QMerchantConfig.h"
+#include "core/QSDKManager.h"
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/signin/QWelcomeViewController.h"
@@ -71,12 +70,18 @@ TEST_F(QSDKManagerTest, FirstScreen) {
     bool enrolmentSuppressed;
     std::int32_t loginStatus;
   } cases[] = {
-      {"fresh device", std::nullopt, std::nullopt, false, false, "QSignUpViewController", "QSignUpViewController", false, 1},
-      {"merchant suppresses enrolment", true, std::nullopt, false, false, "QSignInViewController", "QSignInViewController", true, 2},
-      {"merchant allows enrolment", false, std::nullopt, false, false, "QSignUpViewController", "QSignUpViewController", false, 1},
-      {"remembered customer", std::nullopt, "a@b.example", false, false, "QSignInViewController", "QSignInViewController", false, 2},
-      {"checked out before", std::nullopt, std::nullopt, true, false, "QSignInViewController", "QSignInViewController", false, 2},
-      {"welcome in front", std::nullopt, std::nullopt, false, true, "QWelcomeViewController", "QSignUpViewController", false, 1},
+      {"fresh device", std::nullopt, std::nullopt, false, false, "QSignUpViewController", "QSignUpViewController",
+       false, 1},
+      {"merchant suppresses enrolment", true, std::nullopt, false, false, "QSignInViewController",
+       "QSignInViewController", true, 2},
+      {"merchant allows enrolment", false, std::nullopt, false, false, "QSignUpViewController", "QSignUpViewController",
+       false, 1},
+      {"remembered customer", std::nullopt, "a@b.example", false, false, "QSignInViewController",
+       "QSignInViewController", false, 2},
+      {"checked out before", std::nullopt, std::nullopt, true, false, "QSignInViewController", "QSignInViewController",
+       false, 2},
+      {"welcome in front", std::nullopt, std::nullopt, false, true, "QWelcomeViewController", "QSignUpViewController",
+       false, 1},
   };
   for (const auto& c : cases) {
     QSDKManager::selfDestruct();

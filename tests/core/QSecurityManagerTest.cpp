@@ -1,9 +1,8 @@
-#include "core/QSecurityManager.h"
-
 #include <atomic>
 
 #include "core/QLocalSessionMonitor.h"
 #include "core/QSDKManager.h"
+#include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/PresentedAlert.h"

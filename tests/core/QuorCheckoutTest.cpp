@@ -1,8 +1,7 @@
-#include "core/QuorCheckout.h"
-
 #include "core/QDataModel.h"
 #include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
+#include "core/QuorCheckout.h"
 #include "platform/base/Device.h"
 #include "tests/core/RecordingMerchant.h"
 #include "tests/support/QuorTest.h"
@@ -38,7 +37,8 @@ TEST_F(QuorCheckoutTest, OldSystemGets510AndNothingElse) {
   const auto& e = merchant->errors[0];
   EXPECT_EQ(e.code(), 510);
   EXPECT_EQ(e.domain(), "");
-  EXPECT_EQ(e.stringValue(platform::kLocalizedFailureReasonErrorKey), "Quor Riduvori OS issue - OS version not supported.");
+  EXPECT_EQ(e.stringValue(platform::kLocalizedFailureReasonErrorKey),
+            "Quor Riduvori OS issue - OS version not supported.");
   EXPECT_EQ(e.stringValue(platform::kLocalizedRecoverySuggestionErrorKey),
             "Upgrade the OS version to the minimum supported versions suggested in the integration guide.");
   EXPECT_EQ(merchant->events.size(), 1u);
@@ -93,7 +93,9 @@ TEST_F(QuorCheckoutTest, MerchantStatusDecidesTheStart) {
   }
 }
 
-TEST_F(QuorCheckoutTest, StandardCardArtIsNotCustom) { EXPECT_FALSE(QuorCheckout::sharedInstance()->isCustomCardArt()); }
+TEST_F(QuorCheckoutTest, StandardCardArtIsNotCustom) {
+  EXPECT_FALSE(QuorCheckout::sharedInstance()->isCustomCardArt());
+}
 
 }  // namespace
 }  // namespace quor

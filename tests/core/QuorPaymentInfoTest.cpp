@@ -1,5 +1,4 @@
 #include "core/QuorPaymentInfo.h"
-
 #include "tests/support/QuorTest.h"
 
 namespace quor {

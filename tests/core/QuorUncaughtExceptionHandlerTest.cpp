@@ -1,5 +1,3 @@
-#include "core/QuorUncaughtExceptionHandler.h"
-
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +5,7 @@
 
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
+#include "core/QuorUncaughtExceptionHandler.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ExceptionCapture.h"
 #include "platform/base/PropertyList.h"

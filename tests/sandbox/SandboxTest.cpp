@@ -1,6 +1,4 @@
 // The sandbox on its own, spoken to with a plain HTTP client.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <ifaddrs.h>
@@ -8,6 +6,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/base/Png.h"
 #include "tests/support/SandboxFixture.h"

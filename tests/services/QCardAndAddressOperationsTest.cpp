@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "core/QDataModel.h"
+#include "platform/base/Settings.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QUrls.h"
-#include "platform/base/Settings.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -267,13 +267,12 @@ TEST_F(QCardAndAddressOperationsTest, CardFailuresFollowTheirLadders) {
   struct Case {
     long transport, status, detail, add, update;
   };
-  for (const Case& c : {Case{-1009, 412, 10100, 100020, 100020}, Case{0, 400, 0, 100026, 100039},
-                        Case{0, 403, 0, 100027, 100041}, Case{0, 404, 0, 100028, 100042},
-                        Case{0, 409, 0, 100019, 100039}, Case{0, 412, 10100, 100033, 100033},
-                        Case{0, 412, 10200, 100034, 100034}, Case{0, 412, 10300, 100036, 100036},
-                        Case{0, 412, 10400, 100037, 100037}, Case{0, 412, 99, 100032, 100039},
-                        Case{0, 423, 0, 100038, 100096}, Case{0, 500, 0, 100039, 100039},
-                        Case{0, 405, 0, 100096, 100096}, Case{0, 0, 0, 100096, 100096}}) {
+  for (const Case& c :
+       {Case{-1009, 412, 10100, 100020, 100020}, Case{0, 400, 0, 100026, 100039}, Case{0, 403, 0, 100027, 100041},
+        Case{0, 404, 0, 100028, 100042}, Case{0, 409, 0, 100019, 100039}, Case{0, 412, 10100, 100033, 100033},
+        Case{0, 412, 10200, 100034, 100034}, Case{0, 412, 10300, 100036, 100036}, Case{0, 412, 10400, 100037, 100037},
+        Case{0, 412, 99, 100032, 100039}, Case{0, 423, 0, 100038, 100096}, Case{0, 500, 0, 100039, 100039},
+        Case{0, 405, 0, 100096, 100096}, Case{0, 0, 0, 100096, 100096}}) {
     EXPECT_EQ(QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(c.transport, c.status, c.detail).code(), c.add)
         << c.status << "/" << c.detail;
     EXPECT_EQ(QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(c.transport, c.status, c.detail).code(),

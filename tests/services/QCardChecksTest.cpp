@@ -81,15 +81,24 @@ TEST_F(QCardChecksTest, BrandTexts) {
     Text display;
   };
   const Case cases[] = {
-      {"qu", QCardTypeQuor, "Quor"},        {"qe", QCardTypeQuor, "Quor"},
-      {"QUOR", QCardTypeQuor, "Quor"},      {"Quor", QCardTypeQuor, "Quor"},
-      {"mc", QCardTypeMasterCard, "MasterCard"}, {"MASTERCARD", QCardTypeMasterCard, "MasterCard"},
-      {"AMEX", QCardTypeAmericanExpress, "Amex"}, {"am", QCardTypeAmericanExpress, "Amex"},
-      {"di", QCardTypeDiscover, "Discover"}, {"DINERSCLUB", QCardTypeDiscover, "Discover"},
-      {"el", QCardTypeELO, "ELO"},          {"ELO", QCardTypeELO, "ELO"},
-      {"ELECTRONIC", QCardTypeUnknown, {}}, {"ORBELIN", QCardTypeQuorOrbelin, "Orbelin"},
-      {"Orbelin", QCardTypeQuorOrbelin, "Orbelin"}, {"ORB", QCardTypeUnknown, {}},
-      {"VISA", QCardTypeUnknown, {}},       {"", QCardTypeUnknown, {}},
+      {"qu", QCardTypeQuor, "Quor"},
+      {"qe", QCardTypeQuor, "Quor"},
+      {"QUOR", QCardTypeQuor, "Quor"},
+      {"Quor", QCardTypeQuor, "Quor"},
+      {"mc", QCardTypeMasterCard, "MasterCard"},
+      {"MASTERCARD", QCardTypeMasterCard, "MasterCard"},
+      {"AMEX", QCardTypeAmericanExpress, "Amex"},
+      {"am", QCardTypeAmericanExpress, "Amex"},
+      {"di", QCardTypeDiscover, "Discover"},
+      {"DINERSCLUB", QCardTypeDiscover, "Discover"},
+      {"el", QCardTypeELO, "ELO"},
+      {"ELO", QCardTypeELO, "ELO"},
+      {"ELECTRONIC", QCardTypeUnknown, {}},
+      {"ORBELIN", QCardTypeQuorOrbelin, "Orbelin"},
+      {"Orbelin", QCardTypeQuorOrbelin, "Orbelin"},
+      {"ORB", QCardTypeUnknown, {}},
+      {"VISA", QCardTypeUnknown, {}},
+      {"", QCardTypeUnknown, {}},
       {{}, QCardTypeUnknown, {}},
   };
   for (const auto& c : cases) {
@@ -111,9 +120,9 @@ TEST_F(QCardChecksTest, NumberLengthAndLuhn) {
       {"4111-1111-1111-1112", false, false},
       {"4111111111111111", true, true},
       {"340001000000007", true, true},
-      {"4222222222222", true, false},  // 13 digits pass the check but the field wants 15 characters
-      {"4222-2222-22222", true, true},  // dashes count for the field
-      {"411111111111", false, false},   // 12 digits
+      {"4222222222222", true, false},          // 13 digits pass the check but the field wants 15 characters
+      {"4222-2222-22222", true, true},         // dashes count for the field
+      {"411111111111", false, false},          // 12 digits
       {"41111111111111111111", false, false},  // 20 digits
       {"4111 1111 1111 1111", false, false},
       {"4111111111111a11", false, false},
@@ -133,10 +142,9 @@ TEST_F(QCardChecksTest, Expiry) {
     bool valid;
   };
   const Case cases[] = {
-      {"06/26", true},  {"05/26", false}, {"12/26", true},  {"01/27", true},  {"12/41", true},
-      {"01/42", false}, {"12/25", false}, {"6/26", false},  {"00/27", false}, {"13/27", false},
-      {"06/", false},   {"06", false},    {"06/26/1", false}, {"/26", false}, {"", false},
-      {{}, false},      {"ab/27", false}, {"07/2026", false},
+      {"06/26", true},    {"05/26", false}, {"12/26", true},  {"01/27", true},  {"12/41", true},  {"01/42", false},
+      {"12/25", false},   {"6/26", false},  {"00/27", false}, {"13/27", false}, {"06/", false},   {"06", false},
+      {"06/26/1", false}, {"/26", false},   {"", false},      {{}, false},      {"ab/27", false}, {"07/2026", false},
   };
   for (const auto& c : cases) EXPECT_EQ(M::isExpirationFieldValid(c.expiry), c.valid) << c.expiry.value_or("(absent)");
 }
@@ -148,10 +156,18 @@ TEST_F(QCardChecksTest, SecurityCode) {
     bool byNumber;
   };
   const Case byNumber[] = {
-      {"1234", "3400010000000000", true},  {"12345", "3400010000000000", true}, {"123", "3400010000000000", false},
-      {"123", "3400000000000000", true},   {"1234", "3400000000000000", false}, {"123", "3499990000000000", true},
-      {"123", "4111111111111111", true},   {"1234", "4111111111111111", false}, {"123", "", true},
-      {"1234", {}, true},                  {"12", {}, false},                     {"", {}, false},
+      {"1234", "3400010000000000", true},
+      {"12345", "3400010000000000", true},
+      {"123", "3400010000000000", false},
+      {"123", "3400000000000000", true},
+      {"1234", "3400000000000000", false},
+      {"123", "3499990000000000", true},
+      {"123", "4111111111111111", true},
+      {"1234", "4111111111111111", false},
+      {"123", "", true},
+      {"1234", {}, true},
+      {"12", {}, false},
+      {"", {}, false},
       {{}, "4111111111111111", false},
   };
   for (const auto& c : byNumber) {

@@ -47,7 +47,9 @@ class QDataAccessManagerConfigurationTest : public testing::SandboxFixture {
               o->body = body;
             }};
   }
-  bool finish(const std::shared_ptr<Outcome>& o) { return waitFor([&] { return o->done; }); }
+  bool finish(const std::shared_ptr<Outcome>& o) {
+    return waitFor([&] { return o->done; });
+  }
   void addMerchant(const std::string& name, const std::string& key, int status) {
     sandbox->withState([&](json& s) {
       s["merchants"][name] = {{"apiKey", key}, {"status", status}, {"name", name}, {"profileName", name}};
@@ -159,10 +161,21 @@ TEST_F(QDataAccessManagerConfigurationTest, CheckoutButtonParametersGoUnchangedI
 
 TEST_F(QDataAccessManagerConfigurationTest, CrashAndDeviceRecordsReachTheLoggingEndpoint) {
   testing::setMerchantKey("merchant-key-1");
-  const std::set<std::string> shared = {"O",   "T",         "LL",                "TY",
-                                        "RTY", "E",         "TS",                "S",
-                                        "ENV", "MOBILE_OS", "MOBILE_DEVICE",     "MOBILE_OS_VERSION",
-                                        "MOBILE_SDK_VERSION", "MOBILE_SDK_VERSION_RELEASE", "x-merchant-api-key",
+  const std::set<std::string> shared = {"O",
+                                        "T",
+                                        "LL",
+                                        "TY",
+                                        "RTY",
+                                        "E",
+                                        "TS",
+                                        "S",
+                                        "ENV",
+                                        "MOBILE_OS",
+                                        "MOBILE_DEVICE",
+                                        "MOBILE_OS_VERSION",
+                                        "MOBILE_SDK_VERSION",
+                                        "MOBILE_SDK_VERSION_RELEASE",
+                                        "x-merchant-api-key",
                                         "CHANNEL"};
   auto keys = [](const json& body) {
     std::set<std::string> out;
@@ -172,9 +185,10 @@ TEST_F(QDataAccessManagerConfigurationTest, CrashAndDeviceRecordsReachTheLogging
 
   auto o = std::make_shared<Outcome>();
   auto [ok, fail] = blocks(o);
-  dam()->crashReportWithSuccess(ok, fail,
-                                json{{"exceptionDetails", "boom /n  () /n () /n "}, {"timeStamp", "1767225600123"},
-                                     {"apiKey", "crash-time-key"}});
+  dam()->crashReportWithSuccess(
+      ok, fail,
+      json{
+          {"exceptionDetails", "boom /n  () /n () /n "}, {"timeStamp", "1767225600123"}, {"apiKey", "crash-time-key"}});
   ASSERT_TRUE(finish(o));
   EXPECT_TRUE(o->success);
   auto crash = sandbox->lastRequestTo("/logging/logEvent")->jsonBody();
@@ -235,7 +249,8 @@ TEST_F(QDataAccessManagerConfigurationTest, CampaignsAreCreatedByNameAndEventsCa
   for (const auto& c : cases) {
     auto o = std::make_shared<Outcome>();
     auto [ok, fail] = blocks(o);
-    dam()->addCampaignEventWithSuccess(ok, fail, params, "signin_success", std::nullopt, "campaign-1", c.intent, c.card);
+    dam()->addCampaignEventWithSuccess(ok, fail, params, "signin_success", std::nullopt, "campaign-1", c.intent,
+                                       c.card);
     ASSERT_TRUE(finish(o));
     EXPECT_EQ(o->status, 201);
     auto body = sandbox->lastRequestTo("/marketing/v1/marketing/campaign/campaign-1/events")->jsonBody();

@@ -1,9 +1,8 @@
-#include "services/QDataAccessManager.h"
-
 #include "core/QDataModel.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
+#include "services/QDataAccessManager.h"
 #include "services/QHttpResponseStatus.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/QuorTest.h"

@@ -68,9 +68,11 @@ TEST_F(QEndpointTableTest, OnlyTheFiveTokenRowsNeedTheProfilingId) {
 }
 
 TEST_F(QEndpointTableTest, EntryDictionaryReading) {
-  auto e = QEndpoint::initWithEndPointWithDictionary(
-      {{"endpoint", "x/%@"}, {"requestType", 7}, {"authType", nullptr}, {"requestHeaders", {{"A", "1"}, {"B", nullptr}}},
-       {"unrelated", true}});
+  auto e = QEndpoint::initWithEndPointWithDictionary({{"endpoint", "x/%@"},
+                                                      {"requestType", 7},
+                                                      {"authType", nullptr},
+                                                      {"requestHeaders", {{"A", "1"}, {"B", nullptr}}},
+                                                      {"unrelated", true}});
   EXPECT_EQ(QBaseSessionManager::requestTypeForEndpoint(e), "GET") << "an unknown request type is sent as GET";
   EXPECT_EQ(e.authType, 0);
   EXPECT_EQ(e.serializerType, 0);
@@ -171,7 +173,8 @@ TEST_F(QEndpointTableTest, LegalPageAddressesFollowEnvironmentAndLocale) {
   EXPECT_EQ(QConstants::privacyURL(), "https://prod.example/US/pages/privacy?country=US&locale=en-US&display=widget");
   EXPECT_EQ(QConstants::orbelinicCommunicationURL(),
             "https://prod.example/US/pages/orbelinic_communication?country=US&locale=en-US&display=widget");
-  EXPECT_EQ(QConstants::cookieURL(), "https://prod.example/pages/cookie_policy?&country=US&locale=en-US&display=widget");
+  EXPECT_EQ(QConstants::cookieURL(),
+            "https://prod.example/pages/cookie_policy?&country=US&locale=en-US&display=widget");
 
   QDataModel::sharedInstance()->setQuorServer(2);
   locale->setUserSelectedLocale(std::string("fr-CA&x=1"));

@@ -1,11 +1,10 @@
-#include "services/QEnrollmentManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QDataModel.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/http/ReachabilityManager.h"
+#include "services/QEnrollmentManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
@@ -39,10 +38,9 @@ class QEnrollmentManagerTest : public testing::SandboxFixture {
 
   long signUp(const std::string& user, const std::optional<std::string>& notificationEmail = std::nullopt) {
     std::optional<std::optional<platform::Error>> result;
-    QEnrollmentManager::signUpUserWithFirstName(std::string("Ada"), std::string("Byron"), user,
-                                                std::string("Newpass1!"), notificationEmail, "840",
-                                                std::string("en-US"), std::nullopt,
-                                                [&](const std::optional<platform::Error>& error) { result = error; });
+    QEnrollmentManager::signUpUserWithFirstName(
+        std::string("Ada"), std::string("Byron"), user, std::string("Newpass1!"), notificationEmail, "840",
+        std::string("en-US"), std::nullopt, [&](const std::optional<platform::Error>& error) { result = error; });
     EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
     return codeOf(result.value_or(std::nullopt));
   }

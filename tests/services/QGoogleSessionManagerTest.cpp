@@ -11,13 +11,13 @@
 #include "platform/base/Settings.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "platform/kits/HostClassRegistry.h"
+#include "sandbox/lib/AdRoutes.h"
 #include "services/QEndpointConstants.h"
 #include "services/QGoogleSessionManager.h"
 #include "services/QTokenManager.h"
-#include "sandbox/lib/AdRoutes.h"
 #include "services/QUrls.h"
-#include "text/QLocaleManager.h"
 #include "tests/support/SandboxFixture.h"
+#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {
@@ -74,8 +74,8 @@ class QGoogleSessionManagerTest : public testing::SandboxFixture {
         client->endpointForString(kGoogleAnalytics), std::vector<std::string>(8, "sentinel"), std::nullopt,
         [&](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
             const platform::ResponseObject&) { done = true; },
-        [&](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&, const platform::Error&,
-            const platform::ResponseObject&) { done = true; });
+        [&](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
+            const platform::Error&, const platform::ResponseObject&) { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     drain();
   }
@@ -100,7 +100,8 @@ TEST_F(QGoogleSessionManagerTest, PingCarriesTheEightValuesInThePathAndNoCredent
   sandbox->route("GET", "/ddm/activity/.*", [](sandbox::Sandbox::RouteContext& c) {
     json& pings = c.state["adPings"];
     if (!pings.is_array()) pings = json::array();
-    pings.push_back({{"target", c.request.target}, {"parameters", sandbox::routes::adPingParameters(c.request.target)}});
+    pings.push_back(
+        {{"target", c.request.target}, {"parameters", sandbox::routes::adPingParameters(c.request.target)}});
     return sandbox::SandboxReply::json(json::object()).withHeader("q-token", "ad-host-token");
   });
 
@@ -128,8 +129,8 @@ TEST_F(QGoogleSessionManagerTest, PingCarriesTheEightValuesInThePathAndNoCredent
   EXPECT_TRUE(request->body.empty());
   EXPECT_EQ(request->header("Content-Type"), "application/json");
   EXPECT_EQ(request->header("Accept"), "application/json");
-  for (const char* credential : {"access_token", "q-token", "Authorization", "X-CORRELATION-ID", "X-THMID",
-                                 "x-merchant-api-key", "Cookie"}) {
+  for (const char* credential :
+       {"access_token", "q-token", "Authorization", "X-CORRELATION-ID", "X-THMID", "x-merchant-api-key", "Cookie"}) {
     EXPECT_FALSE(request->hasHeader(credential)) << credential;
   }
   // The ad host's answer never rotates the wallet's session token.
@@ -183,7 +184,8 @@ TEST_F(QGoogleSessionManagerTest, HostEventAndPingFollowCountryNameDelegateAndCo
     std::optional<const char*> category;
   };
   const Case cases[] = {
-      {"known name in a counted country", "US", "QUC - Welcome Back Landing Pg", true, std::nullopt, false, true, "quc-m00"},
+      {"known name in a counted country", "US", "QUC - Welcome Back Landing Pg", true, std::nullopt, false, true,
+       "quc-m00"},
       {"GB has no source identifier", "GB", "QUC - New User Enroll", true, std::nullopt, false, true, std::nullopt},
       {"delegate answers NO", "CA", "QUC - New User Create Account", true, false, false, true, "quc-m003"},
       {"delegate switches host events off", "AU", "QUC - New User Enrollment Complete", true, true, false, false,

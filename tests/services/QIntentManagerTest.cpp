@@ -1,5 +1,3 @@
-#include "services/QIntentManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QDataModel.h"
@@ -10,6 +8,7 @@
 #include "platform/base/Decimal.h"
 #include "platform/http/ReachabilityManager.h"
 #include "services/QDataAccessManager.h"
+#include "services/QIntentManager.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
@@ -47,8 +46,8 @@ struct BodyArgs {
 json bodyFor(const BodyArgs& a) {
   return QDataAccessManager::setIntentBody(true, a.shipping, a.billing, a.brands, "", a.currency, a.total, a.subtotal,
                                            a.tax, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "",
-                                           a.dataLevel, a.canadian, a.profile, std::nullopt, std::nullopt,
-                                           a.customData, "Pay", std::nullopt, a.tokenization);
+                                           a.dataLevel, a.canadian, a.profile, std::nullopt, std::nullopt, a.customData,
+                                           "Pay", std::nullopt, a.tokenization);
 }
 
 class QIntentManagerTest : public testing::SandboxFixture {
@@ -88,9 +87,7 @@ class QIntentManagerTest : public testing::SandboxFixture {
     return r;
   }
   ReplyResult update(const Text& intentId, const Text& card = "card-1", const Text& address = "addr-1") {
-    return reply([&](auto done) {
-      QIntentManager().updateIntentWithCompletion(done, card, address, intentId);
-    });
+    return reply([&](auto done) { QIntentManager().updateIntentWithCompletion(done, card, address, intentId); });
   }
   ReplyResult update3DS(const Text& intentId, const std::string& payload, const Text& card = "card-1") {
     return reply([&](auto done) {
@@ -117,8 +114,8 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
   struct AmountCase {
     Text total, subtotal;
     bool totalSent, subtotalSent;
-  } amounts[] = {{"0.00", "0.00", true, false}, {"-1", "0.01", false, true}, {"abc", "12abc", true, true},
-                 {"", "", false, false}};
+  } amounts[] = {
+      {"0.00", "0.00", true, false}, {"-1", "0.01", false, true}, {"abc", "12abc", true, true}, {"", "", false, false}};
   for (const auto& c : amounts) {
     BodyArgs a;
     a.total = c.total;
@@ -134,8 +131,11 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
   struct TokenCase {
     Text value;
     std::optional<std::string> sent;  // none: no tokenizationSetup
-  } tokens[] = {{std::nullopt, "false"}, {"ignoreTokenization", std::nullopt}, {"enableTokenization", "false"},
-                {QEnableTokenization, "true"}, {QDisableTokenization, "false"}};
+  } tokens[] = {{std::nullopt, "false"},
+                {"ignoreTokenization", std::nullopt},
+                {"enableTokenization", "false"},
+                {QEnableTokenization, "true"},
+                {QDisableTokenization, "false"}};
   for (const auto& c : tokens) {
     BodyArgs a;
     a.tokenization = c.value;
@@ -176,11 +176,12 @@ TEST_F(QIntentManagerTest, ThreeDSSetupFromTheSessionRecord) {
   struct Case {
     Text active, suppress;
     std::optional<json> sent;
-  } cases[] = {{QuorActivate3DS, QuorAllow3DSChallenge, json{{"threeDSActive", "true"}, {"threeDSSuppressChallenge", "false"}}},
-               {QuorDeactivate3DS, QuorSuppress3DSChallenge,
-                json{{"threeDSActive", "false"}, {"threeDSSuppressChallenge", "true"}}},
-               {"3dsactive", "suppress", std::nullopt},
-               {std::nullopt, QuorSuppress3DSChallenge, json{{"threeDSSuppressChallenge", "true"}}}};
+  } cases[] = {
+      {QuorActivate3DS, QuorAllow3DSChallenge, json{{"threeDSActive", "true"}, {"threeDSSuppressChallenge", "false"}}},
+      {QuorDeactivate3DS, QuorSuppress3DSChallenge,
+       json{{"threeDSActive", "false"}, {"threeDSSuppressChallenge", "true"}}},
+      {"3dsactive", "suppress", std::nullopt},
+      {std::nullopt, QuorSuppress3DSChallenge, json{{"threeDSSuppressChallenge", "true"}}}};
   for (const auto& c : cases) {
     auto setup = std::make_shared<QuorThreeDSSetUp>();
     setup->threeDSActive = c.active;
@@ -303,12 +304,14 @@ TEST_F(QIntentManagerTest, UpdateBodiesAndAnswers) {
   ReplyResult r = update("intent-1");
   ASSERT_FALSE(r.error);
   EXPECT_EQ((*r.body)["encPaymentData"], "enc-data-intent-1");
-  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(), json::parse(R"({"paymentInstrumentId": "card-1"})"));
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(),
+            json::parse(R"({"paymentInstrumentId": "card-1"})"));
   EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->method, "PUT");
 
   payment()->setIsShippingAddressRequired(true);
   r = update("intent-1", std::nullopt, "addr-2");
-  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(), json::parse(R"({"paymentInstrumentId": "", "shippingAddressId": "addr-2"})"));
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath("intent-1"))->jsonBody(),
+            json::parse(R"({"paymentInstrumentId": "", "shippingAddressId": "addr-2"})"));
   EXPECT_EQ(codeOf(r.error), 100017);  // the service knows no card ""
   r = update3DS("intent-1", "pares-text");
   ASSERT_FALSE(r.error);

@@ -105,8 +105,8 @@ TEST_F(QRequestHeadersTest, CredentialsGoOnlyToTheBackend) {
   tokens->setAccessToken("A1");
   URLRequest withContentType("https://cdn.elsewhere.example/header.png");
   withContentType.setValue("text/plain", "Content-Type");
-  auto image =
-      client->setAdditionalHeadersForRequest(withContentType, *client->endpointForString(kFetchMerchantHeaderImage), {});
+  auto image = client->setAdditionalHeadersForRequest(withContentType,
+                                                      *client->endpointForString(kFetchMerchantHeaderImage), {});
   EXPECT_EQ(image.valueForHTTPHeaderField("Accept"), "image/png");
   EXPECT_EQ(image.valueForHTTPHeaderField("Accept-Encoding"), "gzip");
   EXPECT_FALSE(image.valueForHTTPHeaderField("Content-Type"));

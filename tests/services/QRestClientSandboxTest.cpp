@@ -61,7 +61,9 @@ class QRestClientSandboxTest : public testing::SandboxFixture {
         });
     return outcome;
   }
-  bool finish(const std::shared_ptr<Outcome>& o) { return waitFor([&] { return o->done; }, 10); }
+  bool finish(const std::shared_ptr<Outcome>& o) {
+    return waitFor([&] { return o->done; }, 10);
+  }
 
   std::shared_ptr<QSecurityManager> security;
   std::shared_ptr<platform::DeviceProfiler> profiler;
@@ -81,7 +83,8 @@ TEST_F(QRestClientSandboxTest, ARequestReachesTheSandboxWithExactlyItsPathHeader
   ASSERT_TRUE(r);
   EXPECT_EQ(r->method, "POST");
   EXPECT_EQ(r->query, "apikey=sandbox-demo-merchant-key");
-  EXPECT_EQ(r->jsonBody(), (json{{"userName", "returning.customer@example.com"}, {"context", {{"context", "PAY_ENROLL"}}}}));
+  EXPECT_EQ(r->jsonBody(),
+            (json{{"userName", "returning.customer@example.com"}, {"context", {{"context", "PAY_ENROLL"}}}}));
   EXPECT_EQ(r->header("X-MERCHANT-API-KEY"), "sandbox-demo-merchant-key");
   EXPECT_EQ(r->header("RATE_LIMITED_HDR"), "returning.customer@example.com");
   EXPECT_EQ(r->header("X-THMID"), "P1");
@@ -135,8 +138,9 @@ TEST_F(QRestClientSandboxTest, MethodsBodiesAndQueries) {
   EXPECT_EQ(r->param("country"), "BR");
 
   security->setThreatMetrixSessionId("P1");
-  auto form = send(kCreateOAuthAccessToken, std::nullopt,
-                   json{{"grant_type", "password"}, {"username", "symbols.customer@example.com"}, {"password", "p&=x"}});
+  auto form =
+      send(kCreateOAuthAccessToken, std::nullopt,
+           json{{"grant_type", "password"}, {"username", "symbols.customer@example.com"}, {"password", "p&=x"}});
   ASSERT_TRUE(finish(form));
   EXPECT_TRUE(form->success);
   r = sandbox->lastRequest();
@@ -152,8 +156,9 @@ TEST_F(QRestClientSandboxTest, TheTokenGrantWaitsForAProfileRunAndOtherRowsDoNot
   profiler->setScriptedAnswer("S-42", platform::kProfileStatusOK);
   profiler->setDelay(3);
   auto versions = send(kGetSupportedSDKForSandboxOrProd);
-  auto grant = send(kCreateOAuthAccessToken, std::nullopt,
-                    json{{"grant_type", "password"}, {"username", "returning.customer@example.com"}, {"password", "Sandbox1!"}});
+  auto grant =
+      send(kCreateOAuthAccessToken, std::nullopt,
+           json{{"grant_type", "password"}, {"username", "returning.customer@example.com"}, {"password", "Sandbox1!"}});
   ASSERT_TRUE(finish(versions));
   EXPECT_FALSE(sandbox->lastRequestTo("/mobile-sdk-version")->hasHeader("X-THMID"));
   EXPECT_FALSE(grant->done);
@@ -182,8 +187,7 @@ TEST_F(QRestClientSandboxTest, AFailedProfileRunReleasesTheHeldRequestWithAnErro
 }
 
 TEST_F(QRestClientSandboxTest, FailuresHandTheBodyOverAndStillRotate) {
-  sandbox->answerNext("/wallet-services-web/merchant", 412,
-                      R"({"responseStatus":{"code":"QMG-00297","status":412}})");
+  sandbox->answerNext("/wallet-services-web/merchant", 412, R"({"responseStatus":{"code":"QMG-00297","status":412}})");
   auto o = send(kFetchMerchantConfig, std::vector<std::string>{"demo", "K"});
   ASSERT_TRUE(finish(o));
   ASSERT_TRUE(o->error);

@@ -1,9 +1,8 @@
-#include "services/QSignInErrorMap.h"
-
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "services/QSignInErrorMap.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/support/QuorTest.h"
 
@@ -33,9 +32,9 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
       // Password and refresh-token grants.
       {"offline first", token, failure(R"({"errorResponse": {"reason": "invalid_grant"}})", 0, -1009), 100043},
       {"no token error", token, failure(R"({"responseStatus": {"code": "QMG-00216"}})"), 100059},
-      {"details win over reason", token,
-       failure(R"({"errorResponse": {"status": 400, "reason": "invalid_grant",
-                   "details": [{"location": "QMG-00216"}]}})"), 100047},
+      {"details win over reason", token, failure(R"({"errorResponse": {"status": 400, "reason": "invalid_grant",
+                   "details": [{"location": "QMG-00216"}]}})"),
+       100047},
       {"unknown location falls through", token,
        failure(R"({"errorResponse": {"reason": "invalid_grant_loginlockout", "details": [{"location": "QMG-1"}]}})"),
        100050},
@@ -47,8 +46,8 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
       {"invalid_grant", token, failure(R"({"errorResponse": {"reason": "invalid_grant"}})"), 100046},
       {"other reason", token, failure(R"({"errorResponse": {"reason": "x"}})"), 100059},
       // Challenge grant.
-      {"challenge offline", challenge, failure(R"({"errorResponse": {"details": [{"location": "QMG-00201"}]}})", 0, -1009),
-       100043},
+      {"challenge offline", challenge,
+       failure(R"({"errorResponse": {"details": [{"location": "QMG-00201"}]}})", 0, -1009), 100043},
       {"challenge empty body", challenge, failure("{}"), 100060},
       {"challenge unknown location ignores reason", challenge,
        failure(R"({"errorResponse": {"reason": "invalid_grant", "details": [{"location": "QMG-77777"}]}})"), 100060},
@@ -106,8 +105,10 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
        failure(R"({"responseStatus": {"status": 403, "code": "QMG-00216"}})"), 100051},
       {"combined code", QSignInErrorMap::combinedLoginFailure,
        failure(R"({"responseStatus": {"status": 500, "code": "QMG-00216"}})"), 100047},
-      {"combined 404", QSignInErrorMap::combinedLoginFailure, failure(R"({"responseStatus": {"status": 404}})"), 100044},
-      {"combined 500", QSignInErrorMap::combinedLoginFailure, failure(R"({"responseStatus": {"status": 500}})"), 100059},
+      {"combined 404", QSignInErrorMap::combinedLoginFailure, failure(R"({"responseStatus": {"status": 404}})"),
+       100044},
+      {"combined 500", QSignInErrorMap::combinedLoginFailure, failure(R"({"responseStatus": {"status": 500}})"),
+       100059},
       {"combined 401 other", QSignInErrorMap::combinedLoginFailure,
        failure(R"({"responseStatus": {"status": 401, "code": "1"}})"), 100059},
   };
@@ -123,7 +124,9 @@ TEST_F(QSignInErrorMapTest, SuccessPathReplies) {
   auto request = [](const char* body, long http) {
     return [=] { return QSignInErrorMap::stepUpCodeRequestReply(json::parse(body), http); };
   };
-  auto check = [](const char* body) { return [=] { return QSignInErrorMap::stepUpCodeCheckReply(json::parse(body)); }; };
+  auto check = [](const char* body) {
+    return [=] { return QSignInErrorMap::stepUpCodeCheckReply(json::parse(body)); };
+  };
   const ReplyCase cases[] = {
       {"request no status 200", request("{}", 200), 100045},
       {"request no status 201", request("{}", 201), std::nullopt},
@@ -137,7 +140,8 @@ TEST_F(QSignInErrorMapTest, SuccessPathReplies) {
       {"check other reason", check(R"({"challengeStatus": "FAILURE", "challengeFailureReason": "x"})"), 100072},
       {"check terms", check(R"({"challengeStatus": "ACCEPT_NEW_TERMS"})"), std::nullopt},
       {"check unknown", check(R"({"challengeStatus": "PENDING"})"), 100045},
-      {"link 297", [] { return QSignInErrorMap::resetLinkReply(json::parse(R"({"responseStatus": {"code": "QMG-00297"}})")); },
+      {"link 297",
+       [] { return QSignInErrorMap::resetLinkReply(json::parse(R"({"responseStatus": {"code": "QMG-00297"}})")); },
        100069},
       {"link fine", [] { return QSignInErrorMap::resetLinkReply(json::parse("{}")); }, std::nullopt},
   };

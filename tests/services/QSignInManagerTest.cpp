@@ -1,5 +1,3 @@
-#include "services/QSignInManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QChallengeAnswer.h"
@@ -10,9 +8,10 @@
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/http/ReachabilityManager.h"
+#include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
-#include "text/QLocaleManager.h"
 #include "tests/support/SandboxFixture.h"
+#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {
@@ -104,7 +103,8 @@ TEST_F(QSignInManagerTest, PasswordSignInOpensTheSessionAndArmsTheRenewal) {
   ASSERT_TRUE(waitFor([&] { return tokens->accessToken() != first; }));
   auto renewal = sandbox->requestsTo(kRenewalPath);
   ASSERT_EQ(renewal.size(), 1u);
-  EXPECT_EQ(renewal[0].jsonBody(), (json{{"grant_type", "access_token_renewal"}, {"deviceInfo", renewal[0].jsonBody()["deviceInfo"]}}));
+  EXPECT_EQ(renewal[0].jsonBody(),
+            (json{{"grant_type", "access_token_renewal"}, {"deviceInfo", renewal[0].jsonBody()["deviceInfo"]}}));
 }
 
 TEST_F(QSignInManagerTest, PasswordGrantOutcomes) {
@@ -241,9 +241,10 @@ TEST_F(QSignInManagerTest, ChallengeAnswersAsGrantAndAsCheck) {
 TEST_F(QSignInManagerTest, DroppedManagerSkipsItsOwnSteps) {
   GrantResult r;
   QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(kReturning, kPassword,
-                                                                                       recorder(r));
+                                                                                     recorder(r));
   QSignInManager::selfDestruct();
-  ASSERT_TRUE(waitFor([&] { return !sandbox->requestsTo(kTokenPath).empty() && QSDKManager::sharedInstance()->oAuthFlowEnabled(); }));
+  ASSERT_TRUE(waitFor(
+      [&] { return !sandbox->requestsTo(kTokenPath).empty() && QSDKManager::sharedInstance()->oAuthFlowEnabled(); }));
   drain();
   EXPECT_FALSE(r.called);
   EXPECT_NE(QSDKManager::sharedInstance()->currentSDKStatus(), 1);

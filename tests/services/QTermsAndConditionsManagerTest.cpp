@@ -1,10 +1,9 @@
-#include "services/QTermsAndConditionsManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QDataModel.h"
 #include "platform/http/ReachabilityManager.h"
 #include "services/QSignInManager.h"
+#include "services/QTermsAndConditionsManager.h"
 #include "services/QTokenManager.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -55,7 +54,8 @@ class QTermsAndConditionsManagerTest : public testing::SandboxFixture {
     return codeOf(result.value_or(std::nullopt));
   }
   long accept(const json& params) {
-    return errorOnly([&](auto done) { QTermsAndConditionsManager::acceptTermsAndConditionsWithCompletion(done, "zol", params); });
+    return errorOnly(
+        [&](auto done) { QTermsAndConditionsManager::acceptTermsAndConditionsWithCompletion(done, "zol", params); });
   }
   long grant(const json& guids) {
     return errorOnly([&](auto done) {

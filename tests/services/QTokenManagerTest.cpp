@@ -1,12 +1,11 @@
-#include "services/QTokenManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/QDataModel.h"
-#include "core/QSecurityManager.h"
 #include "core/QDataStorageManager.h"
 #include "core/QKeychainWrapper.h"
+#include "core/QSecurityManager.h"
 #include "platform/base/UserDefaults.h"
+#include "services/QTokenManager.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/base/Clock.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"

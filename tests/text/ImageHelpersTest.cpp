@@ -4,8 +4,8 @@
 #include "platform/ui/ImageView.h"
 #include "tests/support/QuorTest.h"
 #include "text/Rotate.h"
-#include "text/ScaledImage.h"
 #include "text/SDKImage.h"
+#include "text/ScaledImage.h"
 
 namespace quor {
 namespace {

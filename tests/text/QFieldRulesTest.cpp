@@ -1,8 +1,7 @@
-#include "text/QFieldRules.h"
-
 #include <gtest/gtest.h>
 
 #include "text/QFieldInputFactories.h"
+#include "text/QFieldRules.h"
 
 namespace quor {
 namespace {
@@ -101,7 +100,8 @@ TEST(QFieldRulesTest, RulesByCountry) {
     const char* phone;
   };
   const Row rows[] = {
-      {QCountryAU, "", "Enter city/town", "Enter state Error Label", "Enter zip/postal code", "-", "Enter phone number"},
+      {QCountryAU, "", "Enter city/town", "Enter state Error Label", "Enter zip/postal code", "-",
+       "Enter phone number"},
       {QCountryNZ, "", "", "Enter state Error Label", "Enter zip/postal code", "-", "Enter phone number"},
       {QCountryCN, "Enter address", "Enter city/town", "", "Enter zip/postal code", "-", "Enter phone number"},
       {QCountryHK, "Enter address", "Enter city/town", "", "", "-", "Enter phone number"},
@@ -151,7 +151,8 @@ TEST(QFieldRulesTest, WholeFieldChecks) {
   EXPECT_EQ(QFieldRules::validateAddressText("x"), 0);
 
   const auto mobile = QFieldRules::validationUserEmailWithDictionaryForErrors(
-      {{"supportsMobileAsUserName", "1"}, {"noInputWhileSupportingMobile", "Enter email or mobile"},
+      {{"supportsMobileAsUserName", "1"},
+       {"noInputWhileSupportingMobile", "Enter email or mobile"},
        {"Invalid email address", "Bad address"}});
   EXPECT_EQ(mobile(""), "Enter email or mobile");
   EXPECT_EQ(mobile("nope"), "Bad address");

@@ -1,9 +1,8 @@
-#include "text/QGlobalTextFieldFormatter.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/base/Utf16.h"
 #include "text/QFieldInputFactories.h"
+#include "text/QGlobalTextFieldFormatter.h"
 #include "text/QPostProcessor.h"
 
 namespace quor {
@@ -106,9 +105,8 @@ TEST(QGlobalTextFieldFormatterTest, LengthCharacterSetAndTrimSteps) {
     bool changed;
   };
   const TrimCase trims[] = {
-      {" ab ", true, "ab ", true}, {" ab ", false, "ab", true}, {"ab", true, "ab", false},
-      {"ab", false, "ab", false},  {"ab ", true, "ab ", false}, {"   ", false, "", true},
-      {"", true, "", false},
+      {" ab ", true, "ab ", true}, {" ab ", false, "ab", true}, {"ab", true, "ab", false}, {"ab", false, "ab", false},
+      {"ab ", true, "ab ", false}, {"   ", false, "", true},    {"", true, "", false},
   };
   QGlobalTextFieldFormatter trimming(std::nullopt, 16, 0, std::nullopt, " ");
   for (const auto& c : trims) {
@@ -238,9 +236,9 @@ TEST(QGlobalTextFieldFormatterTest, MaskedFieldKeyByKey) {
   phone->setFormatString(QFieldInputFactories::getPhoneFormatterStringFactory()(QCountryUS));
   MaskedField field{phone, "", 0};
   const std::pair<char, std::string> steps[] = {
-      {'5', "5"},        {'5', "55"},        {'5', "555-"},        {'1', "555-1"},         {'2', "555-12"},
-      {'3', "555-123-"}, {'4', "555-123-4"}, {'5', "555-123-45"}, {'6', "555-123-456"}, {'7', "555-123-4567"},
-      {'8', "555-123-4567"},  // the mask is full: the key is refused
+      {'5', "5"},           {'5', "55"},           {'5', "555-"},         {'1', "555-1"},
+      {'2', "555-12"},      {'3', "555-123-"},     {'4', "555-123-4"},    {'5', "555-123-45"},
+      {'6', "555-123-456"}, {'7', "555-123-4567"}, {'8', "555-123-4567"},  // the mask is full: the key is refused
   };
   for (const auto& [key, shown] : steps) {
     field.type(std::string(1, key));

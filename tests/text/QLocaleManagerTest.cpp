@@ -1,10 +1,9 @@
-#include "text/QLocaleManager.h"
-
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
 #include "tests/support/QuorTest.h"
+#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {
@@ -49,14 +48,10 @@ TEST_F(QLocaleManagerTest, ResolvesMerchantThenDeviceThenDefault) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {"fr_CA", "en-US", "US", "fr-CA"},
-      {"fr_FR", "en-US", "US", "fr-FR"},
-      {"de_DE", "en-US", "US", "en-US"},
-      {"es-MX", "en-GB", "GB", "es-MX"},
-      {"enXUS", "fr-FR", "FR", "en-US"},
-      {"fr", "fr-FR", "FR", "fr-FR"},
-      {"FR_ca", "zh-Hant-HK", "HK", "zh-HK"},
-      {std::nullopt, "pt-PT", "PT", "en-US"},
+      {"fr_CA", "en-US", "US", "fr-CA"},      {"fr_FR", "en-US", "US", "fr-FR"},
+      {"de_DE", "en-US", "US", "en-US"},      {"es-MX", "en-GB", "GB", "es-MX"},
+      {"enXUS", "fr-FR", "FR", "en-US"},      {"fr", "fr-FR", "FR", "fr-FR"},
+      {"FR_ca", "zh-Hant-HK", "HK", "zh-HK"}, {std::nullopt, "pt-PT", "PT", "en-US"},
       {std::nullopt, "en-DE", "DE", "en-US"},
   };
   for (const auto& c : cases) {
@@ -141,7 +136,8 @@ TEST_F(QLocaleManagerTest, EuropeanRowsAndDefaultCountry) {
 
   remembered = false;
   m->setUserLocale(m->localeFromLanguageCode("fr", "CA"));
-  const QLocaleManager::LocaleList accepted{m->localeFromLanguageCode("en", "US"), m->localeFromLanguageCode("en", "CA")};
+  const QLocaleManager::LocaleList accepted{m->localeFromLanguageCode("en", "US"),
+                                            m->localeFromLanguageCode("en", "CA")};
   EXPECT_EQ(m->defaultCountryFromArray(accepted), accepted[1]);
   const QLocaleManager::LocaleList others{m->localeFromLanguageCode("en", "GB")};
   EXPECT_EQ(m->defaultCountryFromArray(others), m->localeFromLanguageCode("fr", "CA"));

@@ -1,5 +1,3 @@
-#include "text/QLocalizedString.h"
-
 #include <fstream>
 
 #include "platform/base/Device.h"
@@ -7,6 +5,7 @@
 #include "platform/base/Settings.h"
 #include "tests/support/QuorTest.h"
 #include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
 
 namespace quor {
 namespace {
@@ -45,15 +44,9 @@ TEST_F(QLocalizedStringTest, TableFollowsLanguageAndCountry) {
     std::string table;
   };
   const std::vector<Case> cases{
-      {"HK", "zh", "quor.zh_HK"},
-      {"hk", "zh", "quor.zh_HK"},
-      {"SG", "zh", "quor.zh_CN"},
-      {"CN", "zh", "quor.zh_CN"},
-      {"BR", "", "quor.pt"},
-      {"MX", "", "quor.en"},
-      {"CA", "FR", "quor.fr"},
-      {std::nullopt, "pl", "quor.pl"},
-      {"", std::nullopt, "quor.en"},
+      {"HK", "zh", "quor.zh_HK"}, {"hk", "zh", "quor.zh_HK"},      {"SG", "zh", "quor.zh_CN"},
+      {"CN", "zh", "quor.zh_CN"}, {"BR", "", "quor.pt"},           {"MX", "", "quor.en"},
+      {"CA", "FR", "quor.fr"},    {std::nullopt, "pl", "quor.pl"}, {"", std::nullopt, "quor.en"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lookup(c.country, c.language), c.table) << c.country.value_or("-") << "/" << c.language.value_or("-");
@@ -73,8 +66,8 @@ TEST_F(QLocalizedStringTest, CheckoutLocaleAndDeviceLanguage) {
   struct Case {
     std::string deviceLanguage, region, table;
   };
-  for (const auto& c : {Case{"de-DE", "DE", "quor.en"}, Case{"zh-Hant-HK", "HK", "quor.zh_CN"},
-                        Case{"fr-FR", "FR", "quor.fr"}}) {
+  for (const auto& c :
+       {Case{"de-DE", "DE", "quor.en"}, Case{"zh-Hant-HK", "HK", "quor.zh_CN"}, Case{"fr-FR", "FR", "quor.fr"}}) {
     setDeviceLanguage(c.deviceLanguage, c.region);
     EXPECT_EQ(QLocalizedString::localizedStringForKey("Hello", std::string(QLocalizedString::kDeviceLanguage)), c.table)
         << c.deviceLanguage;

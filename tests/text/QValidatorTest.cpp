@@ -1,10 +1,9 @@
-#include "text/QValidator.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/ui/TextField.h"
-#include "text/QFormatter.h"
 #include "tests/support/QuorTest.h"
+#include "text/QFormatter.h"
+#include "text/QValidator.h"
 
 namespace quor {
 namespace {
@@ -17,14 +16,11 @@ TEST_F(QValidatorTest, EmailSyntax) {
     bool valid;
   };
   const Case cases[] = {
-      {"jo@example.au", true},
-      {"first.last+tag@mail-host.example.com", true},
-      {"jo..x@example.com", false},  // two points in a row anywhere
-      {"jo@example..com", false},
-      {"jo@example.abcde", false},   // five-letter top-level part
-      {"jo.example.com", false},     // no "@"
-      {std::nullopt, false},
-      {"", false},
+      {"jo@example.au", true},      {"first.last+tag@mail-host.example.com", true},
+      {"jo..x@example.com", false},                               // two points in a row anywhere
+      {"jo@example..com", false},   {"jo@example.abcde", false},  // five-letter top-level part
+      {"jo.example.com", false},                                  // no "@"
+      {std::nullopt, false},        {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(QValidator::isValidEmail(c.email), c.valid) << c.email.value_or("(absent)");
 }
@@ -41,11 +37,10 @@ TEST_F(QValidatorTest, PasswordPolicyBitsAndMessages) {
       {"aaaBc1234", "", 8, "3 or more identical consecutive characters not allowed."},
       {"abc def12", "", 20, "Password cannot contain spaces or a portion of your username."},
       {"abc^def12", "", 4, "Supported special characters include: ! @ # $ % & * ? "},
-      {"AaAbc123", "", 0, ""},  // upper and lower case of one letter make no run
+      {"AaAbc123", "", 0, ""},   // upper and lower case of one letter make no run
       {"Ünïcødé12", "", 0, ""},  // letters of any script are allowed
       {"ab1", "", 1, "Password must contain at least 6 characters."},
-      {"abcdefghij0123456789klmnopqrstuvw", "", 1,
-       "Password must not contain more than 32 characters."},
+      {"abcdefghij0123456789klmnopqrstuvw", "", 1, "Password must not contain more than 32 characters."},
       {std::nullopt, "", 1, ""},
   };
   for (const auto& c : cases) {
@@ -73,17 +68,17 @@ TEST_F(QValidatorTest, UserNamePieces) {
     bool piece;
   };
   const Case cases[] = {
-      {"abcdefghi", "xxabcdexx", true},  // first five
-      {"abcdefghi", "xxefghixx", true},  // last five
-      {"abcdefghi", "xxcdefgxx", true},  // middle
-      {"abcdef", "11bcdef1", true},      // six characters: the piece at 1 too
-      {"abcde", "1abcde1", true},        // exactly five
-      {"abcd", "1abcd1", false},         // shorter than a piece
-      {"", "anything", false},
-      {"abcdefghi", "ABCDEFGHI1", false},  // case counts
+      {"abcdefghi", "xxabcdexx", true},                                      // first five
+      {"abcdefghi", "xxefghixx", true},                                      // last five
+      {"abcdefghi", "xxcdefgxx", true},                                      // middle
+      {"abcdef", "11bcdef1", true},                                          // six characters: the piece at 1 too
+      {"abcde", "1abcde1", true},                                            // exactly five
+      {"abcd", "1abcd1", false},                                             // shorter than a piece
+      {"", "anything", false},          {"abcdefghi", "ABCDEFGHI1", false},  // case counts
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QValidator::hasSubstringOfString(c.username, c.password, 5), c.piece) << c.username << " / " << c.password;
+    EXPECT_EQ(QValidator::hasSubstringOfString(c.username, c.password, 5), c.piece)
+        << c.username << " / " << c.password;
     platform::Error error;
     QValidator::isValidPassword(c.password, c.username, &error);
     EXPECT_EQ((error.code() & QPasswordFailureUserNamePiece) != 0, c.piece) << c.username << " / " << c.password;
@@ -99,12 +94,23 @@ TEST_F(QValidatorTest, PhoneChecksByCountry) {
     bool valid;
   };
   const Case cases[] = {
-      {"+12125550123", "US", true},  {"12125550123", "CA", true},   {"212-555-0123", "US", true},
-      {"1125550123", "US", false},   {"2121550123", "US", false},   {"212555012", "US", false},
-      {"61412345678", "AU", true},   {"412345678", "AU", true},     {"(02) 9876-5432", "AU", true},
-      {"0012345678", "AU", false},   {"2125550123", "FR", true},    {"1125550123", "FR", false},
-      {"12", "BR", true},            {"12345678901234567", "BR", false},
-      {"   ", "US", false},          {"", "BR", false},             {" \t", "AU", false},
+      {"+12125550123", "US", true},
+      {"12125550123", "CA", true},
+      {"212-555-0123", "US", true},
+      {"1125550123", "US", false},
+      {"2121550123", "US", false},
+      {"212555012", "US", false},
+      {"61412345678", "AU", true},
+      {"412345678", "AU", true},
+      {"(02) 9876-5432", "AU", true},
+      {"0012345678", "AU", false},
+      {"2125550123", "FR", true},
+      {"1125550123", "FR", false},
+      {"12", "BR", true},
+      {"12345678901234567", "BR", false},
+      {"   ", "US", false},
+      {"", "BR", false},
+      {" \t", "AU", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QValidator::isPhoneNumberFieldValid(c.text, c.country), c.valid) << c.text << " " << c.country;
@@ -119,13 +125,20 @@ TEST_F(QValidatorTest, PhoneFormatting) {
     std::string formatted;
   };
   const Case cases[] = {
-      {"0412345678", "AU", "0412-345-678"}, {"0298765432", "AU", "(02) 9876-5432"},
-      {"412345678", "AU", "0412-345-678"},  {"0412", "AU", "0412"},
-      {"04123", "AU", "0412-3"},            {"02", "AU", "02"},
-      {"0298765", "AU", "(02) 9876-5"},     {"+61 (0)2.98,76", "AU", "(61) 0298-76"},
-      {"041234567899", "AU", "0412-345-678"}, {"2125550123", "US", "212-555-0123"},
-      {"212555", "US", "212-555"},          {"21255", "CA", "212-55"},
-      {"(212) 555-0123 99", "US", "212-555-0123"}, {"", "US", ""},
+      {"0412345678", "AU", "0412-345-678"},
+      {"0298765432", "AU", "(02) 9876-5432"},
+      {"412345678", "AU", "0412-345-678"},
+      {"0412", "AU", "0412"},
+      {"04123", "AU", "0412-3"},
+      {"02", "AU", "02"},
+      {"0298765", "AU", "(02) 9876-5"},
+      {"+61 (0)2.98,76", "AU", "(61) 0298-76"},
+      {"041234567899", "AU", "0412-345-678"},
+      {"2125550123", "US", "212-555-0123"},
+      {"212555", "US", "212-555"},
+      {"21255", "CA", "212-55"},
+      {"(212) 555-0123 99", "US", "212-555-0123"},
+      {"", "US", ""},
       {"12-34 a5", "BR", "12345"},
   };
   for (const auto& c : cases) {

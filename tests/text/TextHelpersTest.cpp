@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "text/ArrayReversal.h"
 #include "text/ObjectsUpperCase.h"
 #include "text/QAdditions.h"
@@ -6,8 +8,6 @@
 #include "text/QUtility.h"
 #include "text/URLEncoding.h"
 #include "text/compare.h"
-
-#include <gtest/gtest.h>
 
 namespace quor {
 namespace {

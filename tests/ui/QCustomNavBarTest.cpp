@@ -64,8 +64,8 @@ TEST_F(QCustomNavBarTest, HeaderImageChoice) {
     bool usedAsIs;
   };
   auto exact = header(375, 64);
-  for (const Case& c : {Case{nullptr, false}, Case{header(375, 63.9), false}, Case{header(374.9, 64), false},
-                        Case{exact, true}}) {
+  for (const Case& c :
+       {Case{nullptr, false}, Case{header(375, 63.9), false}, Case{header(374.9, 64), false}, Case{exact, true}}) {
     QSDKManager::sharedInstance()->setMerchantHeaderImage(c.merchant);
     auto bar = showBar();
     auto background = bar->backgroundImageForBarMetrics(platform::BarMetrics::Default);

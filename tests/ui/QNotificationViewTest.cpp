@@ -71,7 +71,8 @@ TEST_F(QNotificationViewTest, BannerIsAsWideAsTheCheckoutWindow) {
     platform::DeviceProfile device;
     double width;
   };
-  for (const Case& c : {Case{platform::DeviceProfile::phone(414, 736), 414}, Case{platform::DeviceProfile::pad(), 375}}) {
+  for (const Case& c :
+       {Case{platform::DeviceProfile::phone(414, 736), 414}, Case{platform::DeviceProfile::pad(), 375}}) {
     SCOPED_TRACE(c.width);
     platform::Device::setProfile(c.device);
     auto host = std::make_shared<platform::View>(platform::Rect{0, 0, 700, 500});

@@ -10,10 +10,10 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PresentedAlert.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
@@ -157,8 +157,9 @@ TEST_F(QViewControllerTest, CancelConfirmationAnswers) {
     EXPECT_EQ(merchant->cancelled, c.cancels ? 1 : 0);
     if (c.cancels) {
       ASSERT_EQ(records.size(), 1u);
-      EXPECT_EQ(records[0], (ZNTLogger::Record{
-                                {"E", "flow_abandoned"}, {"ACTION", "flow_abandoned"}, {"STEP", c.step.value_or("N/A")}}));
+      EXPECT_EQ(
+          records[0],
+          (ZNTLogger::Record{{"E", "flow_abandoned"}, {"ACTION", "flow_abandoned"}, {"STEP", c.step.value_or("N/A")}}));
     } else {
       EXPECT_TRUE(records.empty());
     }
@@ -383,7 +384,8 @@ TEST_F(QViewControllerTest, KeyboardInsetsTheScrollViewWhileShown) {
   auto scroll = std::make_shared<platform::ScrollView>(platform::Rect{0, 0, 375, 600});
   screen->view()->addSubview(scroll);
   screen->setScrollView(scroll);
-  platform::Notification shown{platform::kKeyboardDidShowNotification, nullptr,
+  platform::Notification shown{platform::kKeyboardDidShowNotification,
+                               nullptr,
                                {{platform::kKeyboardFrameBeginUserInfoKey, platform::Rect{0, 667, 375, 216}}}};
   screen->keyboardWasShown(shown);
   EXPECT_EQ(scroll->contentInset(), (platform::EdgeInsets{0, 0, 216, 0}));

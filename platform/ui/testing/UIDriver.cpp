@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UIDriver.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
-#include "platform/base/Utf16.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

@@ -60,11 +60,11 @@ class UIDriver {
   bool chooseAlertButton(const std::string& title);
 
   // Life cycle and accessibility.
-  void resignActive();      // will-resign-active
-  void becomeActive();      // did-become-active
-  void enterBackground();   // will-resign-active, did-enter-background
-  void enterForeground();   // will-enter-foreground, did-become-active
-  void terminate();         // will-terminate
+  void resignActive();     // will-resign-active
+  void becomeActive();     // did-become-active
+  void enterBackground();  // will-resign-active, did-enter-background
+  void enterForeground();  // will-enter-foreground, did-become-active
+  void terminate();        // will-terminate
   void setVoiceOverRunning(bool running);
 
   // Time.

@@ -1,9 +1,8 @@
-#include "platform/base/AppFolders.h"
-
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Settings.h"
 #include "tests/support/QuorTest.h"

@@ -1,9 +1,8 @@
-#include "platform/base/ExceptionCapture.h"
-
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/base/ExceptionCapture.h"
 #include "platform/base/NamedException.h"
 #include "tests/support/QuorTest.h"
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "platform/base/Md5.h"
 #include "platform/base/Regex.h"

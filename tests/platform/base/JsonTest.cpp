@@ -1,6 +1,6 @@
-#include "platform/base/Json.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/base/Json.h"
 
 namespace quor::platform {
 namespace {

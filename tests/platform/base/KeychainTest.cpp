@@ -1,8 +1,7 @@
-#include "platform/base/Keychain.h"
-
 #include <sys/stat.h>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Keychain.h"
 #include "platform/base/UserDefaults.h"
 #include "tests/support/QuorTest.h"
 

@@ -1,6 +1,6 @@
-#include "platform/base/Png.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/base/Png.h"
 
 namespace quor::platform {
 namespace {
@@ -10,7 +10,8 @@ Bitmap sample() {
   img.width = 3;
   img.height = 2;
   for (std::uint32_t i = 0; i < img.width * img.height; ++i) {
-    img.rgba += {static_cast<char>(i * 40), static_cast<char>(255 - i), static_cast<char>(i), static_cast<char>(i == 0 ? 0 : 128 + i)};
+    img.rgba += {static_cast<char>(i * 40), static_cast<char>(255 - i), static_cast<char>(i),
+                 static_cast<char>(i == 0 ? 0 : 128 + i)};
   }
   return img;
 }
@@ -31,8 +32,8 @@ TEST(PngTest, BadInputIsAnError) {
   auto bytes = *Png::encode(sample());
   std::string corrupt = bytes;
   corrupt[corrupt.size() / 2] ^= 0x5A;  // breaks a chunk checksum
-  for (const std::string& bad : {std::string(), std::string("not a png"), bytes.substr(0, 8),
-                                 bytes.substr(0, bytes.size() - 20), corrupt}) {
+  for (const std::string& bad :
+       {std::string(), std::string("not a png"), bytes.substr(0, 8), bytes.substr(0, bytes.size() - 20), corrupt}) {
     std::string error;
     EXPECT_FALSE(Png::decode(bad, &error)) << bad.size();
     EXPECT_FALSE(error.empty());

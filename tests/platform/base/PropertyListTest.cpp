@@ -1,8 +1,7 @@
-#include "platform/base/PropertyList.h"
-
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Json.h"
+#include "platform/base/PropertyList.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor::platform {
@@ -48,8 +47,8 @@ TEST_F(PropertyListTest, FilesAreWrittenAtomicallyAndReadBack) {
 TEST_F(PropertyListTest, BadInputIsAnError) {
   auto good = *PropertyList::write({{"a", "b"}}, PropertyList::Format::Binary);
   for (const std::string& bad : {std::string(), std::string("garbage"), std::string("{\"a\": 1}"),
-                                 std::string("<plist><dict><key>a</key><oops/></dict></plist>"), good.substr(0, good.size() / 2),
-                                 std::string("bplist00") + std::string(40, '\xff')}) {
+                                 std::string("<plist><dict><key>a</key><oops/></dict></plist>"),
+                                 good.substr(0, good.size() / 2), std::string("bplist00") + std::string(40, '\xff')}) {
     EXPECT_FALSE(PropertyList::read(bad)) << "size " << bad.size();
   }
 }

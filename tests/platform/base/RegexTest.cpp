@@ -1,6 +1,6 @@
-#include "platform/base/Regex.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/base/Regex.h"
 
 namespace quor::platform {
 namespace {

@@ -159,7 +159,8 @@ TEST_F(NotificationCenterTest, DeliversByNameAndSenderAndStopsAfterRemoval) {
   });
   center.addObserver(&b, "N", [&](const Notification&) { ++b; });
   center.addObserver(&b, "M", [&](const Notification&) { ++b; });
-  center.addObserver(&filtered, "N", [&](const Notification&) { ++filtered; }, &sender);
+  center.addObserver(
+      &filtered, "N", [&](const Notification&) { ++filtered; }, &sender);
 
   center.post("N", &other, {{"k", 7}});
   EXPECT_EQ(a, 1);

@@ -1,11 +1,10 @@
-#include "platform/base/UserDefaults.h"
-
 #include <filesystem>
 #include <thread>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Json.h"
 #include "platform/base/Settings.h"
+#include "platform/base/UserDefaults.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor::platform {

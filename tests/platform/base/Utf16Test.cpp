@@ -1,6 +1,6 @@
-#include "platform/base/Utf16.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/base/Utf16.h"
 
 namespace quor::platform {
 namespace {
@@ -11,12 +11,10 @@ TEST(Utf16Test, LengthsCountUtf16Units) {
     size_t units;
   };
   const Case cases[] = {
-      {"", 0},
-      {"abc", 3},
-      {"café", 4},          // precomposed é: one unit, two UTF-8 bytes
-      {"cafe\u0301", 5},    // e + combining accent: two units
-      {"😀", 2},            // outside the basic plane: a surrogate pair
-      {"👍🏽", 4},           // emoji with skin-tone modifier
+      {"", 0},           {"abc", 3}, {"café", 4},  // precomposed é: one unit, two UTF-8 bytes
+      {"cafe\u0301", 5},                           // e + combining accent: two units
+      {"😀", 2},                                    // outside the basic plane: a surrogate pair
+      {"👍🏽", 4},                             // emoji with skin-tone modifier
       {"日本", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf16::length(c.text), c.units) << c.text;

@@ -1,9 +1,9 @@
 // The HTTP client end to end against a sandbox on a free loopback port.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
@@ -36,7 +36,9 @@ class HTTPClientTest : public testing::SandboxFixture {
  protected:
   void SetUp() override {
     SandboxFixture::SetUp();
-    sandbox->route("*", "/echo(/.*)?", [](sandbox::Sandbox::RouteContext&) { return SandboxReply::json({{"ok", true}}); });
+    sandbox->route("*", "/echo(/.*)?", [](sandbox::Sandbox::RouteContext&) {
+      return SandboxReply::json({{"ok", true}});
+    });
     client = SessionManager::managerWithBaseURL(sandbox->baseURL());
   }
 
@@ -63,7 +65,8 @@ class HTTPClientTest : public testing::SandboxFixture {
     return {success, failure};
   }
 
-  std::shared_ptr<Outcome> send(const std::string& method, const std::string& path, const nlohmann::json& params = nullptr) {
+  std::shared_ptr<Outcome> send(const std::string& method, const std::string& path,
+                                const nlohmann::json& params = nullptr) {
     auto o = std::make_shared<Outcome>();
     auto [success, failure] = record(o);
     client->dataTaskWithHTTPMethod(method, path, params, success, failure)->resume();
@@ -92,7 +95,8 @@ TEST_F(HTTPClientTest, JsonBodyAndHeadersArriveAsSent) {
   serializer->setValue(std::nullopt, "X-THMID");
   client->setRequestSerializer(serializer);
 
-  const nlohmann::json params = {{"userName", "zo\u00eb@example.com"}, {"count", 3}, {"nested", {{"list", {1, "two"}}}}};
+  const nlohmann::json params = {
+      {"userName", "zo\u00eb@example.com"}, {"count", 3}, {"nested", {{"list", {1, "two"}}}}};
   auto o = send("POST", "echo/account", params);
   finish(o);
 
@@ -143,7 +147,8 @@ TEST_F(HTTPClientTest, GetHeadAndDeleteCarryParametersInTheQuery) {
 
 TEST_F(HTTPClientTest, HeaderRemovedFromABuiltRequestIsNotSentEvenWithABody) {
   // As an endpoint template's null marker does to the encoder's content type.
-  auto request = JSONRequestSerializer::serializer()->requestWithMethod("PUT", sandbox->baseURL() + "/echo/x", {{"a", 1}});
+  auto request =
+      JSONRequestSerializer::serializer()->requestWithMethod("PUT", sandbox->baseURL() + "/echo/x", {{"a", 1}});
   ASSERT_TRUE(request);
   request->setValue(std::nullopt, "Content-Type");
   auto o = std::make_shared<Outcome>();
@@ -346,12 +351,14 @@ TEST_F(HTTPClientTest, CompressedRepliesAreAccepted) {
 TEST_F(HTTPClientTest, EachRequestIsReadByItsOwnParser) {
   auto serializer = JSONRequestSerializer::serializer();
   serializer->setValue("image/*", "Accept");
-  auto imageRequest = serializer->requestWithMethod("GET", sandbox->baseURL() + "/wallet-services-web/xo/button.png", nullptr);
+  auto imageRequest =
+      serializer->requestWithMethod("GET", sandbox->baseURL() + "/wallet-services-web/xo/button.png", nullptr);
   ASSERT_TRUE(imageRequest);
   auto image = std::make_shared<Outcome>();
   auto [imageSuccess, imageFailure] = record(image);
-  client->dataTaskWithRequest(*imageRequest, SessionManager::completionFor(*imageRequest, imageSuccess, imageFailure),
-                              ImageResponseSerializer::serializer())
+  client
+      ->dataTaskWithRequest(*imageRequest, SessionManager::completionFor(*imageRequest, imageSuccess, imageFailure),
+                            ImageResponseSerializer::serializer())
       ->resume();
   auto json = send("GET", "mobile-sdk-version");
   finish(image);
@@ -368,8 +375,9 @@ TEST_F(HTTPClientTest, EachRequestIsReadByItsOwnParser) {
   auto wrong = std::make_shared<Outcome>();
   auto [s, f] = record(wrong);
   auto jsonRequest = serializer->requestWithMethod("GET", sandbox->baseURL() + "/mobile-sdk-version", nullptr);
-  client->dataTaskWithRequest(*jsonRequest, SessionManager::completionFor(*jsonRequest, s, f),
-                              ImageResponseSerializer::serializer())
+  client
+      ->dataTaskWithRequest(*jsonRequest, SessionManager::completionFor(*jsonRequest, s, f),
+                            ImageResponseSerializer::serializer())
       ->resume();
   finish(wrong);
   ASSERT_TRUE(wrong->error);

@@ -136,7 +136,8 @@ TEST_F(RequestSerializerTest, PathsResolveAgainstTheBaseAddress) {
   check();
   auto client = SessionManager::managerWithBaseURL("https://api.example");
   for (int i = 0; i < 500; ++i) {
-    EXPECT_EQ(client->absoluteURLString("cards/" + std::to_string(i)), "https://api.example/cards/" + std::to_string(i));
+    EXPECT_EQ(client->absoluteURLString("cards/" + std::to_string(i)),
+              "https://api.example/cards/" + std::to_string(i));
   }
   check();
 }

@@ -1,11 +1,10 @@
-#include "platform/kits/DeviceProfiler.h"
-
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
+#include "platform/kits/DeviceProfiler.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor::platform {

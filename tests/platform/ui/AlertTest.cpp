@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Device.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Device.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -76,7 +76,8 @@ TEST_F(AlertTest, AlertBlocksTouchesToTheScreenBelow) {
   auto button = std::make_shared<Button>(Rect(0, 300, 375, 60));
   button->setTitle("Pay");
   int taps = 0;
-  button->addTarget(nullptr, [&](Control&) { ++taps; }, kControlEventTouchUpInside);
+  button->addTarget(
+      nullptr, [&](Control&) { ++taps; }, kControlEventTouchUpInside);
   screen->view()->addSubview(button);
   auto alert = cancelAlert();
   alert->show();
@@ -109,8 +110,9 @@ TEST_F(AlertTest, AlertControllerDismissesThenRunsTheHandler) {
   driver.setRootViewController(screen);
   auto alert = AlertController::alertControllerWithTitle("Session Expired", "Timed out", AlertControllerStyle::Alert);
   bool presentedWhenHandled = true;
-  alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Default,
-                                                [&](AlertAction&) { presentedWhenHandled = screen->presentedViewController() != nullptr; }));
+  alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Default, [&](AlertAction&) {
+    presentedWhenHandled = screen->presentedViewController() != nullptr;
+  }));
   screen->presentViewController(alert, true);
   advance(kTransitionDuration);
   // The presenter stays in the window under an alert.

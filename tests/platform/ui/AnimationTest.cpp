@@ -22,8 +22,9 @@ class AnimationTest : public OneScreenTest {
 
 TEST_F(AnimationTest, EndStateAtOnceCompletionAfterDelayAndDuration) {
   std::optional<bool> finished;
-  View::animateWithDuration(0.3, 2, kAnimationOptionCurveLinear, [&] { banner->setFrame(Rect(0, 0, 375, 50)); },
-                            [&](bool f) { finished = f; });
+  View::animateWithDuration(
+      0.3, 2, kAnimationOptionCurveLinear, [&] { banner->setFrame(Rect(0, 0, 375, 50)); },
+      [&](bool f) { finished = f; });
   EXPECT_EQ(banner->frame(), Rect(0, 0, 375, 50));
   advance(2.29);
   EXPECT_FALSE(finished.has_value());
@@ -34,7 +35,8 @@ TEST_F(AnimationTest, EndStateAtOnceCompletionAfterDelayAndDuration) {
 
 TEST_F(AnimationTest, ViewLeavingItsWindowEndsUnfinished) {
   std::optional<bool> finished;
-  View::animateWithDuration(0.3, [&] { banner->setAlpha(0.5); }, [&](bool f) { finished = f; });
+  View::animateWithDuration(
+      0.3, [&] { banner->setAlpha(0.5); }, [&](bool f) { finished = f; });
   banner->removeFromSuperview();
   advance(0.3);
   ASSERT_TRUE(finished.has_value());

@@ -28,17 +28,20 @@ class GestureTest : public OneScreenTest {
  protected:
   void SetUp() override {
     OneScreenTest::SetUp();
-    recognizer = std::make_shared<TapGestureRecognizer>(this, [this](GestureRecognizer&) { log.push_back("recognised"); });
+    recognizer =
+        std::make_shared<TapGestureRecognizer>(this, [this](GestureRecognizer&) { log.push_back("recognised"); });
     recognizer->setCancelsTouchesInView(false);
     gate->log = &log;
     recognizer->setDelegate(gate);
     screen->view()->addGestureRecognizer(recognizer);
     field = std::make_shared<TextField>(Rect(10, 100, 300, 40));
-    field->addTarget(nullptr, [this](Control&) { log.push_back("field began"); }, kControlEventEditingDidBegin);
+    field->addTarget(
+        nullptr, [this](Control&) { log.push_back("field began"); }, kControlEventEditingDidBegin);
     screen->view()->addSubview(field);
     button = std::make_shared<Button>(Rect(10, 200, 300, 40));
     button->setTitle("Continue");
-    button->addTarget(nullptr, [this](Control&) { log.push_back("button"); }, kControlEventTouchUpInside);
+    button->addTarget(
+        nullptr, [this](Control&) { log.push_back("button"); }, kControlEventTouchUpInside);
     screen->view()->addSubview(button);
   }
   std::shared_ptr<TapGestureRecognizer> recognizer;

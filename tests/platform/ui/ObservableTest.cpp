@@ -11,9 +11,8 @@ TEST(ObservableTest, EveryAssignmentTellsOldAndNewEvenWhenEqual) {
   Observable<bool> verified(false);
   std::vector<std::string> seen;
   int token = 0;
-  verified.addObserver(&token, [&](const bool& o, const bool& n) {
-    seen.push_back(std::to_string(o) + "->" + std::to_string(n));
-  });
+  verified.addObserver(
+      &token, [&](const bool& o, const bool& n) { seen.push_back(std::to_string(o) + "->" + std::to_string(n)); });
   verified = true;
   verified = true;
   verified.set(false);

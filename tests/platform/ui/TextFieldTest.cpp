@@ -46,8 +46,9 @@ class TextFieldTest : public OneScreenTest {
       auto f = std::make_shared<TextField>(Rect(10, name[0] == 'a' ? 100 : 200, 300, 40));
       f->setLayoutName(name);
       f->setDelegate(delegate);
-      f->addTarget(nullptr, [this](Control& c) { delegate->calls.push_back(c.layoutName() + ".changed"); },
-                   kControlEventEditingChanged);
+      f->addTarget(
+          nullptr, [this](Control& c) { delegate->calls.push_back(c.layoutName() + ".changed"); },
+          kControlEventEditingChanged);
       screen->view()->addSubview(f);
       fields.push_back(f);
     }
@@ -71,9 +72,8 @@ TEST_F(TextFieldTest, DelegateIsAskedInPlatformOrderForBeginKeysReturnAndEnd) {
   ASSERT_TRUE(driver->deleteBackward());
   ASSERT_TRUE(driver->pressReturn());
   fields[0]->resignFirstResponder();
-  EXPECT_EQ(delegate->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 'h'", "a.changed",
-                                  "a.change 1,0 'é'", "a.changed", "a.change 1,1 ''", "a.changed", "a.return",
-                                  "a.shouldEnd", "a.didEnd"}));
+  EXPECT_EQ(delegate->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 'h'", "a.changed", "a.change 1,0 'é'",
+                                  "a.changed", "a.change 1,1 ''", "a.changed", "a.return", "a.shouldEnd", "a.didEnd"}));
   EXPECT_EQ(fields[0]->text(), "h");
 }
 
@@ -107,8 +107,8 @@ TEST_F(TextFieldTest, KeyboardShowsOnFirstFocusAndHidesOnLastResign) {
   EXPECT_TRUE(fields[1]->isFirstResponder());
   EXPECT_TRUE(screen->view()->endEditing(true));
   EXPECT_FALSE(fields[1]->isFirstResponder());
-  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification,
-                           kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification, kKeyboardWillHideNotification,
+                           kKeyboardDidHideNotification}));
   EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 

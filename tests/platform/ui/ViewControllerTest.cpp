@@ -155,8 +155,8 @@ TEST_F(ViewControllerTest, ContainerOffScreenDefersAppearanceUntilPresented) {
   EXPECT_TRUE(log->size() == 5u);  // only Base's first appearance so far
   log->clear();
   base->presentViewController(nav, false);
-  EXPECT_EQ(appearance(), (Log{"Root.didLoad", "Base.willDisappear", "Root.willAppear", "Base.didDisappear",
-                               "Root.didAppear"}));
+  EXPECT_EQ(appearance(),
+            (Log{"Root.didLoad", "Base.willDisappear", "Root.willAppear", "Base.didDisappear", "Root.didAppear"}));
 }
 
 TEST_F(ViewControllerTest, ViewLoadsOnceAndPresentationNeedsAWindow) {

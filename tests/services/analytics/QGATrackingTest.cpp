@@ -1,5 +1,4 @@
 #include "services/analytics/QGATracking.h"
-
 #include "tests/support/QuorTest.h"
 
 namespace quor {

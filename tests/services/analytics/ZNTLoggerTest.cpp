@@ -1,5 +1,3 @@
-#include "services/analytics/ZNTLogger.h"
-
 #include <gmock/gmock.h>
 
 #include "core/QDataModel.h"
@@ -7,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/http/ReachabilityManager.h"
 #include "platform/ui/Application.h"
+#include "services/analytics/ZNTLogger.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -32,7 +31,9 @@ class ZNTLoggerTest : public testing::SandboxFixture {
   }
   bool indicator() { return platform::Application::sharedApplication().isNetworkActivityIndicatorVisible(); }
   // Waits until the post has come back (the indicator goes off on either completion).
-  bool posted() { return waitFor([&] { return !indicator(); }); }
+  bool posted() {
+    return waitFor([&] { return !indicator(); });
+  }
   void setWallTime(double t) { static_cast<platform::VirtualClock&>(platform::Clock::current()).setWallTime(t); }
 };
 
