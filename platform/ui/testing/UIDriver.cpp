@@ -7,6 +7,9 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
@@ -114,6 +117,27 @@ bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
   bool ran = item->performAction();
   drain();
   return ran;
+}
+
+namespace {
+
+std::shared_ptr<NavigationItem> topBarItem() {
+  auto top = ScreenDump::topScreen();
+  auto nav = top ? top->navigationController() : nullptr;
+  if (!nav || nav->isNavigationBarHidden()) return nullptr;
+  return nav->navigationBar()->topItem();
+}
+
+}  // namespace
+
+bool UIDriver::tapLeftBarButton() {
+  auto item = topBarItem();
+  return item && tapBarButtonItem(item->leftBarButtonItem());
+}
+
+bool UIDriver::tapRightBarButton() {
+  auto item = topBarItem();
+  return item && tapBarButtonItem(item->rightBarButtonItem());
 }
 
 std::shared_ptr<TextField> UIDriver::focusedField() const {

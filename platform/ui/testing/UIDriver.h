@@ -46,6 +46,9 @@ class UIDriver {
   std::shared_ptr<View> tapAt(Point windowPoint);
   // A bar item: its custom view is tapped like any view; a plain item runs its action.
   bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
+  // The left or right item of the navigation bar over the top screen (as the dump shows them).
+  bool tapLeftBarButton();
+  bool tapRightBarButton();
 
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.
