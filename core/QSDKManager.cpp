@@ -444,15 +444,10 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
           }
           if (manager->merchantHeaderURL()) {
             QDataAccessManager::sharedInstance()->fetchMerchantHeaderImageSuccess(
-                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                   const platform::ResponseObject& image) {
-                  const std::string& bytes = image.data();
-                  auto picture = platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-                  // An answer that is no picture keeps the banner seen so far.
+                [](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error>) {
+                  // A failure, or an answer that is no picture, keeps the banner seen so far.
                   if (picture) QSDKManager::sharedInstance()->setMerchantHeaderImage(picture);
-                },
-                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                   const platform::Error&, const platform::ResponseObject&) {});
+                });
           }
           finish(100, std::nullopt);
         } else {

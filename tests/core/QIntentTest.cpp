@@ -1,6 +1,7 @@
 #include "core/QIntent.h"
 #include "core/QMerchantConfig.h"
 #include "services/QAddressManager.h"
+#include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/support/QuorTest.h"
 
@@ -13,7 +14,9 @@ class QIntentTest : public testing::QuorTest {
  protected:
   void SetUp() override {
     QuorTest::SetUp();
-    QMerchantConfig::setImageFetcher([](const std::string&, auto, auto failure) { failure(); });
+    QImageFetcher::setTransportForTests([](const std::string&, QImageFetcher::Completion done) {
+      done(nullptr, std::string(), platform::Error("NSURLErrorDomain", -1004));
+    });
   }
 
   static json card(const std::string& id, const std::string& billingId, bool preferred = false) {
