@@ -354,4 +354,13 @@ void QCheckoutButtonManager::clearCardArtImage(std::function<void(bool)> complet
   if (completion) completion(true);
 }
 
+void QCheckoutButtonManager::clearPersonalisedPictures() {
+  QDataModel::sharedInstance()->setDynamicButtonAvailable(false);
+  clearDynamicButtonImage();
+  // With no card art left, the button on screen is handed no picture and draws its plain one.
+  clearCardArtImage([](bool cleared) {
+    if (cleared) updateExpressCheckoutButton();
+  });
+}
+
 }  // namespace quor
