@@ -250,7 +250,8 @@ nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
     }
   }
   params["cardBrands"] = brands;
-  params["height"] = kDynamicButtonHeight;
+  // Whole numbers, so the query reads "94", not "94.0".
+  params["height"] = static_cast<long>(kDynamicButtonHeight);
   double width = 0, height = 0;
   if (auto session = QSDKManager::existingInstance()) {
     width = session->btnWidth();
@@ -261,7 +262,7 @@ nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
     width = 213;
     height = 47;
   }
-  params["width"] = std::ceil(kDynamicButtonHeight * width / height);
+  params["width"] = static_cast<long>(std::ceil(kDynamicButtonHeight * width / height));
   if (auto color = quorBtnColor()) params["color"] = *color;
   return params;
 }

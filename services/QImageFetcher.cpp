@@ -58,6 +58,13 @@ platform::Error insecureAddress() {
       {{platform::kLocalizedDescriptionKey, std::string("A picture is fetched only over a secure connection.")}});
 }
 
+// What a dump calls a fetched picture: the last segment of its address's path.
+std::string pictureName(const std::string& address) {
+  const std::string path = address.substr(0, address.find_first_of("?#"));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void answerSoon(QImageFetcher::Completion completion, platform::Error error) {
   platform::DispatchQueue::main().async(
       [completion = std::move(completion), error = std::move(error)] { completion(nullptr, std::string(), error); });
@@ -111,8 +118,9 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
   session
       ->dataTaskWithRequest(
           *request,
-          [completion](const std::shared_ptr<const platform::HTTPURLResponse>& response,
-                       const platform::ResponseObject& body, const std::optional<platform::Error>& failure) {
+          [completion, name = pictureName(address)](const std::shared_ptr<const platform::HTTPURLResponse>& response,
+                                                    const platform::ResponseObject& body,
+                                                    const std::optional<platform::Error>& failure) {
             if (failure) {
               completion(nullptr, std::string(), failure);
               return;
@@ -123,9 +131,9 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
               return;
             }
             const std::string& bytes = body.data();
-            auto picture = body.isImage()
-                               ? platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-                               : nullptr;
+            auto picture = body.isImage() ? platform::Image::imageWithData(
+                                                std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 1, name)
+                                          : nullptr;
             completion(std::move(picture), bytes, std::nullopt);
           },
           parser)
