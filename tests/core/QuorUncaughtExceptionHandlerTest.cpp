@@ -103,7 +103,12 @@ TEST_F(QuorUncaughtExceptionHandlerTest, AFailedUploadIsSentAgainAtTheNextCheck)
   check(1);
   EXPECT_EQ(marker(), json("merchant-key-1"));
   EXPECT_TRUE(fileExists());
-  check(2);
+  // Checks while the failed report is still on its way send nothing; the first one after it sends
+  // the report again.
+  ASSERT_TRUE(waitFor([&] {
+    QSDKManager::handlePreviousCrash();
+    return sandbox->requestCount() >= 2;
+  }));
   ASSERT_TRUE(forgotten());
   auto sent = reports();
   ASSERT_EQ(sent.size(), 2u);
