@@ -343,11 +343,16 @@ void TextField::describeAttributes(std::vector<std::string>& out) const {
     out.push_back("\"" + displayedText() + "\"");
   else
     out.push_back("placeholder=\"" + placeholder_ + "\"");
+  describeInputState(out);
+}
+
+void TextField::describeInputState(std::vector<std::string>& out) const {
   if (secure_) out.push_back("secure");
   if (keyboardType_ != KeyboardType::Default) out.push_back(std::string("keyboard=") + keyboardName(keyboardType_));
   if (returnKeyType_ != ReturnKeyType::Default)
     out.push_back(std::string("return=") + returnKeyTypeName(returnKeyType_));
   if (!isEnabled()) out.push_back("disabled");
+  if (!isUserInteractionEnabled()) out.push_back("read-only");
   if (isFirstResponder()) {
     out.push_back("first-responder");
     if (selection_.length == 0)

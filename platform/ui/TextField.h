@@ -191,6 +191,8 @@ class TextField : public Control {
   std::string accessibilityLabel() const override;
   void applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) override;
   void describeAttributes(std::vector<std::string>& out) const override;
+  // What a dump shows besides the text: secure, keyboard, return key, disabled, focus and caret.
+  void describeInputState(std::vector<std::string>& out) const;
   // The text as shown: dots for secure entry.
   std::string displayedText() const;
   // What the field holds and shows, whatever text() answers.
