@@ -285,5 +285,23 @@ TEST_F(QGlobalFormTextField2Test, AFieldInALayoutLoadsItsContents) {
   EXPECT_FALSE(field->verified());
 }
 
+// How a form reads in the dump: one line per field with its value or placeholder, title or
+// error, keyboard, return key, focus and caret, and the bar over the keyboard.
+TEST_F(QGlobalFormTextField2Test, AFormReadsInTheDump) {
+  auto email = place(emailField(), "email", true);
+  auto phone = place(phoneField(), "phone", true);
+  auto password = Field::create();
+  password->setUpWithValidationRule({.placeHolderString = "Password",
+                                     .validationRule = QFieldRules::validationFirstName(),
+                                     .secretField = true,
+                                     .returnKeyType = platform::ReturnKeyType::Go});
+  place(password, "password", true);
+  phone->setUpKeyboardBar(QContactBookKeyboardBar::initWithCompletionBlock(nullptr));
+  driver->typeInto("Email Address", "jo@");
+  driver->pressReturn();
+  driver->type("212555");
+  expectDumpMatches("form_fields.txt");
+}
+
 }  // namespace
 }  // namespace quor

@@ -93,6 +93,28 @@ TEST_F(TextFieldTest, RefusedKeysAndPasteLeaveTextAlone) {
   EXPECT_EQ(delegate->calls, (Log{"a.change 3,0 '12'", "a.changed"}));
 }
 
+// A delegate that refuses a key and sets the text itself (a formatting field) gets no change
+// event for either: programmatic text never sends one.
+TEST_F(TextFieldTest, RefusedKeySetByTheDelegateSendsNoChangeEvent) {
+  struct Formatting : FieldDelegate {
+    bool textFieldShouldChangeCharactersInRange(TextField& f, TextRange r, const std::string& s) override {
+      FieldDelegate::textFieldShouldChangeCharactersInRange(f, r, s);
+      f.setText(f.text() + s + "-");
+      return false;
+    }
+  };
+  auto formatting = std::make_shared<Formatting>();
+  formatting->calls.clear();
+  fields[0]->setDelegate(formatting);
+  fields[0]->addTarget(
+      nullptr, [&](Control&) { formatting->calls.push_back("changed"); }, kControlEventEditingChanged);
+  driver->tap(fields[0]);
+  EXPECT_FALSE(driver->type("1"));
+  EXPECT_EQ(fields[0]->text(), "1-");
+  EXPECT_EQ(formatting->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 '1'"}));
+  EXPECT_TRUE(delegate->calls.empty());
+}
+
 TEST_F(TextFieldTest, KeyboardShowsOnFirstFocusAndHidesOnLastResign) {
   driver->tap(fields[0]);
   EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
