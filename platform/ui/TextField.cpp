@@ -295,6 +295,8 @@ void TextField::touchesEnded(const Touch& touch) {
 std::string TextField::displayedText() const { return secure_ ? dots(Utf16::length(text_)) : text_; }
 
 std::string TextField::accessibilityValue() const {
+  // A value set for an open field is read out; a secure field only ever reads as dots.
+  if (!secure_ && !View::accessibilityValue().empty()) return View::accessibilityValue();
   if (text_.empty()) return placeholder_;
   return displayedText();
 }

@@ -285,6 +285,10 @@ TEST_F(TextFieldTest, SecureTextIsNeverTheAccessibilityLabel) {
   EXPECT_EQ(driver->findByAccessibilityLabel("pw1"), nullptr);
   fields[0]->setAccessibilityLabel(std::string("Your password"));
   EXPECT_EQ(fields[0]->accessibilityLabel(), "Your password");
+  fields[0]->setAccessibilityValue("pw1");
+  EXPECT_EQ(fields[0]->accessibilityValue(), "\u2022\u2022\u2022");
+  fields[1]->setAccessibilityValue("Visa ending 1111");
+  EXPECT_EQ(fields[1]->accessibilityValue(), "Visa ending 1111");
 }
 
 }  // namespace
