@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quor::demo {
+
+class DemoRun;
+
+// One unattended checkout of `scripts/demo --auto`. Flows run in the order of their ids, each on
+// a fresh device unless it says otherwise; a flow answers whether everything went as expected.
+struct DemoFlow {
+  std::string id;     // "10-sign-in-password": the number orders the flows
+  std::string title;  // printed as the flow's heading
+  std::function<bool(DemoRun&)> run;
+};
+
+// Flows register themselves from their own files (see QUOR_DEMO_FLOW).
+bool registerDemoFlow(DemoFlow flow);
+// Every registered flow, ordered by id.
+std::vector<DemoFlow> demoFlows();
+
+}  // namespace quor::demo
+
+#define QUOR_DEMO_FLOW_CONCAT2(a, b) a##b
+#define QUOR_DEMO_FLOW_CONCAT(a, b) QUOR_DEMO_FLOW_CONCAT2(a, b)
+// QUOR_DEMO_FLOW("10-sign-in", "A returning customer signs in") { ...body using `run`...; return true; }
+#define QUOR_DEMO_FLOW(id, title)                                                                               \
+  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)(::quor::demo::DemoRun & run);                      \
+  [[maybe_unused]] static const bool QUOR_DEMO_FLOW_CONCAT(demoFlowRegistered, __LINE__) =                    \
+      ::quor::demo::registerDemoFlow({id, title, &QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)});            \
+  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)(::quor::demo::DemoRun & run)
