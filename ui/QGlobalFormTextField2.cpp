@@ -82,27 +82,32 @@ QCountryEnum QGlobalFormTextField2::currentCountry() const {
 
 // ---------------------------------------------------------------- set-up
 
+namespace {
+
+// What the rule set-ups hand on to the general one: no keyboard function and, unless they name
+// one, no mask factory.
+QGlobalFormTextField2::SetUpArguments handedOn(const QGlobalFormTextField2::SetUpArguments& a, bool withMask) {
+  QGlobalFormTextField2::SetUpArguments rest = a;
+  rest.keyboardTypeFunction = nullptr;
+  if (!withMask) rest.formatterStringFactory = nullptr;
+  return rest;
+}
+
+}  // namespace
+
 void QGlobalFormTextField2::setUpWithValidationRule(const SetUpArguments& a) {
   validationRule_ = a.validationRule;
-  SetUpArguments rest = a;
-  rest.keyboardTypeFunction = nullptr;
-  rest.formatterStringFactory = nullptr;
-  setUpWithPostProcessing(rest);
+  setUpWithPostProcessing(handedOn(a, false));
 }
 
 void QGlobalFormTextField2::setUpWithValidationRuleFactory(const SetUpArguments& a) {
   masterValidationRule_ = a.validationRuleFactory;
-  SetUpArguments rest = a;
-  rest.keyboardTypeFunction = nullptr;
-  rest.formatterStringFactory = nullptr;
-  setUpWithPostProcessing(rest);
+  setUpWithPostProcessing(handedOn(a, false));
 }
 
 void QGlobalFormTextField2::setUpWithValidationRuleFactoryAndFormatterStringFactory(const SetUpArguments& a) {
   masterValidationRule_ = a.validationRuleFactory;
-  SetUpArguments rest = a;
-  rest.keyboardTypeFunction = nullptr;
-  setUpWithPostProcessing(rest);
+  setUpWithPostProcessing(handedOn(a, true));
 }
 
 void QGlobalFormTextField2::setUpWithValidationRuleFactoryAndKeyboardTypeFunction(const SetUpArguments& a) {

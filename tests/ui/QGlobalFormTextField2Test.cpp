@@ -8,6 +8,7 @@
 
 #include "core/QLocale.h"
 #include "flows/address/GoogleAddressHelper.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/LayoutLoader.h"
 #include "tests/ui/FormFieldTest.h"
@@ -212,6 +213,7 @@ TEST_F(QGlobalFormTextField2Test, AnIndianPinOfSixCharactersAsksForItsStateInThe
   driver->type("11000");  // five characters: no lookup
   driver->type("1");
   ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
+  platform::DispatchQueue::global().waitUntilIdle();
   EXPECT_EQ(states, (std::vector<std::pair<std::string, bool>>{{"Delhi", true}}));
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(asked, (std::vector<std::string>{"110001"}));
