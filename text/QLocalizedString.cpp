@@ -133,18 +133,21 @@ std::string QLocalizedString::tableNameForCountryCode(const Text& countryCode, c
   return table;
 }
 
+QLocalizedString::Text QLocalizedString::stringFromTable(const std::string& key, const std::string& table,
+                                                         const OptionalBundle& bundle) {
+  // A table name that would make a path names no table.
+  if (table.empty() || table.find('/') != std::string::npos || table.find('\0') != std::string::npos ||
+      table.find("..") != std::string::npos) {
+    return std::nullopt;
+  }
+  const auto folder = bundle ? bundle->path : SDKBundle::mainBundle().path;
+  return TableCache::shared().lookup(folder / "strings" / (table + ".json"), key);
+}
+
 std::string QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
     const std::string& key, const Text& /*defaultValue*/, const Text& countryCode, const OptionalBundle& bundle,
     const Text& /*comments*/, const Text& language) {
-  const auto table = tableNameForCountryCode(countryCode, language);
-  const auto folder = bundle ? bundle->path : SDKBundle::mainBundle().path;
-  // A language or country argument that would make the table name a path names no table.
-  if (table.find('/') != std::string::npos || table.find('\0') != std::string::npos ||
-      table.find("..") != std::string::npos) {
-    return key;
-  }
-  auto found = TableCache::shared().lookup(folder / "strings" / (table + ".json"), key);
-  return found ? *found : key;
+  return stringFromTable(key, tableNameForCountryCode(countryCode, language), bundle).value_or(key);
 }
 
 }  // namespace quor

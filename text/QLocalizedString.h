@@ -41,6 +41,10 @@ class QLocalizedString {
       const std::string& key, const Text& defaultValue, const Text& countryCode, const OptionalBundle& bundle,
       const Text& comments, const Text& language);
 
+  // The key's entry in the named table of the bundle ("quor.address.US"), or none when the table
+  // or the entry is missing. A table name that would leave the strings folder names no table.
+  static Text stringFromTable(const std::string& key, const std::string& table, const OptionalBundle& bundle);
+
   // The table a lookup with these arguments reads ("quor.fr", "quor.zh_HK").
   static std::string tableNameForCountryCode(const Text& countryCode, const Text& language);
 };

@@ -8,10 +8,10 @@
 namespace quor {
 
 // The address field that offers suggestions while typed. So far only its inner form field, which
-// the base screen walks; the suggestion list comes with the form controls.
+// the base screen walks; the suggestion list comes with the address entry work.
 class QGlobalFormTextFieldSuggested : public platform::View {
  public:
-  QGlobalFormTextFieldSuggested() : textField_(std::make_shared<QGlobalFormTextField2>()) {}
+  QGlobalFormTextFieldSuggested() : textField_(QGlobalFormTextField2::create()) {}
 
   std::shared_ptr<QGlobalFormTextField2> textField() const { return textField_; }
 

@@ -21,6 +21,7 @@
 #include "text/QLocalizedString.h"
 #include "ui/QCustomNavBar.h"
 #include "ui/QFooterView.h"
+#include "ui/QFormFieldClasses.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QNavigationController.h"
@@ -63,6 +64,8 @@ std::size_t QViewController::stackCount() const {
 // ---------------------------------------------------------------- set-up and life cycle
 
 void QViewController::baseInit() {
+  // The form fields a screen's layout may hold.
+  registerFormFieldClasses();
   observeForNotifications();
   visibleTextFields_.clear();
 }

@@ -70,7 +70,9 @@ void Control::touchesBegan(const Touch& touch) {
 void Control::touchesEnded(const Touch& touch) {
   if (!enabled_) return;
   setHighlighted(false);
-  bool inside = bounds().contains(touch.locationInView(this));
+  // As on the platform, a finger lifted up to 70 points outside the control still counts as inside.
+  Rect b = bounds();
+  bool inside = Rect(b.x() - 70, b.y() - 70, b.width() + 140, b.height() + 140).contains(touch.locationInView(this));
   sendActionsForControlEvents(inside ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
 }
 

@@ -24,6 +24,7 @@ void Keyboard::reset() {
   visible_ = false;
   switching_ = false;
   height_ = 0;
+  accessory_.reset();
 }
 
 double Keyboard::heightFor(const View* accessoryView) {
@@ -38,33 +39,52 @@ Rect Keyboard::frame() const {
   return Rect(0, screen.height - height_, screen.width, height_);
 }
 
-void Keyboard::inputBegan(const View& input) {
-  if (visible_) return;
-  const View* accessory = nullptr;
-  if (auto* field = dynamic_cast<const TextField*>(&input)) accessory = field->inputAccessoryView().get();
-  height_ = heightFor(accessory);
-  visible_ = true;
-  auto screen = Device::current().screenSize;
-  Rect begin(0, screen.height, screen.width, height_);
-  Rect end(0, screen.height - height_, screen.width, height_);
+namespace {
+
+std::shared_ptr<View> accessoryOf(const View& input) {
+  if (auto* field = dynamic_cast<const TextField*>(&input)) return field->inputAccessoryView();
+  return nullptr;
+}
+
+void postFrames(const char* will, const char* did, Rect begin, Rect end) {
   UserInfo info{{kKeyboardFrameBeginUserInfoKey, begin},
                 {kKeyboardFrameEndUserInfoKey, end},
                 {kKeyboardAnimationDurationUserInfoKey, kKeyboardAnimationDuration}};
-  NotificationCenter::defaultCenter().post(kKeyboardWillShowNotification, nullptr, info);
-  NotificationCenter::defaultCenter().post(kKeyboardDidShowNotification, nullptr, info);
+  NotificationCenter::defaultCenter().post(will, nullptr, info);
+  NotificationCenter::defaultCenter().post(did, nullptr, info);
+}
+
+}  // namespace
+
+void Keyboard::inputBegan(const View& input) {
+  auto accessory = accessoryOf(input);
+  accessory_ = accessory;
+  if (visible_) return;
+  height_ = heightFor(accessory.get());
+  visible_ = true;
+  auto screen = Device::current().screenSize;
+  postFrames(kKeyboardWillShowNotification, kKeyboardDidShowNotification, Rect(0, screen.height, screen.width, height_),
+             Rect(0, screen.height - height_, screen.width, height_));
+}
+
+void Keyboard::inputReloaded(const View& input) {
+  if (!visible_) return;
+  auto accessory = accessoryOf(input);
+  accessory_ = accessory;
+  double old = height_;
+  height_ = heightFor(accessory.get());
+  auto screen = Device::current().screenSize;
+  postFrames(kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+             Rect(0, screen.height - old, screen.width, old), Rect(0, screen.height - height_, screen.width, height_));
 }
 
 void Keyboard::inputEnded() {
   if (!visible_ || switching_) return;
   auto screen = Device::current().screenSize;
-  Rect begin(0, screen.height - height_, screen.width, height_);
-  Rect end(0, screen.height, screen.width, height_);
   visible_ = false;
-  UserInfo info{{kKeyboardFrameBeginUserInfoKey, begin},
-                {kKeyboardFrameEndUserInfoKey, end},
-                {kKeyboardAnimationDurationUserInfoKey, kKeyboardAnimationDuration}};
-  NotificationCenter::defaultCenter().post(kKeyboardWillHideNotification, nullptr, info);
-  NotificationCenter::defaultCenter().post(kKeyboardDidHideNotification, nullptr, info);
+  accessory_.reset();
+  postFrames(kKeyboardWillHideNotification, kKeyboardDidHideNotification,
+             Rect(0, screen.height - height_, screen.width, height_), Rect(0, screen.height, screen.width, height_));
 }
 
 }  // namespace quor::platform

@@ -32,6 +32,11 @@ class Keyboard {
   // Text inputs call these.
   void inputBegan(const View& input);
   void inputEnded();
+  // The first responder reloaded its input views: the keyboard takes its accessory view again
+  // and posts will-show and did-show with the new frames.
+  void inputReloaded(const View& input);
+  // The accessory view over the keyboard while it is shown (null when none or hidden).
+  std::shared_ptr<View> accessoryView() const { return visible_ ? accessory_.lock() : nullptr; }
   // While set, an ending input is about to be followed by another (no hide).
   void setSwitching(bool switching) { switching_ = switching; }
 
@@ -42,6 +47,7 @@ class Keyboard {
   bool visible_ = false;
   bool switching_ = false;
   double height_ = 0;
+  std::weak_ptr<View> accessory_;
 };
 
 }  // namespace quor::platform

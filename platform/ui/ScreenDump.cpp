@@ -7,6 +7,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -199,6 +200,12 @@ std::string ScreenDump::describe() {
     if (!any) out << "overlays:\n";
     any = true;
     dumpView(out, o, 1);
+  }
+
+  // The bar over the keyboard while a text input has the keyboard up.
+  if (auto accessory = Keyboard::shared().accessoryView()) {
+    out << "keyboard accessory:\n";
+    dumpView(out, accessory, 1);
   }
 
   auto alerts = AlertStack::shared().visible();

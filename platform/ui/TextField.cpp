@@ -17,7 +17,7 @@ std::string dots(std::size_t n) {
   return s;
 }
 
-const char* keyboardTypeName(KeyboardType t) {
+const char* keyboardName(KeyboardType t) {
   switch (t) {
     case KeyboardType::Default:
       return "default";
@@ -48,23 +48,60 @@ const char* keyboardTypeName(KeyboardType t) {
 std::optional<KeyboardType> keyboardTypeNamed(const std::string& name) {
   for (int i = 0; i <= static_cast<int>(KeyboardType::WebSearch); ++i) {
     auto t = static_cast<KeyboardType>(i);
-    if (name == keyboardTypeName(t)) return t;
+    if (name == keyboardName(t)) return t;
   }
   return std::nullopt;
 }
 
+const std::map<std::string, ReturnKeyType>& returnKeyNames() {
+  static const std::map<std::string, ReturnKeyType> names = {{"default", ReturnKeyType::Default},
+                                                             {"go", ReturnKeyType::Go},
+                                                             {"google", ReturnKeyType::Google},
+                                                             {"join", ReturnKeyType::Join},
+                                                             {"next", ReturnKeyType::Next},
+                                                             {"route", ReturnKeyType::Route},
+                                                             {"search", ReturnKeyType::Search},
+                                                             {"send", ReturnKeyType::Send},
+                                                             {"yahoo", ReturnKeyType::Yahoo},
+                                                             {"done", ReturnKeyType::Done},
+                                                             {"emergencyCall", ReturnKeyType::EmergencyCall},
+                                                             {"continue", ReturnKeyType::Continue}};
+  return names;
+}
+
 std::optional<ReturnKeyType> returnKeyNamed(const std::string& name) {
-  static const std::map<std::string, ReturnKeyType> names = {
-      {"default", ReturnKeyType::Default}, {"go", ReturnKeyType::Go},
-      {"next", ReturnKeyType::Next},       {"search", ReturnKeyType::Search},
-      {"send", ReturnKeyType::Send},       {"done", ReturnKeyType::Done},
-      {"join", ReturnKeyType::Join},       {"continue", ReturnKeyType::Continue}};
-  auto it = names.find(name);
-  if (it == names.end()) return std::nullopt;
+  auto it = returnKeyNames().find(name);
+  if (it == returnKeyNames().end()) return std::nullopt;
   return it->second;
 }
 
 }  // namespace
+
+const char* editActionName(EditAction action) {
+  switch (action) {
+    case EditAction::Cut:
+      return "cut";
+    case EditAction::Copy:
+      return "copy";
+    case EditAction::Paste:
+      return "paste";
+    case EditAction::Select:
+      return "select";
+    case EditAction::SelectAll:
+      return "selectAll";
+    case EditAction::Delete:
+      return "delete";
+  }
+  return "";
+}
+
+const char* TextField::keyboardTypeName(KeyboardType type) { return keyboardName(type); }
+
+const char* TextField::returnKeyTypeName(ReturnKeyType type) {
+  for (const auto& [name, t] : returnKeyNames())
+    if (t == type) return name.c_str();
+  return "default";
+}
 
 std::vector<std::string> TextField::keyPresses(const std::string& text) {
   std::vector<std::string> out;
@@ -83,6 +120,7 @@ TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(const std::string& text) {
   text_ = text;
+  marked_.reset();
   selection_ = {Utf16::length(text_), 0};
   setNeedsDisplay();
 }
@@ -99,20 +137,21 @@ void TextField::setSelectedRange(TextRange range) {
   selection_ = range;
 }
 
-bool TextField::canBecomeFirstResponder() const { return isEnabled(); }
+bool TextField::canBecomeFirstResponder() {
+  if (!isEnabled()) return false;
+  auto self = shared_from_this();
+  auto d = delegate();
+  return !d || d->textFieldShouldBeginEditing(*this);
+}
 
-bool TextField::becomeFirstResponder() {
-  if (isFirstResponder()) return true;
-  if (!canBecomeFirstResponder()) return false;
-  auto self = std::static_pointer_cast<TextField>(shared_from_this());
-  if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
-  if (auto current = currentFirstResponder(); current && current.get() != this) {
-    Keyboard::shared().setSwitching(true);
-    bool resigned = current->resignFirstResponder();
-    Keyboard::shared().setSwitching(false);
-    if (!resigned) return false;
-  }
-  setCurrentFirstResponder(self);
+bool TextField::canResignFirstResponder() {
+  auto self = shared_from_this();
+  auto d = delegate();
+  return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didBecomeFirstResponder() {
+  auto self = shared_from_this();
   editing_ = true;
   if (clearsOnBeginEditing_) text_.clear();
   selection_ = {Utf16::length(text_), 0};
@@ -120,28 +159,17 @@ bool TextField::becomeFirstResponder() {
   sendActionsForControlEvents(kControlEventEditingDidBegin);
   NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, this);
   if (isFirstResponder()) Keyboard::shared().inputBegan(*this);
-  return true;
 }
 
-bool TextField::endEditing(bool askDelegate) {
-  if (!isFirstResponder()) return true;
+void TextField::didResignFirstResponder() {
   auto self = shared_from_this();
-  if (auto d = delegate()) {
-    bool may = d->textFieldShouldEndEditing(*this);
-    if (askDelegate && !may) return false;
-  }
-  setCurrentFirstResponder(nullptr);
   editing_ = false;
+  marked_.reset();
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidEnd);
   NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, this);
   Keyboard::shared().inputEnded();
-  return true;
 }
-
-bool TextField::resignFirstResponder() { return endEditing(true); }
-
-bool TextField::forceResignFirstResponder() { return endEditing(false); }
 
 bool TextField::replace(TextRange range, const std::string& replacement) {
   if (!isEnabled()) return false;
@@ -157,12 +185,62 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
 
 bool TextField::insertText(const std::string& key) {
   if (!isFirstResponder() || key.empty()) return false;
-  return replace(selection_, key);
+  TextRange range = marked_ ? *marked_ : selection_;
+  marked_.reset();
+  return replace(range, key);
+}
+
+bool TextField::setMarkedText(const std::string& text) {
+  if (!isFirstResponder()) return false;
+  TextRange range = marked_ ? *marked_ : selection_;
+  if (!replace(range, text)) return false;
+  std::size_t start = std::min(range.location, Utf16::length(text_));
+  marked_ = TextRange{start, Utf16::length(text)};
+  if (marked_->length == 0) marked_.reset();
+  return true;
+}
+
+bool TextField::canPerformAction(EditAction action) {
+  std::size_t length = Utf16::length(text_);
+  switch (action) {
+    case EditAction::Paste:
+      return true;
+    case EditAction::Cut:
+    case EditAction::Copy:
+      return !secure_ && selection_.length > 0;
+    case EditAction::Select:
+      return !secure_ && length > 0 && selection_.length == 0;
+    case EditAction::SelectAll:
+      return !secure_ && length > 0 && selection_.length < length;
+    case EditAction::Delete:
+      return false;
+  }
+  return false;
+}
+
+std::vector<EditAction> TextField::editMenuActions() {
+  std::vector<EditAction> offered;
+  if (!isFirstResponder()) return offered;
+  auto self = shared_from_this();
+  for (auto a : {EditAction::Cut, EditAction::Copy, EditAction::Paste, EditAction::Select, EditAction::SelectAll})
+    if (canPerformAction(a)) offered.push_back(a);
+  return offered;
 }
 
 bool TextField::paste(const std::string& text) {
-  if (!isFirstResponder() || text.empty()) return false;
+  if (!isFirstResponder() || text.empty() || !canPerformAction(EditAction::Paste)) return false;
+  marked_.reset();
   return replace(selection_, text);
+}
+
+bool TextField::selectAll() {
+  if (!isFirstResponder() || !canPerformAction(EditAction::SelectAll)) return false;
+  selection_ = {0, Utf16::length(text_)};
+  return true;
+}
+
+void TextField::reloadInputViews() {
+  if (isFirstResponder()) Keyboard::shared().inputReloaded(*this);
 }
 
 bool TextField::deleteBackward() {
@@ -175,7 +253,14 @@ bool TextField::deleteBackward() {
     std::size_t units = keys.empty() ? 1 : Utf16::length(keys.back());
     range = {range.location - units, units};
   }
-  return replace(range, "");
+  auto marked = marked_;
+  if (!replace(range, "")) return false;
+  // Deleting inside marked text shortens it.
+  if (marked && marked->length > range.length && range.location >= marked->location)
+    marked_ = TextRange{marked->location, marked->length - range.length};
+  else
+    marked_.reset();
+  return true;
 }
 
 bool TextField::pressReturn() {
@@ -210,12 +295,15 @@ void TextField::touchesEnded(const Touch& touch) {
 std::string TextField::displayedText() const { return secure_ ? dots(Utf16::length(text_)) : text_; }
 
 std::string TextField::accessibilityValue() const {
+  // A value set for an open field is read out; a secure field only ever reads as dots.
+  if (!secure_ && !View::accessibilityValue().empty()) return View::accessibilityValue();
   if (text_.empty()) return placeholder_;
   return displayedText();
 }
 
 std::string TextField::accessibilityLabel() const {
-  if (auto& l = explicitAccessibilityLabel()) return *l;
+  // A secure field's text never becomes its label, whoever set it.
+  if (auto& l = explicitAccessibilityLabel(); l && !(secure_ && !text_.empty() && *l == text_)) return *l;
   return placeholder_;
 }
 
@@ -257,10 +345,24 @@ void TextField::describeAttributes(std::vector<std::string>& out) const {
     out.push_back("\"" + displayedText() + "\"");
   else
     out.push_back("placeholder=\"" + placeholder_ + "\"");
+  describeInputState(out);
+}
+
+void TextField::describeInputState(std::vector<std::string>& out) const {
   if (secure_) out.push_back("secure");
-  if (keyboardType_ != KeyboardType::Default) out.push_back(std::string("keyboard=") + keyboardTypeName(keyboardType_));
+  if (keyboardType_ != KeyboardType::Default) out.push_back(std::string("keyboard=") + keyboardName(keyboardType_));
+  if (returnKeyType_ != ReturnKeyType::Default)
+    out.push_back(std::string("return=") + returnKeyTypeName(returnKeyType_));
   if (!isEnabled()) out.push_back("disabled");
-  if (isFirstResponder()) out.push_back("first-responder");
+  if (!isUserInteractionEnabled()) out.push_back("read-only");
+  if (isFirstResponder()) {
+    out.push_back("first-responder");
+    if (selection_.length == 0)
+      out.push_back("caret=" + std::to_string(selection_.location));
+    else
+      out.push_back("selection=" + std::to_string(selection_.location) + "+" + std::to_string(selection_.length));
+    if (marked_) out.push_back("marked=" + std::to_string(marked_->location) + "+" + std::to_string(marked_->length));
+  }
 }
 
 }  // namespace quor::platform

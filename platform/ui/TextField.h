@@ -82,18 +82,27 @@ class TextFieldDelegate {
   }
 };
 
-// A one-line text input. The delegate is asked in the platform's order: should-begin,
-// did-begin, should-change for every edit (one call per key), editing-changed, should-end,
-// did-end, should-return, should-clear. The first input to take focus shows the keyboard; the
-// last to let it go hides it.
+// The actions of the edit menu a long press on a text input offers.
+enum class EditAction { Cut = 0, Copy, Paste, Select, SelectAll, Delete };
+const char* editActionName(EditAction action);
+
+// A one-line text input. The delegate is asked in the platform's order: should-begin (from
+// canBecomeFirstResponder), should-end of the field losing focus (from its
+// canResignFirstResponder), did-end, did-begin, should-change for every edit (one call per key),
+// editing-changed, should-return, should-clear. A change the delegate refuses sends nothing; a
+// delegate that then sets the text itself sends nothing either (programmatic changes never do).
+// The first input to take focus shows the keyboard; the last to let it go hides it.
 class TextField : public Control {
  public:
   TextField();
   explicit TextField(Rect frame);
 
-  const std::string& text() const { return text_; }
-  // Programmatic: no delegate call and no change event, as on the platform.
-  void setText(const std::string& text);
+  // The value the field gives its owner. Subclasses may answer something else (a password field
+  // answers nothing); what the field shows is storedText().
+  virtual std::string text() const { return text_; }
+  // Programmatic: no delegate call and no change event, as on the platform. The caret moves to
+  // the end.
+  virtual void setText(const std::string& text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
   const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
@@ -131,27 +140,47 @@ class TextField : public Control {
   void setRightView(std::shared_ptr<View> view) { rightView_ = std::move(view); }
   TextFieldViewMode rightViewMode() const { return rightViewMode_; }
   void setRightViewMode(TextFieldViewMode mode) { rightViewMode_ = mode; }
+  // The bar over the keyboard. A change shows once the field reloads its input views.
   const std::shared_ptr<View>& inputAccessoryView() const { return inputAccessoryView_; }
   void setInputAccessoryView(std::shared_ptr<View> view) { inputAccessoryView_ = std::move(view); }
   const std::shared_ptr<View>& inputView() const { return inputView_; }
   void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
+  // While the field is the first responder: the keyboard takes the current accessory view again
+  // (new frames, show notifications posted again).
+  void reloadInputViews();
 
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
 
   bool isEditing() const { return editing_; }
-  // The caret or selection (UTF-16 units); at the end after every edit.
+  // The caret (length 0) or the selection, as offsets from the start in UTF-16 units. Every edit
+  // leaves the caret after the inserted text; setText leaves it at the end. Setting it clamps to
+  // the text.
   TextRange selectedRange() const { return selection_; }
   void setSelectedRange(TextRange range);
+  // Marked (provisional) text of an input method: it replaces the marked range, or the
+  // selection, with one should-change call, and stays marked until unmarkText.
+  const std::optional<TextRange>& markedTextRange() const { return marked_; }
+  bool setMarkedText(const std::string& text);
+  void unmarkText() { marked_.reset(); }
 
-  bool canBecomeFirstResponder() const override;
-  bool becomeFirstResponder() override;
-  bool resignFirstResponder() override;
+  bool canBecomeFirstResponder() override;
+  bool canResignFirstResponder() override;
+  bool usesKeyboard() const override { return true; }
+
+  // The edit menu: whether an action is offered. The platform's answer: cut and copy need a
+  // selection and an open (not secure) field, select and select-all need text to select, paste is
+  // always offered; a secure field offers paste only.
+  virtual bool canPerformAction(EditAction action);
+  // What a long press shows while the field is the first responder.
+  std::vector<EditAction> editMenuActions();
 
   // Keyboard input (the test driver types through these). Each answers whether the edit happened.
   bool insertText(const std::string& key);  // one key press: one should-change call
-  bool paste(const std::string& text);      // one should-change call for the whole text
-  bool deleteBackward();
+  // From the edit menu: refused when the menu does not offer it. One should-change call.
+  bool paste(const std::string& text);
+  bool selectAll();
+  bool deleteBackward();  // the selection, else the character before the caret
   bool pressReturn();
   bool tapClearButton();
   // The key presses that type `text`: one per code point.
@@ -162,14 +191,21 @@ class TextField : public Control {
   std::string accessibilityLabel() const override;
   void applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) override;
   void describeAttributes(std::vector<std::string>& out) const override;
+  // What a dump shows besides the text: secure, keyboard, return key, disabled, focus and caret.
+  void describeInputState(std::vector<std::string>& out) const;
   // The text as shown: dots for secure entry.
   std::string displayedText() const;
+  // What the field holds and shows, whatever text() answers.
+  const std::string& storedText() const { return text_; }
+
+  static const char* keyboardTypeName(KeyboardType type);
+  static const char* returnKeyTypeName(ReturnKeyType type);
 
  protected:
-  bool forceResignFirstResponder() override;
+  void didBecomeFirstResponder() override;
+  void didResignFirstResponder() override;
 
  private:
-  bool endEditing(bool askDelegate);
   bool replace(TextRange range, const std::string& replacement);
 
   std::string text_;
@@ -193,6 +229,7 @@ class TextField : public Control {
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
   TextRange selection_;
+  std::optional<TextRange> marked_;
 };
 
 }  // namespace quor::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/BarButtonItem.h"
@@ -16,6 +17,9 @@ class Toolbar : public View {
 
   const std::vector<std::shared_ptr<BarButtonItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
+
+  // The titles of its plain items, in order (custom views show as subviews).
+  void describeAttributes(std::vector<std::string>& out) const override;
 
  private:
   std::vector<std::shared_ptr<BarButtonItem>> items_;

@@ -7,6 +7,7 @@
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/LayoutContext.h"
 #include "platform/ui/TypeName.h"
@@ -174,8 +175,7 @@ void View::notifyWindowChange(bool hadWindow) {
   if (hadWindow == hasWindow) return;
   if (!hasWindow) {
     // A first responder that leaves the window resigns.
-    if (auto fr = currentFirstResponder(); fr && (fr.get() == this || fr->isDescendantOfView(this)))
-      fr->forceResignFirstResponder();
+    if (auto fr = currentFirstResponder(); fr && (fr.get() == this || fr->isDescendantOfView(this))) fr->resign(true);
   }
   std::vector<View*> stack{this};
   while (!stack.empty()) {
@@ -409,23 +409,39 @@ void View::setCurrentFirstResponder(const std::shared_ptr<View>& view) { firstRe
 bool View::isFirstResponder() const { return currentFirstResponder().get() == this; }
 
 bool View::becomeFirstResponder() {
-  if (!canBecomeFirstResponder()) return false;
   if (isFirstResponder()) return true;
-  auto current = currentFirstResponder();
-  if (current && !current->resignFirstResponder()) return false;
-  setCurrentFirstResponder(shared_from_this());
+  auto self = shared_from_this();
+  if (!canBecomeFirstResponder()) return false;
+  if (auto current = currentFirstResponder()) {
+    // Between two keyboard users the keyboard stays up.
+    Keyboard::shared().setSwitching(usesKeyboard() && current->usesKeyboard());
+    bool resigned = current->resign(false);
+    Keyboard::shared().setSwitching(false);
+    if (!resigned) return false;
+    // A resigning responder's delegate may have moved the focus elsewhere meanwhile.
+    if (currentFirstResponder()) return false;
+  }
+  setCurrentFirstResponder(self);
+  didBecomeFirstResponder();
   return true;
 }
 
-bool View::resignFirstResponder() {
-  if (isFirstResponder()) setCurrentFirstResponder(nullptr);
+bool View::resignFirstResponder() { return resign(false); }
+
+bool View::resign(bool force) {
+  if (!isFirstResponder()) return true;
+  auto self = shared_from_this();
+  if (!canResignFirstResponder() && !force) return false;
+  if (!isFirstResponder()) return true;
+  setCurrentFirstResponder(nullptr);
+  didResignFirstResponder();
   return true;
 }
 
 bool View::endEditing(bool force) {
   auto fr = currentFirstResponder();
   if (!fr || !(fr.get() == this || fr->isDescendantOfView(this))) return true;
-  return force ? fr->forceResignFirstResponder() : fr->resignFirstResponder();
+  return fr->resign(force);
 }
 
 // ---- accessibility ----

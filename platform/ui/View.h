@@ -213,14 +213,23 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
   const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
-  // Responder chain: one first responder for the process (the key window's).
-  virtual bool canBecomeFirstResponder() const { return false; }
-  virtual bool becomeFirstResponder();
-  virtual bool resignFirstResponder();
+  // Responder chain: one first responder for the process (the key window's). Focus moves in the
+  // platform's order: the new responder is asked canBecomeFirstResponder, the old one
+  // canResignFirstResponder, then the old one resigns (didResign) and the new one takes over
+  // (didBecome). Both questions may have side effects (a picker opens or closes its wheel there),
+  // so they are not const. A refusal of either leaves the focus where it was.
+  virtual bool canBecomeFirstResponder() { return false; }
+  virtual bool canResignFirstResponder() { return true; }
+  bool becomeFirstResponder();
+  bool resignFirstResponder();
   bool isFirstResponder() const;
   static std::shared_ptr<View> currentFirstResponder();
-  // Makes the first responder resign when it is this view or inside it; `force` ignores a refusal.
+  // Makes the first responder resign when it is this view or inside it. `force` still asks
+  // canResignFirstResponder (for its side effects) but ignores a refusal.
   bool endEditing(bool force);
+  // Whether this responder brings up the keyboard: moving focus between two such responders keeps
+  // the keyboard up.
+  virtual bool usesKeyboard() const { return false; }
 
   // Accessibility.
   virtual std::string accessibilityLabel() const;
@@ -267,8 +276,9 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
  protected:
   const std::optional<bool>& explicitAccessibilityElement() const { return isAccessibilityElement_; }
   const std::optional<std::string>& explicitAccessibilityLabel() const { return accessibilityLabel_; }
-  // Ends editing without asking first (endEditing with force).
-  virtual bool forceResignFirstResponder() { return resignFirstResponder(); }
+  // Called once this view has become, or stopped being, the first responder.
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
   // Records that an animatable property changed (inside an animation block).
   void noteAnimatedChange();
   static void setCurrentFirstResponder(const std::shared_ptr<View>& view);
@@ -279,6 +289,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   void detach(View* child);
   void attach(const std::shared_ptr<View>& child, std::size_t index);
   void notifyWindowChange(bool hadWindow);
+  // Gives up the focus: asks canResignFirstResponder, ignores a refusal when forced.
+  bool resign(bool force);
   void runLayout();
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;

@@ -199,7 +199,7 @@ TEST_F(QViewControllerTest, ScreenNameIsAnnouncedOnlyWithVoiceOver) {
 }
 
 std::shared_ptr<QGlobalFormTextField2> field(std::uint64_t pageIndex, const std::string& text = "") {
-  auto f = std::make_shared<QGlobalFormTextField2>();
+  auto f = QGlobalFormTextField2::create();
   f->setPageIndex(pageIndex);
   f->setTextFieldText(text);
   return f;

@@ -67,7 +67,8 @@ std::vector<std::shared_ptr<View>> UIDriver::findAll(const std::function<bool(co
 std::shared_ptr<View> UIDriver::findByText(const std::string& text) const {
   auto all = findAll([&](const View& v) {
     if (auto* f = dynamic_cast<const TextField*>(&v))
-      return (!f->isSecureTextEntry() && f->text() == text) || (f->text().empty() && f->placeholder() == text);
+      return (!f->isSecureTextEntry() && !text.empty() && f->text() == text) ||
+             (f->storedText().empty() && f->placeholder() == text);
     return !text.empty() && shownText(v) == text;
   });
   return all.empty() ? nullptr : all.front();
@@ -188,6 +189,30 @@ bool UIDriver::pressReturn() {
   bool ok = field && field->pressReturn();
   drain();
   return ok;
+}
+
+bool UIDriver::moveCaret(std::size_t offset) { return select(offset, 0); }
+
+bool UIDriver::select(std::size_t location, std::size_t length) {
+  auto field = focusedField();
+  if (!field) return false;
+  field->setSelectedRange({location, length});
+  drain();
+  return field->selectedRange() == TextRange{location, length};
+}
+
+bool UIDriver::selectAll() {
+  auto field = focusedField();
+  bool ok = field && field->selectAll();
+  drain();
+  return ok;
+}
+
+std::vector<std::string> UIDriver::editMenu() const {
+  std::vector<std::string> names;
+  if (auto field = focusedField())
+    for (auto action : field->editMenuActions()) names.push_back(editActionName(action));
+  return names;
 }
 
 bool UIDriver::chooseAlertButton(const std::string& title) {

@@ -54,9 +54,18 @@ class UIDriver {
   // Answers whether every key went in.
   bool type(const std::string& text);
   bool typeInto(const std::string& what, const std::string& text);
+  // Edit-menu paste: refused when the field's menu does not offer it.
   bool paste(const std::string& text);
+  // Backspace at the caret (or over the selection), `count` times.
   bool deleteBackward(int count = 1);
   bool pressReturn();
+  // The caret and the selection of the focused field, as offsets in UTF-16 units.
+  bool moveCaret(std::size_t offset);
+  bool select(std::size_t location, std::size_t length);
+  // Edit-menu select-all: refused when the menu does not offer it.
+  bool selectAll();
+  // The actions a long press on the focused field offers ("cut", "copy", "paste", ...).
+  std::vector<std::string> editMenu() const;
   std::shared_ptr<TextField> focusedField() const;
 
   // Alerts: presses the button with that title on the newest alert that has one.

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -91,6 +93,28 @@ TEST_F(TextFieldTest, RefusedKeysAndPasteLeaveTextAlone) {
   EXPECT_EQ(delegate->calls, (Log{"a.change 3,0 '12'", "a.changed"}));
 }
 
+// A delegate that refuses a key and sets the text itself (a formatting field) gets no change
+// event for either: programmatic text never sends one.
+TEST_F(TextFieldTest, RefusedKeySetByTheDelegateSendsNoChangeEvent) {
+  struct Formatting : FieldDelegate {
+    bool textFieldShouldChangeCharactersInRange(TextField& f, TextRange r, const std::string& s) override {
+      FieldDelegate::textFieldShouldChangeCharactersInRange(f, r, s);
+      f.setText(f.text() + s + "-");
+      return false;
+    }
+  };
+  auto formatting = std::make_shared<Formatting>();
+  formatting->calls.clear();
+  fields[0]->setDelegate(formatting);
+  fields[0]->addTarget(
+      nullptr, [&](Control&) { formatting->calls.push_back("changed"); }, kControlEventEditingChanged);
+  driver->tap(fields[0]);
+  EXPECT_FALSE(driver->type("1"));
+  EXPECT_EQ(fields[0]->text(), "1-");
+  EXPECT_EQ(formatting->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 '1'"}));
+  EXPECT_TRUE(delegate->calls.empty());
+}
+
 TEST_F(TextFieldTest, KeyboardShowsOnFirstFocusAndHidesOnLastResign) {
   driver->tap(fields[0]);
   EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
@@ -128,6 +152,143 @@ TEST_F(TextFieldTest, FieldLeavingTheWindowEndsEditing) {
   fields[0]->removeFromSuperview();
   EXPECT_EQ(delegate->calls, (Log{"a.shouldEnd", "a.didEnd"}));
   EXPECT_EQ(View::currentFirstResponder(), nullptr);
+}
+
+TEST_F(TextFieldTest, CaretSelectionAndMarkedTextAreOffsets) {
+  driver->tap(fields[0]);
+  driver->type("hello");
+  EXPECT_EQ(fields[0]->selectedRange(), (TextRange{5, 0}));
+  ASSERT_TRUE(driver->moveCaret(1));
+  driver->type("X");
+  EXPECT_EQ(fields[0]->text(), "hXello");
+  EXPECT_EQ(fields[0]->selectedRange(), (TextRange{2, 0}));
+  ASSERT_TRUE(driver->select(2, 3));
+  EXPECT_NE(driver->describe().find("first-responder selection=2+3"), std::string::npos);
+  driver->deleteBackward();
+  EXPECT_EQ(fields[0]->text(), "hXo");
+  // An out-of-range caret is clamped to the text.
+  EXPECT_FALSE(driver->moveCaret(9));
+  EXPECT_EQ(fields[0]->selectedRange(), (TextRange{3, 0}));
+
+  // Marked text of an input method replaces itself until it is committed.
+  delegate->calls.clear();
+  ASSERT_TRUE(fields[0]->setMarkedText("n"));
+  ASSERT_TRUE(fields[0]->setMarkedText("ni"));
+  EXPECT_EQ(fields[0]->markedTextRange(), (TextRange{3, 2}));
+  driver->deleteBackward();
+  EXPECT_EQ(fields[0]->markedTextRange(), (TextRange{3, 1}));
+  driver->type("\u4f60");
+  EXPECT_EQ(fields[0]->text(), "hXo\u4f60");
+  EXPECT_FALSE(fields[0]->markedTextRange().has_value());
+  EXPECT_EQ(delegate->calls, (Log{"a.change 3,0 'n'", "a.changed", "a.change 3,1 'ni'", "a.changed", "a.change 4,1 ''",
+                                  "a.changed", "a.change 3,1 '\u4f60'", "a.changed"}));
+}
+
+TEST_F(TextFieldTest, EditMenuGatesPasteAndSelectAll) {
+  struct MenuField : TextField {
+    bool pasteOnly = false;
+    bool canPerformAction(EditAction action) override {
+      return pasteOnly ? action == EditAction::Paste : TextField::canPerformAction(action);
+    }
+  };
+  auto field = std::make_shared<MenuField>();
+  field->setFrame(Rect(10, 300, 300, 40));
+  screen->view()->addSubview(field);
+  EXPECT_TRUE(driver->editMenu().empty());  // not focused: no menu
+  driver->tap(field);
+  EXPECT_EQ(driver->editMenu(), (std::vector<std::string>{"paste"}));
+  driver->type("abc");
+  EXPECT_EQ(driver->editMenu(), (std::vector<std::string>{"paste", "select", "selectAll"}));
+  ASSERT_TRUE(driver->selectAll());
+  EXPECT_EQ(driver->editMenu(), (std::vector<std::string>{"cut", "copy", "paste"}));
+  EXPECT_TRUE(driver->paste("z"));
+  EXPECT_EQ(field->text(), "z");
+  field->pasteOnly = true;
+  EXPECT_FALSE(driver->selectAll());
+  field->setSecureTextEntry(true);
+  field->pasteOnly = false;
+  EXPECT_EQ(driver->editMenu(), (std::vector<std::string>{"paste"}));
+}
+
+// Any responder may act when asked whether it may take or give up the focus (a picker opens and
+// closes its wheel there); the old responder is asked before the new one takes over.
+TEST_F(TextFieldTest, ResponderQuestionsComeInPlatformOrderWithTheirSideEffects) {
+  struct Wheel : View {
+    Log* calls = nullptr;
+    bool open = false;
+    bool mayResign = true;
+    bool canBecomeFirstResponder() override {
+      calls->push_back("wheel.canBecome");
+      open = true;
+      return true;
+    }
+    bool canResignFirstResponder() override {
+      calls->push_back("wheel.canResign");
+      open = false;
+      return mayResign;
+    }
+  };
+  auto wheel = std::make_shared<Wheel>();
+  wheel->calls = &delegate->calls;
+  screen->view()->addSubview(wheel);
+
+  driver->tap(fields[0]);
+  delegate->calls.clear();
+  ASSERT_TRUE(wheel->becomeFirstResponder());
+  EXPECT_TRUE(wheel->open);
+  EXPECT_EQ(delegate->calls, (Log{"wheel.canBecome", "a.shouldEnd", "a.didEnd"}));
+  // Leaving a non-text responder hides no keyboard twice; focus to a field asks the wheel first.
+  delegate->calls.clear();
+  driver->tap(fields[1]);
+  EXPECT_FALSE(wheel->open);
+  EXPECT_EQ(delegate->calls, (Log{"b.shouldBegin", "wheel.canResign", "b.didBegin"}));
+
+  // A responder that refuses keeps the focus unless editing is ended by force.
+  wheel->becomeFirstResponder();
+  wheel->mayResign = false;
+  EXPECT_FALSE(fields[0]->becomeFirstResponder());
+  EXPECT_TRUE(wheel->isFirstResponder());
+  wheel->open = true;
+  EXPECT_TRUE(screen->view()->endEditing(true));
+  EXPECT_FALSE(wheel->open);
+  EXPECT_EQ(View::currentFirstResponder(), nullptr);
+}
+
+TEST_F(TextFieldTest, ReloadedInputViewsShowTheNewAccessoryBar) {
+  auto bar = std::make_shared<Toolbar>(Rect(0, 0, 375, 44));
+  bar->setItems({std::make_shared<BarButtonItem>("Import From Contacts", BarButtonItem::Style::Plain, nullptr,
+                                                 [](BarButtonItem&) {})});
+  fields[0]->setInputAccessoryView(bar);
+  driver->tap(fields[0]);
+  EXPECT_EQ(Keyboard::shared().frame().height(), 216 + 44);
+  EXPECT_NE(driver->describe().find("keyboard accessory:\n  Toolbar \"Import From Contacts\""), std::string::npos);
+  // A taller bar shows once the field reloads its input views.
+  bar->setFrame(Rect(0, 0, 375, 88));
+  bar->setItems(
+      {std::make_shared<BarButtonItem>("Importer", BarButtonItem::Style::Plain, nullptr, [](BarButtonItem&) {})});
+  fields[0]->reloadInputViews();
+  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification, kKeyboardWillShowNotification,
+                           kKeyboardDidShowNotification}));
+  EXPECT_EQ(Keyboard::shared().frame().height(), 216 + 88);
+  EXPECT_NE(driver->describe().find("Toolbar \"Importer\""), std::string::npos);
+  fields[0]->resignFirstResponder();
+  EXPECT_EQ(driver->describe().find("keyboard accessory"), std::string::npos);
+}
+
+TEST_F(TextFieldTest, SecureTextIsNeverTheAccessibilityLabel) {
+  fields[0]->setSecureTextEntry(true);
+  fields[0]->setPlaceholder("Password");
+  driver->tap(fields[0]);
+  driver->type("pw1");
+  fields[0]->setAccessibilityLabel(std::string("pw1"));
+  EXPECT_EQ(fields[0]->accessibilityLabel(), "Password");
+  EXPECT_EQ(driver->findByAccessibilityLabel("pw1"), nullptr);
+  fields[0]->setAccessibilityLabel(std::string("Your password"));
+  EXPECT_EQ(fields[0]->accessibilityLabel(), "Your password");
+  fields[0]->setAccessibilityValue("pw1");
+  EXPECT_EQ(fields[0]->accessibilityValue(), "\u2022\u2022\u2022");
+  fields[1]->setAccessibilityValue("Visa ending 1111");
+  EXPECT_EQ(fields[1]->accessibilityValue(), "Visa ending 1111");
 }
 
 }  // namespace
