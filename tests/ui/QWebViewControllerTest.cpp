@@ -187,6 +187,22 @@ TEST_F(QWebViewControllerTest, TheOverlayIsLoweredOnceForEachTimeThePageRaisedIt
   page->webViewDidFinishLoad(*page->websiteView());
   page->webViewDidFailLoadWithError(*page->websiteView(), platform::Error("NSURLErrorDomain", -1001));
   EXPECT_EQ(overlayCount(), 1);
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+
+  // Taken away before its page came (the session sends the customer back): the load stops and
+  // the page lowers what it raised, once.
+  sandbox->delayNext("/US/pages/privacy", 120);
+  page->footerViewDidClickPrivacyButton(*form->footerView(), nullptr);
+  driver->advance(platform::kTransitionDuration);
+  auto privacy = std::dynamic_pointer_cast<QWebViewController>(topScreen());
+  ASSERT_TRUE(privacy);
+  EXPECT_EQ(overlayCount(), 2);
+  navigation()->popToRootViewControllerAnimated(false);
+  driver->drain();
+  EXPECT_EQ(overlayCount(), 1);
+  EXPECT_FALSE(privacy->websiteView()->isLoading());
+  EXPECT_THAT(dump(), Not(HasSubstr("technical difficulties")));
+  sandbox->releaseDelayed();
   QLoadingViewController::sharedInstance()->hideSpinner();
 }
 
