@@ -151,14 +151,14 @@ TEST_F(QWebViewControllerTest, ALinkToAnotherHostIsHandedToTheApplication) {
   auto page = open("Terms");
   ASSERT_TRUE(page);
   const auto before = sandbox->requestCount();
-  ASSERT_TRUE(driver->tapLink("Help Centre"));
+  ASSERT_TRUE(driver->tapWebLink("Help Centre"));
   EXPECT_THAT(platform::Application::sharedApplication().openedURLs(),
               ::testing::ElementsAre("https://help.quor-riduvori.example/contact"));
   EXPECT_FALSE(page->websiteView()->isLoading());
   EXPECT_EQ(page->websiteView()->request()->url(), QConstants::termsURL());
   EXPECT_EQ(sandbox->requestCount(), before);
 
-  ASSERT_TRUE(driver->tapLink("Privacy Policy"));
+  ASSERT_TRUE(driver->tapWebLink("Privacy Policy"));
   settle(page);
   EXPECT_EQ(page->websiteView()->document().title, "Privacy Policy");
   EXPECT_EQ(overlayCount(), 0);

@@ -135,7 +135,7 @@ bool reachable(const std::shared_ptr<View>& view) {
 
 }  // namespace
 
-bool UIDriver::tapLink(const std::string& text) {
+bool UIDriver::tapWebLink(const std::string& text) {
   for (const auto& v : findAll([](const View& v) { return dynamic_cast<const WebView*>(&v) != nullptr; })) {
     auto web = std::static_pointer_cast<WebView>(v);
     const auto& links = web->document().links;

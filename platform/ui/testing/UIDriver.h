@@ -55,7 +55,7 @@ class UIDriver {
   // Web pages: follows the link with that text, or submits form `index` with `values` typed into
   // its fields by name, on the visible web view that has it. Answers false when no page has it or
   // a tap there does not reach the page (a web view that takes no touches).
-  bool tapLink(const std::string& text);
+  bool tapWebLink(const std::string& text);
   bool submitWebForm(const std::map<std::string, std::string>& values = {}, std::size_t index = 0);
 
   // Typing into the first responder: one key at a time (one should-change call each).
