@@ -119,19 +119,22 @@ TEST_F(QWebViewControllerTest, AFailedLoadShowsTheCentralAlert) {
   };
   for (const Case c : {Case{"server error", false}, Case{"time-out", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.timesOut)
-      sandbox->delayNext("/US/pages/terms", 120);
-    else
-      sandbox->answerNext("/US/pages/terms", 500, "<title>Oops</title>", "text/html");
+    // Held back either way, so the overlay is seen up first.
+    sandbox::Sandbox::Scenario reply;
+    reply.delaySeconds = c.timesOut ? 120 : 1;
+    if (!c.timesOut) {
+      reply.status = 500;
+      reply.body = "<title>Oops</title>";
+      reply.contentType = "text/html";
+    }
+    sandbox->scriptNext("/US/pages/terms", reply);
     ASSERT_TRUE(driver->tap("Terms"));
     driver->advance(platform::kTransitionDuration);
     auto page = std::dynamic_pointer_cast<QWebViewController>(topScreen());
     ASSERT_TRUE(page);
     EXPECT_EQ(overlayCount(), 1);
-    if (c.timesOut) {
-      ASSERT_TRUE(waitFor([&] { return sandbox->lastRequestTo("/US/pages/terms").has_value(); }));
-      driver->advance(QNetworkTimeoutInteval + 1);
-    }
+    ASSERT_TRUE(waitFor([&] { return sandbox->lastRequestTo("/US/pages/terms").has_value(); }));
+    driver->advance(c.timesOut ? QNetworkTimeoutInteval + 1 : 1);
     settle(page);
     EXPECT_EQ(overlayCount(), 0);
     EXPECT_FALSE(page->websiteView()->isUserInteractionEnabled());
@@ -177,11 +180,14 @@ TEST_F(QWebViewControllerTest, ALinkToAnotherHostIsHandedToTheApplication) {
 TEST_F(QWebViewControllerTest, TheOverlayIsLoweredOnceForEachTimeThePageRaisedIt) {
   // Something else holds the overlay (its touches blocked) while the screen opens the page.
   QLoadingViewController::sharedInstance()->showSpinner();
+  sandbox->delayNext("/US/pages/terms", 1);
   form->footerViewDidClickTermsButton(*form->footerView(), form->footerView()->termsButton().get());
   driver->advance(platform::kTransitionDuration);
   auto page = std::dynamic_pointer_cast<QWebViewController>(topScreen());
   ASSERT_TRUE(page);
   EXPECT_EQ(overlayCount(), 2);
+  ASSERT_TRUE(waitFor([&] { return sandbox->lastRequestTo("/US/pages/terms").has_value(); }));
+  driver->advance(1);
   settle(page);
   EXPECT_EQ(overlayCount(), 1);
   page->webViewDidFinishLoad(*page->websiteView());

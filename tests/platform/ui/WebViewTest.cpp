@@ -58,6 +58,13 @@ class WebViewTest : public testing::SandboxFixture {
     drain();
     ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
   }
+  static URLRequest formPost(const std::string& url, const std::string& body) {
+    URLRequest post(url);
+    post.setHTTPMethod("POST");
+    post.setValue(std::string("application/x-www-form-urlencoded"), "Content-Type");
+    post.setHTTPBody(body);
+    return post;
+  }
   std::string attributes() const {
     std::vector<std::string> out;
     web->describeAttributes(out);
@@ -98,11 +105,7 @@ TEST_F(WebViewTest, LoadsAPageAfterAskingWithTheWholeRequest) {
   sandbox->route("POST", "/echo", [](sandbox::Sandbox::RouteContext& c) {
     return sandbox::SandboxReply::text(200, "<title>" + c.request.body + "</title>", "text/html");
   });
-  URLRequest post(base + "/echo");
-  post.setHTTPMethod("POST");
-  post.setValue(std::string("application/x-www-form-urlencoded"), "Content-Type");
-  post.setHTTPBody("a=1&b=2");
-  web->loadRequest(post);
+  web->loadRequest(formPost(base + "/echo", "a=1&b=2"));
   settle();
   EXPECT_EQ(delegate->asked.back().httpBody(), "a=1&b=2");
   EXPECT_EQ(web->document().title, "a=1&b=2");
@@ -133,11 +136,7 @@ TEST_F(WebViewTest, RedirectsAreAskedOneAtATime) {
   EXPECT_EQ(web->document().title, "Privacy Policy");
 
   // After a POST, a 303 goes on as a GET without the body.
-  URLRequest post(base + "/moved");
-  post.setHTTPMethod("POST");
-  post.setValue(std::string("application/x-www-form-urlencoded"), "Content-Type");
-  post.setHTTPBody("x=1");
-  web->loadRequest(post);
+  web->loadRequest(formPost(base + "/moved", "x=1"));
   settle();
   EXPECT_EQ(delegate->asked.back().httpMethod(), "GET");
   EXPECT_EQ(delegate->asked.back().httpBody(), "");
