@@ -81,12 +81,6 @@ std::shared_ptr<platform::Image> storedImage(const std::string& key) {
   return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 
-std::shared_ptr<platform::Image> imageFromAnswer(const platform::ResponseObject& body) {
-  const std::string& bytes = body.data();
-  if (bytes.empty()) return nullptr;
-  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
 void applyGuarded(QuorCheckoutButton& button, bool enabled) {
   button.setShouldEnableCheckoutButton(true);
   button.setEnabled(enabled);
@@ -256,7 +250,8 @@ nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
     }
   }
   params["cardBrands"] = brands;
-  params["height"] = kDynamicButtonHeight;
+  // Whole numbers, so the query reads "94", not "94.0".
+  params["height"] = static_cast<long>(kDynamicButtonHeight);
   double width = 0, height = 0;
   if (auto session = QSDKManager::existingInstance()) {
     width = session->btnWidth();
@@ -267,7 +262,7 @@ nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
     width = 213;
     height = 47;
   }
-  params["width"] = std::ceil(kDynamicButtonHeight * width / height);
+  params["width"] = static_cast<long>(std::ceil(kDynamicButtonHeight * width / height));
   if (auto color = quorBtnColor()) params["color"] = *color;
   return params;
 }
@@ -281,16 +276,12 @@ void QCheckoutButtonManager::fetchDynamicCheckoutButton() {
 void QCheckoutButtonManager::fetchDynamicCheckoutButton(const nlohmann::json& params) {
   if (merchantSuppressesDynamicButton()) return;
   QDataAccessManager::sharedInstance()->fetchCheckoutButtonImageSuccess(
-      [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-         const platform::ResponseObject& body) {
-        auto image = imageFromAnswer(body);
-        // An answer that is no picture is treated like a failure: the button keeps its picture.
-        if (!image) return;
+      [](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error>) {
+        // A failure, or an answer that is no picture, leaves the button with its picture.
+        if (!picture) return;
         QDataModel::sharedInstance()->setDynamicButtonAvailable(true);
-        if (auto onScreen = buttonOnScreen()) onScreen->updateCheckoutButton(image);
+        if (auto onScreen = buttonOnScreen()) onScreen->updateCheckoutButton(picture);
       },
-      [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&, const platform::Error&,
-         const platform::ResponseObject&) {},
       params);
 }
 
@@ -344,16 +335,13 @@ void QCheckoutButtonManager::clearDynamicButtonImage() { QDataStorageManager::re
 // ---------------------------------------------------------------- card art
 
 void QCheckoutButtonManager::saveCardArtImageWithURL(const std::string& url, std::function<void()> /*completion*/) {
-  auto store = [](const std::string& bytes) {
-    QDataStorageManager::storeObject(platform::jsonData(bytes), kQSDKRememberedCardArt);
-    if (!bytes.empty() && getCachedButtonImage() && buttonType() == 1) updateExpressCheckoutButton();
-  };
+  // Stored on the answer instead of blocking the caller: answers arrive on the main queue.
   QDataAccessManager::sharedInstance()->fetchImageWithPath(
-      url,
-      [store](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-              const platform::ResponseObject& body) { store(body.data()); },
-      [store](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-              const platform::Error&, const platform::ResponseObject&) { store(""); });
+      url, [](std::shared_ptr<platform::Image> picture, std::string bytes, std::optional<platform::Error>) {
+        // Whatever came is stored; a failure stores empty data, which reads as no card art.
+        QDataStorageManager::storeObject(platform::jsonData(bytes), kQSDKRememberedCardArt);
+        if (picture && buttonType() == 1) updateExpressCheckoutButton();
+      });
 }
 
 void QCheckoutButtonManager::updateExpressCheckoutButton() {
@@ -365,6 +353,15 @@ void QCheckoutButtonManager::updateExpressCheckoutButton() {
 void QCheckoutButtonManager::clearCardArtImage(std::function<void(bool)> completion) {
   QDataStorageManager::removeObjectForKey(kQSDKRememberedCardArt);
   if (completion) completion(true);
+}
+
+void QCheckoutButtonManager::clearPersonalisedPictures() {
+  QDataModel::sharedInstance()->setDynamicButtonAvailable(false);
+  clearDynamicButtonImage();
+  // With no card art left, the button on screen is handed no picture and draws its plain one.
+  clearCardArtImage([](bool cleared) {
+    if (cleared) updateExpressCheckoutButton();
+  });
 }
 
 }  // namespace quor

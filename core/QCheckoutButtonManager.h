@@ -76,6 +76,9 @@ class QCheckoutButtonManager {
   // Hands the stored card art (none when the merchant suppresses it) to the button on screen.
   static void updateExpressCheckoutButton();
   static void clearCardArtImage(std::function<void(bool)> completion);
+  // The customer's default card is gone: the personalised picture and the card art are
+  // forgotten and the button on screen shows its plain picture again.
+  static void clearPersonalisedPictures();
 
   // Replaces the service request of the version fetch (tests); null restores it.
   static void setSupportedVersionsFetcher(Fetcher fetcher);

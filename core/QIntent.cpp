@@ -52,7 +52,8 @@ void QIntent::readCards(const nlohmann::json& list) {
     auto card = std::make_shared<QPaymentInstrument>();
     card->readFromJSONDictionary(element);
     manager.addPaymentInstrument(card);
-    if (card->isPreferredCard) manager.setPreferredPaymentInstrument(card);
+    // The last default card read wins; the earlier ones lose their flag.
+    if (card->isPreferredCard) manager.markPreferredPaymentInstrument(card);
     // Identifiers come from the service: compared as plain text, never as a pattern.
     const auto& wanted = card->billingAddress->addressID;
     bool known = false;
@@ -67,8 +68,7 @@ void QIntent::readCards(const nlohmann::json& list) {
   const auto& cards = manager.paymentInstruments();
   manager.setSelectedPaymentInstrument(cards.empty() ? nullptr : cards.front());
   if (!manager.preferredPaymentInstrument() && manager.selectedPaymentInstrument()) {
-    manager.selectedPaymentInstrument()->isPreferredCard = true;
-    manager.setPreferredPaymentInstrument(manager.selectedPaymentInstrument());
+    manager.markPreferredPaymentInstrument(manager.selectedPaymentInstrument());
   }
 }
 

@@ -20,28 +20,10 @@ namespace {
 constexpr const char* kMerchantLogoFileName = "merchantLogo";
 constexpr double kLoadingWaitSeconds = 0.5;
 
-std::shared_ptr<platform::Image> imageFromBytes(const std::string& bytes) {
-  if (bytes.empty()) return nullptr;
-  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-void fetchThroughCatalogue(const std::string& address, std::function<void(std::shared_ptr<platform::Image>)> success,
-                           std::function<void()> failure) {
-  QDataAccessManager::sharedInstance()->fetchImageWithPath(
-      address,
-      [success](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                const platform::ResponseObject& body) {
-        success(body.isImage() || body.isData() ? imageFromBytes(body.data()) : nullptr);
-      },
-      [failure](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                const platform::Error&, const platform::ResponseObject&) { failure(); });
-}
-
 void realWait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 struct Hooks {
   std::mutex lock;
-  QMerchantConfig::ImageFetcher fetcher = fetchThroughCatalogue;
   std::function<void(double)> wait = realWait;
 };
 
@@ -76,7 +58,6 @@ std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
     platform::registerResetHook("QMerchantConfig", [] {
       {
         std::lock_guard<std::mutex> guard(hooks().lock);
-        hooks().fetcher = fetchThroughCatalogue;
         hooks().wait = realWait;
       }
       std::lock_guard<std::mutex> guard(lock);
@@ -90,11 +71,6 @@ std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
 
 QMerchantConfig::QMerchantConfig()
     : shippingContraints_(std::vector<std::string>()), paymentContraints_(std::vector<std::string>()) {}
-
-void QMerchantConfig::setImageFetcher(ImageFetcher fetcher) {
-  std::lock_guard<std::mutex> guard(hooks().lock);
-  hooks().fetcher = fetcher ? std::move(fetcher) : fetchThroughCatalogue;
-}
 
 void QMerchantConfig::setWaitForTests(std::function<void(double)> wait) {
   std::lock_guard<std::mutex> guard(hooks().lock);
@@ -115,8 +91,8 @@ void QMerchantConfig::readFromJSONDictionary(const nlohmann::json& dictionary) {
   setDefaultProfile(QUtility::q_nilOrObjectForKey(dictionary, "defaultProfile"));
   setWidgetStyle(textForKey(dictionary, "widgetStyle"));
   offerLogoURLToSessionRecord(logoUrl());
-  // The configuration answer allows branding by the key's presence, whatever its value.
-  setAllowCustomBranding(QUtility::q_nilOrObjectForKey(dictionary, "allowCustomBranding").has_value());
+  // The flag's value decides, as in the reading by difference (a server false keeps branding off).
+  setAllowCustomBranding(boolValueForKey(dictionary, "allowCustomBranding"));
   setNaiveUserWelcomeMessage(textForKey(dictionary, "newUserWelcomeMessage"));
   setNaiveUserWelcomeMessageDescription(textForKey(dictionary, "newUserWelcomeMessageDescription"));
   setReturningUserWelcomeMessage(textForKey(dictionary, "returningUserWelcomeMessage"));
@@ -240,7 +216,8 @@ namespace {
 std::shared_ptr<platform::Image> imageAtPath(const QMerchantConfig::Text& path) {
   if (isEmpty(path)) return nullptr;
   auto bytes = platform::AtomicFile::read(*path);
-  return bytes ? imageFromBytes(*bytes) : nullptr;
+  if (!bytes || bytes->empty()) return nullptr;
+  return platform::Image::imageWithData(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 
 }  // namespace
@@ -283,22 +260,15 @@ void QMerchantConfig::offerLogoURLToSessionRecord(const Text& logoUrl) {
 
 void QMerchantConfig::downloadLogo(const Text& address) {
   if (isEmpty(address)) return;
-  ImageFetcher fetch;
-  {
-    std::lock_guard<std::mutex> guard(hooks().lock);
-    fetch = hooks().fetcher;
-  }
   std::weak_ptr<QMerchantConfig> weakSelf = weak_from_this();
-  fetch(
+  QDataAccessManager::sharedInstance()->fetchImageWithPath(
       *address,
-      [weakSelf](std::shared_ptr<platform::Image> image) {
+      [weakSelf](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error> error) {
         auto self = weakSelf.lock();
         if (!self) return;
-        self->setLogoImageFullPath(saveImage(image, kMerchantLogoFileName));
+        // A failed download keeps a logo saved earlier in this process.
+        if (!error) self->setLogoImageFullPath(saveImage(picture, kMerchantLogoFileName));
         self->setStatus(2);
-      },
-      [weakSelf] {
-        if (auto self = weakSelf.lock()) self->setStatus(2);
       });
 }
 

@@ -35,11 +35,6 @@ class QMerchantConfig : public QJSONSerializable, public std::enable_shared_from
   using Text = std::optional<std::string>;
   using TextList = std::optional<std::vector<std::string>>;
   using ImageDictionary = std::optional<std::map<std::string, std::string>>;
-  // Fetches the image at an address; calls exactly one of the blocks, on the main thread. The
-  // success block gets the image, or null when the answer was not an image.
-  using ImageFetcher =
-      std::function<void(const std::string& address, std::function<void(std::shared_ptr<platform::Image>)> success,
-                         std::function<void()> failure)>;
 
   static std::shared_ptr<QMerchantConfig> sharedInstance();
 
@@ -66,8 +61,6 @@ class QMerchantConfig : public QJSONSerializable, public std::enable_shared_from
   // Branding allowed, a welcome text present and a logo saved in this process.
   bool readyToShowWelcomePage() const;
 
-  // How the logo is downloaded (the catalogue's image fetch unless replaced, e.g. by tests).
-  static void setImageFetcher(ImageFetcher fetcher);
   // How an off-main caller waits for a configuration still loading (tests replace the sleep).
   static void setWaitForTests(std::function<void(double seconds)> wait);
 

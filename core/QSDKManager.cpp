@@ -221,6 +221,16 @@ std::optional<std::string> QSDKManager::getRememberedUserName() const {
   return QSignInManager::sharedInstance()->showEmailAddressForReturnedUser();
 }
 
+std::vector<std::shared_ptr<QLocale>> QSDKManager::acceptedShippingLocales() const {
+  return QLocale::arrayFilteredByCountryShortName(QMerchantConfig::sharedInstance()->shippingContraints(),
+                                                  QLocaleManager::sharedInstance()->qlocaleList());
+}
+
+std::vector<std::shared_ptr<QLocale>> QSDKManager::acceptedBillingLocales() const {
+  return QLocale::arrayFilteredByCountryShortName(QMerchantConfig::sharedInstance()->billingConstraints(),
+                                                  QLocaleManager::sharedInstance()->qlocaleList());
+}
+
 // ---------------------------------------------------------------- start of a checkout
 
 void QSDKManager::loadInitialViewController() {
@@ -444,15 +454,10 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
           }
           if (manager->merchantHeaderURL()) {
             QDataAccessManager::sharedInstance()->fetchMerchantHeaderImageSuccess(
-                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                   const platform::ResponseObject& image) {
-                  const std::string& bytes = image.data();
-                  auto picture = platform::Image::imageWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-                  // An answer that is no picture keeps the banner seen so far.
+                [](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error>) {
+                  // A failure, or an answer that is no picture, keeps the banner seen so far.
                   if (picture) QSDKManager::sharedInstance()->setMerchantHeaderImage(picture);
-                },
-                [](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>&,
-                   const platform::Error&, const platform::ResponseObject&) {});
+                });
           }
           finish(100, std::nullopt);
         } else {
@@ -583,6 +588,8 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
   stopObservingApplication();
   QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
   resignSelfFromAnyDelegation();
+  // No alert of the presenter outlives the checkout, stored or not.
+  dismissPresenterAlert();
   setCurrentSDKStatus(kStatusClosed);
   // The host app's window keeps no trace of a closed checkout.
   removeTouchRecognizer();
@@ -591,7 +598,7 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
   tokens->setAccessToken(std::nullopt);
   tokens->logoutV2Token();
 
-  QDataStorageManager::removeObjectForKey(kQSDKCrashReportingDetails);
+  // The crash marker stays: only a successful report removes it (handlePreviousCrash).
   perishManagers();
   QLocaleManager::sharedInstance()->resetSDKLocale();
   QDataModel::selfDestruct();
@@ -688,6 +695,16 @@ void QSDKManager::dismissSharedActionSheet() {
   sharedActionSheet_->setDelegate({});
   sharedActionSheet_->dismissWithClickedButtonIndex(sharedActionSheet_->cancelButtonIndex(), true);
   sharedActionSheet_.reset();
+}
+
+void QSDKManager::dismissPresenterAlert() {
+  auto alert = std::move(presenterAlert_);
+  presenterAlert_.reset();
+  if (!alert) return;
+  if (sharedAlertView_ == alert) sharedAlertView_.reset();
+  if (!alert->isVisible()) return;
+  alert->setDelegate({});
+  alert->dismissWithClickedButtonIndex(0, true);
 }
 
 void QSDKManager::dismissSharedAlertController() {
@@ -917,9 +934,12 @@ void QSDKManager::handleError(const std::optional<platform::Error>& error) {
       row.title ? std::optional<std::string>(localized(row.title, country)) : std::nullopt;
 
   if (row.signOut) logoutAndGoToSignIn();
+  // One presenter alert at a time: the new one replaces the last one on screen.
+  dismissPresenterAlert();
 
   auto alert = std::make_shared<platform::AlertView>(title.value_or(""), message,
                                                      std::weak_ptr<platform::AlertViewDelegate>(), button);
+  presenterAlert_ = alert;
   if (row.stored) {
     sharedAlertView_ = alert;
     sharedAlertView_->show();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@ class ViewController;
 namespace quor {
 
 class QLocalSessionMonitor;
+class QLocale;
 class QNavigationController;
 class QuorCheckoutButtonDelegate;
 class QuorLibraryDelegate;
@@ -72,6 +74,10 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   double keyBoardCorrectionForiPad() const;
   void adjustGUIForNonRomanLanguageIfApplicable();
   std::optional<std::string> getRememberedUserName() const;
+  // The supported locales whose country the merchant configuration accepts for shipping, or for
+  // billing (none while the configuration names no list).
+  std::vector<std::shared_ptr<QLocale>> acceptedShippingLocales() const;
+  std::vector<std::shared_ptr<QLocale>> acceptedBillingLocales() const;
 
   // --- status and endings
   void setCurrentSDKStatus(std::int32_t status);
@@ -91,6 +97,8 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   void dismissSharedAlertView();
   void dismissSharedActionSheet();
   void dismissSharedAlertController();
+  // The central presenter's last alert (stored as the shared alert or not), when still up.
+  void dismissPresenterAlert();
 
   // --- errors
   void handleError(const std::optional<platform::Error>& error);
@@ -182,6 +190,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   std::int64_t quorButtonType_ = 0;
   std::shared_ptr<platform::AlertController> sharedAlertController_;
   std::shared_ptr<platform::AlertView> sharedAlertView_;
+  std::shared_ptr<platform::AlertView> presenterAlert_;
   std::shared_ptr<platform::ActionSheet> sharedActionSheet_;
   std::optional<std::string> sdkVisitId_;
   std::shared_ptr<QLocalSessionMonitor> localSessionMonitor_;

@@ -1,11 +1,14 @@
 // The session controller's crash-report and device-information uploads.
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
 #include "core/QuorUncaughtExceptionHandler.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/ResetRegistry.h"
 #include "services/QDataAccessManager.h"
 
 namespace quor {
@@ -32,9 +35,22 @@ void QSDKManager::hasSDKCrashedPreviously(const std::function<void(bool, std::op
   }
 }
 
+namespace {
+
+// A report on its way: a second check meanwhile (button set-up, then a tap) sends no copy.
+std::atomic<bool>& reportInFlight() {
+  static std::atomic<bool> flag{false};
+  static std::once_flag registered;
+  std::call_once(registered, [] { platform::registerResetHook("QSDKManagerCrashReport", [] { flag = false; }); });
+  return flag;
+}
+
+}  // namespace
+
 void QSDKManager::handlePreviousCrash() {
   sharedInstance()->hasSDKCrashedPreviously([](bool crashed, std::optional<std::string> marker) {
     if (!crashed || !marker || marker->empty()) return;
+    if (reportInFlight().exchange(true)) return;
     json report = updateCrashLogsToServer().value_or(json::object());
     report["apiKey"] = *marker;
     appCrashedPreviouslyAndReportToServer(report);
@@ -53,6 +69,7 @@ std::optional<json> QSDKManager::updateCrashLogsToServer() {
 void QSDKManager::appCrashedPreviouslyAndReportToServer(const json& crashReport) {
   crashReportWithCompletion(
       [](bool success, std::optional<platform::Error> error, const json&) {
+        reportInFlight() = false;
         if (!success || error) return;  // both stay: the next check sends the report again
         if (auto manager = existingInstance()) {
           manager->resetKeyChainListForCrashReporting();

@@ -147,6 +147,11 @@ void QuorCheckoutButton::sendAction(const platform::ControlAction& action, platf
   platform::Button::sendAction(action, event);
 }
 
+void QuorCheckoutButton::describeAttributes(std::vector<std::string>& out) const {
+  platform::Button::describeAttributes(out);
+  if (auto background = currentBackgroundImage()) out.push_back("background=" + background->name());
+}
+
 // ---------------------------------------------------------------- pictures
 
 void QuorCheckoutButton::adjustButtonImage(const std::shared_ptr<platform::Image>& image) {

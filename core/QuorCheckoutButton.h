@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/ui/Button.h"
@@ -42,6 +43,8 @@ class QuorCheckoutButton : public platform::Button, public QuorCheckoutButtonDel
   void setEnabled(bool enabled) override;
   // Only actions aimed at the button itself are delivered.
   void sendAction(const platform::ControlAction& action, platform::ControlEvents event) override;
+  // The dump also names the picture the button draws ("background=xoBtnDefault_standard").
+  void describeAttributes(std::vector<std::string>& out) const override;
 
   // Drawing, asked by the checkout-button manager.
   void adjustButtonImage(const std::shared_ptr<platform::Image>& image);

@@ -15,13 +15,16 @@
 #include "core/QPaymentInstrument.h"
 #include "core/QSuggestedShippingAddress.h"
 #include "services/QAddressManager.h"
+#include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto answer = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
   if (answer.is_discarded()) return 0;
   // Never download: the logo address in the input goes nowhere.
-  quor::QMerchantConfig::setImageFetcher([](const std::string&, auto, auto failure) { failure(); });
+  quor::QImageFetcher::setTransportForTests([](const std::string&, quor::QImageFetcher::Completion done) {
+    done(nullptr, std::string(), quor::platform::Error("NSURLErrorDomain", -1004));
+  });
 
   quor::QAddress address;
   address.readFromJSONDictionary(answer);

@@ -185,6 +185,11 @@ void QAddressManager::deleteShippingAddress(std::shared_ptr<QAddress> address, D
           } else {
             self->selectedShippingAddress_ = index == 0 ? list.front() : list[index - 1];
           }
+          // No default points at a deleted address.
+          const auto& preferred = self->preferredShippingAddress_;
+          if (preferred && (preferred == found || sameId(preferred->addressID, addressId))) {
+            self->preferredShippingAddress_.reset();
+          }
         }
         if (completionHandler) completionHandler(std::nullopt);
       },

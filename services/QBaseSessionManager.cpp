@@ -57,10 +57,14 @@ Origin originOf(const std::string& url) {
 
 bool isLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
+bool isSecureOrLoopback(const Origin& target) {
+  return target.valid && (target.scheme == "https" || (target.scheme == "http" && isLoopback(target.host)));
+}
+
 bool isTrustedOrigin(const Origin& target, const Origin& backend) {
   if (!target.valid || !backend.valid) return false;
   if (target.scheme != backend.scheme || target.host != backend.host || target.port != backend.port) return false;
-  return target.scheme == "https" || (target.scheme == "http" && isLoopback(target.host));
+  return isSecureOrLoopback(target);
 }
 
 // Every reply checks its address against the backend's two base addresses, which change only
@@ -101,6 +105,8 @@ std::shared_ptr<QEndpoint> QBaseSessionManager::endpointForString(const std::str
 bool QBaseSessionManager::isTrustedURLForBase(const std::string& url, const std::string& base) {
   return isTrustedOrigin(originOf(url), originOf(base));
 }
+
+bool QBaseSessionManager::isSecureOrLoopbackURL(const std::string& url) { return isSecureOrLoopback(originOf(url)); }
 
 bool QBaseSessionManager::isTrustedBackendURL(const std::string& url) {
   const Origin target = originOf(url);

@@ -49,6 +49,8 @@ class QBaseSessionManager : public platform::SessionManager {
   static bool isTrustedBackendURL(const std::string& url);
   // The same check against one base address.
   static bool isTrustedURLForBase(const std::string& url, const std::string& base);
+  // An https address, or an http one on the loopback interface (the local service stand-in).
+  static bool isSecureOrLoopbackURL(const std::string& url);
 
   const std::shared_ptr<platform::JSONRequestSerializer>& jsonRequestSerializer() const {
     return jsonRequestSerializer_;

@@ -10,6 +10,7 @@
 #include "core/QAddress.h"
 #include "core/QPaymentInstrument.h"
 #include "services/QBaseSessionManager.h"
+#include "services/QImageFetcher.h"
 
 namespace quor {
 
@@ -124,13 +125,15 @@ class QDataAccessManager {
   void getMerchantConfigurationWithSuccess(SuccessBlock success, FailureBlock failure,
                                            const std::optional<std::string>& profileOwner,
                                            const std::optional<std::string>& profileName) const;
-  // The caller's parameters go unchanged into the query.
-  void fetchCheckoutButtonImageSuccess(SuccessBlock success, FailureBlock failure,
+  // The three picture operations go through the picture fetch (QImageFetcher): https only, no
+  // credentials, a size limit and a time-out.
+  // The backend's button picture; the caller's parameters go unchanged into the query.
+  void fetchCheckoutButtonImageSuccess(QImageFetcher::Completion completion,
                                        const std::optional<nlohmann::json>& params) const;
   // The banner address the merchant check found; with none, nothing is sent and no block runs.
-  void fetchMerchantHeaderImageSuccess(SuccessBlock success, FailureBlock failure) const;
+  void fetchMerchantHeaderImageSuccess(QImageFetcher::Completion completion) const;
   // An image by its address; an absent or empty address sends nothing and runs no block.
-  void fetchImageWithPath(const std::optional<std::string>& path, SuccessBlock success, FailureBlock failure) const;
+  void fetchImageWithPath(const std::optional<std::string>& path, QImageFetcher::Completion completion) const;
   // The logging endpoint's crash record from the stored crash entries plus "apiKey".
   void crashReportWithSuccess(SuccessBlock success, FailureBlock failure,
                               const std::optional<nlohmann::json>& params) const;

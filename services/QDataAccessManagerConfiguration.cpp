@@ -16,6 +16,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/kits/AdvertisingIdentifier.h"
+#include "services/QARMSessionManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 #include "services/QGoogleSessionManager.h"
@@ -79,21 +80,24 @@ void QDataAccessManager::getMerchantConfigurationWithSuccess(SuccessBlock succes
   sendRequestForEndpointKey(kFetchMerchantConfig, literals, std::nullopt, std::move(success), std::move(failure));
 }
 
-void QDataAccessManager::fetchCheckoutButtonImageSuccess(SuccessBlock success, FailureBlock failure,
+void QDataAccessManager::fetchCheckoutButtonImageSuccess(QImageFetcher::Completion completion,
                                                          const std::optional<json>& params) const {
-  sendRequestForEndpointKey(kFetchCheckoutButton, std::nullopt, params, std::move(success), std::move(failure));
+  auto client = QARMSessionManager::sharedInstance();
+  auto endpoint = client->endpointForString(kFetchCheckoutButton);
+  const std::string path = endpoint ? endpoint->endpoint : kCheckoutButtonURL;
+  QImageFetcher::fetch(QARMSessionManager::resolveURL(client->effectiveBaseURL(), path), params.value_or(json()),
+                       std::move(completion));
 }
 
-void QDataAccessManager::fetchMerchantHeaderImageSuccess(SuccessBlock success, FailureBlock failure) const {
+void QDataAccessManager::fetchMerchantHeaderImageSuccess(QImageFetcher::Completion completion) const {
   auto manager = QSDKManager::existingInstance();
-  fetchImageWithPath(manager ? manager->merchantHeaderURL() : std::nullopt, std::move(success), std::move(failure));
+  fetchImageWithPath(manager ? manager->merchantHeaderURL() : std::nullopt, std::move(completion));
 }
 
-void QDataAccessManager::fetchImageWithPath(const std::optional<std::string>& path, SuccessBlock success,
-                                            FailureBlock failure) const {
+void QDataAccessManager::fetchImageWithPath(const std::optional<std::string>& path,
+                                            QImageFetcher::Completion completion) const {
   if (!nonEmpty(path)) return;
-  sendRequestForEndpointKey(kFetchMerchantHeaderImage, std::vector<std::string>{*path}, std::nullopt,
-                            std::move(success), std::move(failure));
+  QImageFetcher::fetch(*path, json(), std::move(completion));
 }
 
 json QDataAccessManager::crashReportBody(const std::optional<json>& params) {

@@ -254,12 +254,16 @@ void QIntentManager::cancelIntentWithCompletion(CancelCompletion completion, con
     return;
   }
   QDataAccessManager::sharedInstance()->cancelIntentWithSuccess(
-      [completion](const auto&, const auto& response, const auto& reply) {
-        if (reply::status(response) == 200 && completion) completion(reply::json(reply), std::nullopt);
+      [completion](const auto&, const auto&, const auto& reply) {
+        // Every success status answers (a 204 carries no body).
+        if (completion) completion(reply::json(reply), std::nullopt);
         selfDestruct();
       },
-      [completion](const auto&, const auto&, const auto&, const auto&) {
-        if (completion) completion(std::nullopt, std::nullopt);
+      [completion](const auto&, const auto& response, const auto& error, const auto&) {
+        // A refused cancel is reported as such, with the update's ladder.
+        if (completion) {
+          completion(std::nullopt, intentError(updateIntentFailureCode(error.code(), reply::status(response))));
+        }
         selfDestruct();
       },
       intentId);

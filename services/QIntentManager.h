@@ -57,8 +57,9 @@ class QIntentManager {
   void updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompletion completion, const Text& paymentInstrumentId,
                                                         const Text& shippingAddressId, const std::string& paResPayload,
                                                         const Text& intentId);
-  // HTTP 200: the body and no error; another success status: no completion; a failure: neither
-  // body nor error. Either way the shared instance is dropped afterwards.
+  // A success status (200 to 299): the body (none for an empty answer) and no error; a failure:
+  // no body and the error of the update's ladder. Either way the shared instance is dropped
+  // afterwards.
   void cancelIntentWithCompletion(CancelCompletion completion, const std::string& intentId);
   // Test seam for callers of the cancel: when installed, it replaces the request.
   void setCanceller(std::function<void(CancelCompletion, const std::string&)> canceller) {

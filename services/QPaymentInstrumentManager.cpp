@@ -425,21 +425,33 @@ void QPaymentInstrumentManager::fetchELOCardBins() {
       });
 }
 
+void QPaymentInstrumentManager::markPreferredPaymentInstrument(const std::shared_ptr<QPaymentInstrument>& card) {
+  if (!card) return;
+  auto clearUnlessSame = [&card](const std::shared_ptr<QPaymentInstrument>& other) {
+    if (other && other != card && !sameId(other->paymentInstrumentId, card->paymentInstrumentId)) {
+      other->isPreferredCard = false;
+    }
+  };
+  for (const auto& held : paymentInstruments_) clearUnlessSame(held);
+  clearUnlessSame(preferredPaymentInstrument_);
+  card->isPreferredCard = true;
+  preferredPaymentInstrument_ = card;
+}
+
+void QPaymentInstrumentManager::preferReturnedCard(const std::shared_ptr<QPaymentInstrument>& card) {
+  markPreferredPaymentInstrument(card);
+  if (QSDKManager::sharedInstance()->quorButtonType() == 0) QCheckoutButtonManager::fetchDynamicCheckoutButton();
+}
+
 void QPaymentInstrumentManager::placeReturnedCard(const std::shared_ptr<QPaymentInstrument>& card) {
   if (!card->isPreferredCard) {
     paymentInstruments_.push_back(card);
     return;
   }
-  if (preferredPaymentInstrument_ && preferredPaymentInstrument_ != card) {
-    preferredPaymentInstrument_->isPreferredCard = false;
-  }
-  preferredPaymentInstrument_ = card;
   paymentInstruments_.insert(paymentInstruments_.begin(), card);
   const std::string artURL = card->cardArts.empty() ? std::string() : card->cardArts.front().url.value_or("");
-  auto sdk = QSDKManager::sharedInstance();
-  sdk->setCardArtBaseFileName("1|" + card->cardBrand.value_or("") + "|" + artURL);
-  // A new personalised button image would be asked for here when the checkout was not opened
-  // from the express button; that request belongs to the button manager.
+  QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + card->cardBrand.value_or("") + "|" + artURL);
+  preferReturnedCard(card);
 }
 
 void QPaymentInstrumentManager::takeInBillingAddress(const nlohmann::json& cardObject) {
@@ -548,14 +560,14 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
           return;
         }
         self->placeReturnedCard(added);
-        if (self->paymentInstruments_.size() == 1) {
-          added->isPreferredCard = true;
-          self->preferredPaymentInstrument_ = added;
+        // The customer's only card is the default, whatever the answer says.
+        if (self->paymentInstruments_.size() == 1 && self->preferredPaymentInstrument_ != added) {
+          self->preferReturnedCard(added);
         }
         self->addKnownBillingAddress(withExistingBillingAddressId);
         self->selectedPaymentInstrument_ = added;
         if (completionHandler) completionHandler(std::nullopt, added);
-        QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
+        QuorAdTrackingManager::addCampaignEventWithPaymentID(AdEvent_ADDPAYMENT, added->paymentInstrumentId);
       },
       addFailure(completionHandler), *card, withExistingBillingAddressId);
 }
@@ -572,14 +584,15 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         nlohmann::json object;
         auto added = cardFromAnswer(body, &object);
         if (!added) {
-          if (completionHandler) completionHandler(std::nullopt, nullptr);
+          // An answer without the card is no success: nothing to list or select.
+          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
           return;
         }
         self->placeReturnedCard(added);
         self->selectedPaymentInstrument_ = added;
         self->takeInBillingAddress(object);
         if (completionHandler) completionHandler(std::nullopt, added);
-        QuorAdTrackingManager::addCampaignEvent("ADD_PAYMENT_INSTRUMENT");
+        QuorAdTrackingManager::addCampaignEventWithPaymentID(AdEvent_ADDPAYMENT, added->paymentInstrumentId);
       },
       addFailure(completionHandler), *card, *withBillingAddress);
 }
@@ -642,8 +655,11 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
             break;
           }
         }
-        if (found && found == self->preferredPaymentInstrument_ && found->cardBrand == std::string("QUOR")) {
-          QCheckoutButtonManager::updateExpressCheckoutButton();
+        const auto& preferred = self->preferredPaymentInstrument_;
+        if (preferred && sameId(preferred->paymentInstrumentId, paymentInstrumentId)) {
+          // No default points at a deleted card; its personalised picture and card art go too.
+          self->preferredPaymentInstrument_.reset();
+          QCheckoutButtonManager::clearPersonalisedPictures();
         }
         if (found) {
           auto& list = self->paymentInstruments_;

@@ -70,6 +70,9 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
 
   // Appends the card unless one with the same identifier (text equality) is listed.
   void addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card);
+  // The customer's default card: its flag set, the flag of every other card cleared (copies of
+  // the same card, by identifier, keep theirs), so that one card at most is the default.
+  void markPreferredPaymentInstrument(const std::shared_ptr<QPaymentInstrument>& card);
 
   const std::vector<std::shared_ptr<QPaymentInstrument>>& paymentInstruments() const { return paymentInstruments_; }
   void setPaymentInstruments(std::vector<std::shared_ptr<QPaymentInstrument>> v) { paymentInstruments_ = std::move(v); }
@@ -124,6 +127,9 @@ class QPaymentInstrumentManager : public std::enable_shared_from_this<QPaymentIn
   std::shared_ptr<QAddress> shippingAddress_;
 
   void placeReturnedCard(const std::shared_ptr<QPaymentInstrument>& card);
+  // A card the service returned becomes the default: marked, and a new personalised button
+  // picture asked for unless the checkout came from the express button.
+  void preferReturnedCard(const std::shared_ptr<QPaymentInstrument>& card);
   void takeInBillingAddress(const nlohmann::json& cardObject);
   void addKnownBillingAddress(const Text& billingAddressId);
   void removeCardWithId(const Text& paymentInstrumentId);

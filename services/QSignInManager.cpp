@@ -31,6 +31,9 @@ std::shared_ptr<QSignInManager> shared;
 using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
 
+// A password grant answered after its session was dropped: the generic sign-in failure.
+constexpr long kGrantForDroppedSessionCode = 100059;
+
 std::optional<std::string> storedText(const char* key) {
   auto value = QDataStorageManager::retrieveObjectForKey(key);
   if (!value || !value->is_string()) return std::nullopt;
@@ -87,7 +90,11 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
         sdk->setRestrictedAccess(false);
         QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
         QTokenManager::sharedInstance()->deleteRefreshToken();
-        if (!self) return;
+        if (!self) {
+          // The session this grant was for has been dropped: the caller still hears the end.
+          if (completion) completion(errorWithCode(kGrantForDroppedSessionCode), nullptr, false, std::nullopt);
+          return;
+        }
         self->parseTokenAttributesForOauthFlowFromDictionary(reply);
         self->determineFlowForSignInCompletionBlock(completion, reply);
       },

@@ -46,13 +46,17 @@ void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, cons
   QDataAccessManager::sharedInstance()->verifyOTPCodeWithSuccess(
       [self, completion](const auto&, const auto&, const auto& body) {
         const nlohmann::json reply = reply::json(body);
-        // The session runs on the server session token the client took from this reply; no
-        // token bag is read.
-        self->activateSDKAndInitiateSession();
-        auto sdk = QSDKManager::sharedInstance();
-        sdk->setRestrictedAccess(false);
-        sdk->setOAuthFlowEnabled(false);
-        QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        // Only a passed check opens the session; any other status leaves the state as it was.
+        const auto status = q_stringForKey(reply, "status");
+        if (status == "SUCCESS" || status == "CHALLENGE") {
+          // The session runs on the server session token the client took from this reply; no
+          // token bag is read.
+          self->activateSDKAndInitiateSession();
+          auto sdk = QSDKManager::sharedInstance();
+          sdk->setRestrictedAccess(false);
+          sdk->setOAuthFlowEnabled(false);
+          QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
+        }
         self->determineFlowForVerifyTokenBlock(completion, reply);
       },
       [self, completion](const auto&, const auto& response, const auto& error, const auto& body) {

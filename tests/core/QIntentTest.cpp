@@ -1,6 +1,7 @@
 #include "core/QIntent.h"
 #include "core/QMerchantConfig.h"
 #include "services/QAddressManager.h"
+#include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/support/QuorTest.h"
 
@@ -13,7 +14,9 @@ class QIntentTest : public testing::QuorTest {
  protected:
   void SetUp() override {
     QuorTest::SetUp();
-    QMerchantConfig::setImageFetcher([](const std::string&, auto, auto failure) { failure(); });
+    QImageFetcher::setTransportForTests([](const std::string&, QImageFetcher::Completion done) {
+      done(nullptr, std::string(), platform::Error("NSURLErrorDomain", -1004));
+    });
   }
 
   static json card(const std::string& id, const std::string& billingId, bool preferred = false) {
@@ -141,7 +144,21 @@ TEST_F(QIntentTest, SecondAnswerAddsOnlyNewIdsButDefaultFlagStillCounts) {
   const auto preferred = cards->preferredPaymentInstrument();
   ASSERT_TRUE(preferred);
   EXPECT_EQ(preferred->paymentInstrumentId, "PI-2");
-  EXPECT_NE(preferred, heldSecond);  // the newly read copy
+  EXPECT_NE(preferred, heldSecond);                               // the newly read copy
+  EXPECT_FALSE(cards->paymentInstruments()[0]->isPreferredCard);  // the first answer's default gave way
+}
+
+TEST_F(QIntentTest, TwoDefaultCardsLeaveOneDefault) {
+  QIntent intent;
+  intent.readFromJSONDictionary(
+      {{"paymentInstrument", {card("PI-1", "B1", true), card("PI-2", "B2"), card("PI-3", "B3", true)}}});
+  auto cards = QPaymentInstrumentManager::sharedInstance();
+  EXPECT_EQ(cards->preferredPaymentInstrument()->paymentInstrumentId, "PI-3");
+  std::vector<std::string> flagged;
+  for (const auto& c : cards->paymentInstruments()) {
+    if (c->isPreferredCard) flagged.push_back(*c->paymentInstrumentId);
+  }
+  EXPECT_EQ(flagged, std::vector<std::string>{"PI-3"});
 }
 
 TEST_F(QIntentTest, BillingIdsAreComparedAsPlainText) {

@@ -6,6 +6,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Png.h"
 #include "platform/ui/Image.h"
+#include "services/QImageFetcher.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -39,7 +40,7 @@ const json kFullConfig = {
     {"datalevel", "FULL"},
     {"defaultProfile", {{"any", json::array({1, 2})}}},
     {"widgetStyle", "dark"},
-    {"allowCustomBranding", false},
+    {"allowCustomBranding", true},
     {"newUserWelcomeMessage", "Hello"},
     {"newUserWelcomeMessageDescription", "Pay fast"},
     {"returningUserWelcomeMessage", "Welcome back"},
@@ -55,12 +56,12 @@ class QMerchantConfigTest : public testing::QuorTest {
  protected:
   void SetUp() override {
     QuorTest::SetUp();
-    QMerchantConfig::setImageFetcher([this](const std::string& address, auto success, auto failure) {
+    QImageFetcher::setTransportForTests([this](const std::string& address, QImageFetcher::Completion done) {
       fetched.push_back(address);
       if (answerImage) {
-        success(answerImage);
+        done(answerImage, std::string(), std::nullopt);
       } else {
-        failure();
+        done(nullptr, std::string(), platform::Error("NSURLErrorDomain", -1004));
       }
     });
     QMerchantConfig::setWaitForTests([this](double seconds) {
@@ -102,7 +103,7 @@ TEST_F(QMerchantConfigTest, FullReadingFillsEveryFieldAndSavesTheLogo) {
   EXPECT_EQ(config->dataLevel(), "FULL");
   EXPECT_EQ(config->defaultProfile(), (json{{"any", json::array({1, 2})}}));
   EXPECT_EQ(config->widgetStyle(), "dark");
-  EXPECT_TRUE(config->allowCustomBranding());  // the key's presence, whatever its value
+  EXPECT_TRUE(config->allowCustomBranding());
   EXPECT_EQ(config->naiveUserWelcomeMessage(), "Hello");
   EXPECT_EQ(config->naiveUserWelcomeMessageDescription(), "Pay fast");
   EXPECT_EQ(config->returningUserWelcomeMessage(), "Welcome back");
@@ -215,16 +216,21 @@ TEST_F(QMerchantConfigTest, ConstraintParsing) {
   EXPECT_FALSE(QMerchantConfig::parseImageArray(json({{"imageId", "a"}})));
 }
 
-TEST_F(QMerchantConfigTest, BrandingFlagByPresenceThenByValue) {
+TEST_F(QMerchantConfigTest, BrandingFlagTakesItsValueInBothReadings) {
   auto config = QMerchantConfig::sharedInstance();
-  config->readFromJSONDictionary({{"allowCustomBranding", false}});
-  EXPECT_TRUE(config->allowCustomBranding());
-  config->updateFromDictionary({{"allowCustomBranding", false}});
-  EXPECT_FALSE(config->allowCustomBranding());
-  config->updateFromDictionary({{"allowCustomBranding", "Y"}});
-  EXPECT_TRUE(config->allowCustomBranding());
-  config->updateFromDictionary(json::object());
-  EXPECT_FALSE(config->allowCustomBranding());
+  struct Case {
+    json value;  // null: the key is left out
+    bool allowed;
+  } cases[] = {{false, false}, {true, true}, {"Y", true}, {"false", false}, {nullptr, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    const json answer = c.value.is_null() ? json::object() : json{{"allowCustomBranding", c.value}};
+    config->readFromJSONDictionary(answer);
+    EXPECT_EQ(config->allowCustomBranding(), c.allowed);
+    config->setAllowCustomBranding(!c.allowed);
+    config->updateFromDictionary(answer);
+    EXPECT_EQ(config->allowCustomBranding(), c.allowed);
+  }
 }
 
 TEST_F(QMerchantConfigTest, UpdateDownloadsOnlyAChangedLogo) {
@@ -267,7 +273,8 @@ TEST_F(QMerchantConfigTest, FailedOrUndecodableDownload) {
   EXPECT_EQ(config->logoImageFullPath(), savedPath);
 
   // An answer that is not an image: nothing saved, no path.
-  QMerchantConfig::setImageFetcher([](const std::string&, auto success, auto) { success(nullptr); });
+  QImageFetcher::setTransportForTests(
+      [](const std::string&, QImageFetcher::Completion done) { done(nullptr, std::string(), std::nullopt); });
   config->setStatus(1);
   config->readFromJSONDictionary(kFullConfig);
   EXPECT_EQ(config->status(), 2);

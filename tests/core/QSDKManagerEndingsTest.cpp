@@ -204,5 +204,25 @@ TEST_F(QSDKManagerEndingsTest, CentralErrorPresenter) {
   EXPECT_FALSE(topAlert());
 }
 
+// One alert of the presenter at a time, and none outlives the checkout.
+TEST_F(QSDKManagerEndingsTest, APresenterAlertReplacesTheLastAndGoesWithTheCheckout) {
+  auto sdk = QSDKManager::sharedInstance();
+  const auto shown = [] { return platform::AlertStack::shared().visible().size(); };
+  sdk->handleError(platform::Error("QErrorDomain", 100064));  // stored as the shared alert
+  auto first = topAlert();
+  sdk->handleError(platform::Error("QErrorDomain", 100021));  // not stored
+  EXPECT_EQ(shown(), 1u);
+  EXPECT_NE(topAlert(), first);
+  EXPECT_FALSE(sdk->sharedAlertView());
+  sdk->handleError(platform::Error("QErrorDomain", 100010));  // not stored either
+  EXPECT_EQ(shown(), 1u);
+  EXPECT_EQ(topAlert()->alertMessage(),
+            "Login was successful. However, an unexpected network error happened. Please check network connectivity "
+            "and try again.");
+
+  sdk->closeSDKWithCompletionHandler(nullptr);
+  EXPECT_EQ(shown(), 0u);
+}
+
 }  // namespace
 }  // namespace quor

@@ -1,5 +1,6 @@
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QLocale.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSDKManager.h"
 #include "flows/signin/QSignInViewController.h"
@@ -229,6 +230,27 @@ TEST_F(QSDKManagerTest, ReplacementKeepsOnlyTheBannerImageAndVisit) {
   QSDKManager::selfDestruct();
   EXPECT_FALSE(QDataStorageManager::retrieveObjectForKey(kQSDKGACD45));
   EXPECT_TRUE(QSDKManager::sharedInstance()->sdkVisitId());
+}
+
+TEST_F(QSDKManagerTest, AcceptedLocalesFollowTheMerchantConfiguration) {
+  auto names = [](const std::vector<std::shared_ptr<QLocale>>& locales) {
+    std::vector<std::string> out;
+    for (const auto& l : locales) out.push_back(l->getLocaleString());
+    return out;
+  };
+  auto sdk = QSDKManager::sharedInstance();
+  auto region = [](const char* code) { return nlohmann::json{{"countryCode", code}}; };
+  nlohmann::json config;
+  config["shippingConstraints"]["acceptedRegions"]["region"] = {region("US"), region("CA"), region("XX")};
+  config["billingConstraints"]["acceptedRegions"]["region"] = nlohmann::json::array({region("GB")});
+  QMerchantConfig::sharedInstance()->readFromJSONDictionary(config);
+  // Every supported locale of an accepted country, in the table's order; unknown codes name none.
+  EXPECT_EQ(names(sdk->acceptedShippingLocales()), (std::vector<std::string>{"en-US", "en-CA", "fr-CA"}));
+  EXPECT_EQ(names(sdk->acceptedBillingLocales()), std::vector<std::string>{"en-GB"});
+
+  QMerchantConfig::sharedInstance()->readFromJSONDictionary(nlohmann::json::object());
+  EXPECT_TRUE(sdk->acceptedShippingLocales().empty());
+  EXPECT_TRUE(sdk->acceptedBillingLocales().empty());
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include <gmock/gmock.h>
 
 #include "core/QDataStorageManager.h"
+#include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
+#include "core/QuorCheckoutButton.h"
 #include "core/QuorUncaughtExceptionHandler.h"
 #include "platform/base/Clock.h"
 #include "platform/base/ExceptionCapture.h"
 #include "platform/base/PropertyList.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/core/RecordingMerchant.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -74,6 +79,8 @@ TEST_F(QuorUncaughtExceptionHandlerTest, APreviousCrashIsReportedOnceAndThenForg
   testing::setMerchantKey("merchant-key-1");
   crash();
   testing::setMerchantKey("later-key");
+  // A second check while the report is on its way sends no copy.
+  QSDKManager::handlePreviousCrash();
   check(1);
   auto sent = reports();
   ASSERT_EQ(sent.size(), 1u);
@@ -96,7 +103,12 @@ TEST_F(QuorUncaughtExceptionHandlerTest, AFailedUploadIsSentAgainAtTheNextCheck)
   check(1);
   EXPECT_EQ(marker(), json("merchant-key-1"));
   EXPECT_TRUE(fileExists());
-  check(2);
+  // Checks while the failed report is still on its way send nothing; the first one after it sends
+  // the report again.
+  ASSERT_TRUE(waitFor([&] {
+    QSDKManager::handlePreviousCrash();
+    return sandbox->requestCount() >= 2;
+  }));
   ASSERT_TRUE(forgotten());
   auto sent = reports();
   ASSERT_EQ(sent.size(), 2u);
@@ -110,13 +122,6 @@ TEST_F(QuorUncaughtExceptionHandlerTest, NothingIsReportedWithoutAUsableMarker) 
   };
   const Case cases[] = {
       {"no merchant key at the crash", [&] { crash(); }},
-      {"normal close after the crash",
-       [&] {
-         testing::setMerchantKey("merchant-key-1");
-         crash();
-         QSDKManager::sharedInstance()->closeSDKWithCompletionHandler(nullptr);
-         drain();
-       }},
       {"no crash at all", [] {}},
   };
   for (const auto& c : cases) {
@@ -132,6 +137,38 @@ TEST_F(QuorUncaughtExceptionHandlerTest, NothingIsReportedWithoutAUsableMarker) 
     QSDKManager::removeCrashlogsFile();
     QDataStorageManager::removeObjectForKey(kQSDKCrashReportingDetails);
   }
+}
+
+// A checkout opened and closed normally after a crash, before any report: the close keeps the
+// marker, so the next button set-up still reports the crash.
+TEST_F(QuorUncaughtExceptionHandlerTest, ACheckoutClosedBeforeTheReportLeavesItForTheNextSetUp) {
+  auto merchant = std::make_shared<testing::RecordingMerchant>();
+  merchant->payment->merchantInfo()->merchantAPIKey = "sandbox-demo-merchant-key";
+  testing::setMerchantKey("sandbox-demo-merchant-key");
+  crash();
+
+  auto window = std::make_shared<platform::Window>();
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  window->makeKeyAndVisible();
+  auto library = QMCommLibrary::sharedInstance();
+  library->setDelegate(merchant);
+  library->setQuorServer(2);
+  QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+  library->checkoutWithPayment(merchant->payment);
+  advance(1);
+  ASSERT_TRUE(QSDKManager::sharedInstance()->navVC());
+  QSDKManager::sharedInstance()->cancelCheckout();
+  advance(1);
+  EXPECT_FALSE(QSDKManager::sharedInstance()->navVC());
+  EXPECT_EQ(marker(), json("sandbox-demo-merchant-key"));
+  EXPECT_TRUE(reports().empty());
+
+  auto button = QuorCheckoutButton::buttonWithFrame(platform::Rect(0, 0, 213, 47));
+  button->setDelegate(merchant);
+  advance(0);
+  ASSERT_TRUE(waitFor([&] { return reports().size() == 1; }));
+  EXPECT_EQ(reports()[0].jsonBody()["x-merchant-api-key"], "sandbox-demo-merchant-key");
+  EXPECT_TRUE(forgotten());
 }
 
 TEST_F(QuorUncaughtExceptionHandlerTest, AnUnreadableRecordIsReportedWithTheKeyAlone) {

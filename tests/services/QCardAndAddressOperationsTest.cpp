@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "core/QDataModel.h"
+#include "core/QDataStorageManager.h"
+#include "core/QSDKManager.h"
+#include "platform/base/Json.h"
 #include "platform/base/Settings.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
@@ -200,6 +203,65 @@ TEST_F(QCardAndAddressOperationsTest, FirstCardBecomesDefaultOnlyWithAnExistingA
   EXPECT_EQ(addresses()->shippingAddresses().size(), 1u);
 }
 
+TEST_F(QCardAndAddressOperationsTest, AddAnswerWithoutTheCardIsAnError) {
+  cards()->setPaymentInstruments({card("c-1")});
+  for (bool newAddress : {true, false}) {
+    SCOPED_TRACE(newAddress);
+    answer(kCards, 200, {{"responseStatus", {{"status", "OK"}}}});
+    auto r = cardResult();
+    if (newAddress) {
+      cards()->addPaymentInstrument(card(""), address(""), into(r));
+    } else {
+      cards()->addPaymentInstrument(card(""), std::optional<std::string>("addr-1"), into(r));
+    }
+    ASSERT_TRUE(waitFor([&] { return r->done; }));
+    ASSERT_TRUE(r->error);
+    EXPECT_EQ(r->error->code(), 100096);
+    EXPECT_FALSE(r->card);
+    EXPECT_EQ(cards()->paymentInstruments().size(), 1u);
+  }
+}
+
+TEST_F(QCardAndAddressOperationsTest, NewDefaultCardAsksForThePersonalisedButtonOnceAndNamesItsCampaignEvent) {
+  QDataStorageManager::storeObject(json("ana@example.com"), kQSDKUserLoginDetails);
+  const std::string button = "/wallet-services-web/xo/button.png";
+  struct Case {
+    std::int64_t buttonType;
+    bool answerMarksDefault;
+    std::size_t fetches;
+  } cases[] = {{0, true, 1}, {0, false, 1}, {1, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.buttonType) + (c.answerMarksDefault ? " default" : " first card"));
+    QPaymentInstrumentManager::selfDestruct();
+    QDataModel::sharedInstance()->setDynamicButtonAvailable(false);
+    QSDKManager::sharedInstance()->setQuorButtonType(c.buttonType);
+    sandbox->clearRecord();
+    answer(kCards, 200, {{"paymentInstrument", {{"id", "c-7"}, {"default", c.answerMarksDefault}}}});
+    auto r = cardResult();
+    cards()->addPaymentInstrument(card(""), std::optional<std::string>("addr-1"), into(r));
+    ASSERT_TRUE(waitFor([&] { return r->done; }));
+    ASSERT_FALSE(r->error);
+    EXPECT_EQ(cards()->preferredPaymentInstrument(), r->card);
+    if (c.fetches) {
+      ASSERT_TRUE(waitFor([&] { return QDataModel::sharedInstance()->dynamicButtonAvailable(); }));
+    }
+    drain();
+    EXPECT_EQ(sandbox->requestsTo(button).size(), c.fetches);
+
+    // The campaign event of the addition carries the card's id.
+    json event;
+    ASSERT_TRUE(waitFor([&] {
+      for (const auto& request : sandbox->requests()) {
+        if (request.path.find("/events") != std::string::npos) event = request.jsonBody();
+      }
+      return !event.is_null();
+    }));
+    EXPECT_EQ(event["eventName"], "ADD_PAYMENT_INSTRUMENT");
+    EXPECT_THAT(event["campaignEventAttributes"].dump(),
+                ::testing::HasSubstr(R"({"attributeKey":"paymentInstrumentGuid","attributeValue":"c-7"})"));
+  }
+}
+
 TEST_F(QCardAndAddressOperationsTest, UpdatedCardThatIsNotDefaultMovesToTheEnd) {
   cards()->setPaymentInstruments({card("c-1"), card("c-2"), card("c-3")});
   answer(kCards + "/c-1", 200, {{"paymentInstrument", {{"id", "c-1"}}}});
@@ -212,7 +274,7 @@ TEST_F(QCardAndAddressOperationsTest, UpdatedCardThatIsNotDefaultMovesToTheEnd) 
   EXPECT_EQ(cards()->selectedPaymentInstrument(), r->card);
 }
 
-TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbour) {
+TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbourAndNeverLeavesItTheDefault) {
   struct Case {
     int cards;
     std::string removed;
@@ -220,6 +282,10 @@ TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbour) {
   };
   for (const Case& c : {Case{3, "c-3", "c-2"}, Case{3, "c-1", "c-2"}, Case{1, "c-1", std::nullopt}}) {
     QPaymentInstrumentManager::selfDestruct();
+    // The default card's personalised picture and card art are kept until that card goes.
+    QDataStorageManager::storeObject(platform::jsonData("art"), kQSDKRememberedCardArt);
+    QDataStorageManager::storeObject(platform::jsonData("button"), kQSDKQXOArt);
+    QDataModel::sharedInstance()->setDynamicButtonAvailable(true);
     std::vector<std::shared_ptr<QPaymentInstrument>> list;
     for (int i = 1; i <= c.cards; ++i) list.push_back(card("c-" + std::to_string(i)));
     cards()->setPaymentInstruments(list);
@@ -237,7 +303,11 @@ TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbour) {
     EXPECT_FALSE(error) << c.removed;
     auto selected = cards()->selectedPaymentInstrument();
     EXPECT_EQ(selected ? selected->paymentInstrumentId : std::nullopt, c.selected) << c.removed;
-    EXPECT_EQ(cards()->preferredPaymentInstrument(), list[0]);
+    const bool defaultGone = c.removed == "c-1";
+    EXPECT_EQ(cards()->preferredPaymentInstrument(), defaultGone ? nullptr : list[0]) << c.removed;
+    EXPECT_EQ(QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(), !defaultGone);
+    EXPECT_EQ(QDataStorageManager::retrieveObjectForKey(kQSDKQXOArt).has_value(), !defaultGone);
+    EXPECT_EQ(QDataModel::sharedInstance()->dynamicButtonAvailable(), !defaultGone);
   }
 }
 
@@ -386,7 +456,7 @@ TEST_F(QCardAndAddressOperationsTest, UpdatedAddressMovesToTheEndOrFails) {
   EXPECT_FALSE(missing->address);
 }
 
-TEST_F(QCardAndAddressOperationsTest, DeletingAnAddressSelectsItsNeighbour) {
+TEST_F(QCardAndAddressOperationsTest, DeletingAnAddressSelectsItsNeighbourAndNeverLeavesItTheDefault) {
   struct Case {
     int count;
     std::string removed;
@@ -397,8 +467,9 @@ TEST_F(QCardAndAddressOperationsTest, DeletingAnAddressSelectsItsNeighbour) {
     std::vector<std::string> ids;
     for (int i = 1; i <= c.count; ++i) {
       ids.push_back("a-" + std::to_string(i));
-      addresses()->addShippingAddress(address(ids.back()));
+      addresses()->addShippingAddress(address(ids.back(), i == 1));
     }
+    addresses()->setPreferredShippingAddress(addresses()->shippingAddresses().front());
     seed("addresses", ids);
     bool done = false;
     std::optional<platform::Error> error;
@@ -410,6 +481,9 @@ TEST_F(QCardAndAddressOperationsTest, DeletingAnAddressSelectsItsNeighbour) {
     EXPECT_FALSE(error) << c.removed;
     auto selected = addresses()->selectedShippingAddress();
     EXPECT_EQ(selected ? selected->addressID : std::nullopt, c.selected) << c.removed;
+    auto preferred = addresses()->preferredShippingAddress();
+    EXPECT_EQ(preferred ? preferred->addressID : std::nullopt,
+              c.removed == "a-1" ? std::nullopt : std::optional<std::string>("a-1"));
   }
 }
 

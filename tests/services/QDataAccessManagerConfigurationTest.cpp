@@ -50,6 +50,13 @@ class QDataAccessManagerConfigurationTest : public testing::SandboxFixture {
   bool finish(const std::shared_ptr<Outcome>& o) {
     return waitFor([&] { return o->done; });
   }
+  // A picture operation's completion, writing into one outcome.
+  QImageFetcher::Completion pictureInto(const std::shared_ptr<Outcome>& o) {
+    return [o](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error> error) {
+      o->done = true;
+      o->success = !error && picture;
+    };
+  }
   void addMerchant(const std::string& name, const std::string& key, int status) {
     sandbox->withState([&](json& s) {
       s["merchants"][name] = {{"apiKey", key}, {"status", status}, {"name", name}, {"profileName", name}};
@@ -123,34 +130,30 @@ TEST_F(QDataAccessManagerConfigurationTest, MerchantConfigurationAnswersEveryFix
   std::string banner = o->body.json()["merchantConfig"]["bannerURL"];
   QSDKManager::sharedInstance()->setMerchantHeaderURL(banner + "_iOS.png");
   auto image = std::make_shared<Outcome>();
-  auto [iok, ifail] = blocks(image);
-  dam()->fetchMerchantHeaderImageSuccess(iok, ifail);
+  dam()->fetchMerchantHeaderImageSuccess(pictureInto(image));
   ASSERT_TRUE(finish(image));
   EXPECT_TRUE(image->success);
-  EXPECT_TRUE(image->body.image());
 }
 
 TEST_F(QDataAccessManagerConfigurationTest, ImageFetchesWithoutAnAddressSendNothing) {
   auto o = std::make_shared<Outcome>();
-  auto [ok, fail] = blocks(o);
-  dam()->fetchMerchantHeaderImageSuccess(ok, fail);  // no banner address known
+  dam()->fetchMerchantHeaderImageSuccess(pictureInto(o));  // no banner address known
   QSDKManager::sharedInstance()->setMerchantHeaderURL("");
-  dam()->fetchMerchantHeaderImageSuccess(ok, fail);
-  dam()->fetchImageWithPath(std::nullopt, ok, fail);
-  dam()->fetchImageWithPath("", ok, fail);
+  dam()->fetchMerchantHeaderImageSuccess(pictureInto(o));
+  dam()->fetchImageWithPath(std::nullopt, pictureInto(o));
+  dam()->fetchImageWithPath("", pictureInto(o));
   advance(60);
   EXPECT_FALSE(o->done);
   EXPECT_EQ(sandbox->requestCount(), 0u);
 
-  dam()->fetchImageWithPath(sandbox->baseURL() + "/images/merchant_logo.png", ok, fail);
+  dam()->fetchImageWithPath(sandbox->baseURL() + "/images/merchant_logo.png", pictureInto(o));
   ASSERT_TRUE(finish(o));
   EXPECT_TRUE(o->success);
 }
 
 TEST_F(QDataAccessManagerConfigurationTest, CheckoutButtonParametersGoUnchangedIntoTheQuery) {
   auto o = std::make_shared<Outcome>();
-  auto [ok, fail] = blocks(o);
-  dam()->fetchCheckoutButtonImageSuccess(ok, fail, json{{"apikey", "k 1"}, {"color", "neutral"}});
+  dam()->fetchCheckoutButtonImageSuccess(pictureInto(o), json{{"apikey", "k 1"}, {"color", "neutral"}});
   ASSERT_TRUE(finish(o));
   EXPECT_TRUE(o->success);
   auto request = sandbox->lastRequestTo("/wallet-services-web/xo/button.png");

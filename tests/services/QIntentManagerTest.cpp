@@ -373,7 +373,7 @@ TEST_F(QIntentManagerTest, MerchantWith3DSGetsTheChallengeFirst) {
   EXPECT_EQ((*r.body)["threeDSRequired"], false);
 }
 
-TEST_F(QIntentManagerTest, CancelAlwaysResetsTheManager) {
+TEST_F(QIntentManagerTest, CancelAnswersEverySuccessAndFailureAndResetsTheManager) {
   ASSERT_FALSE(setIntent().error);
   auto before = QIntentManager::sharedInstance();
   ReplyResult r = reply([&](auto done) { before->cancelIntentWithCompletion(done, "intent-1"); });
@@ -385,20 +385,20 @@ TEST_F(QIntentManagerTest, CancelAlwaysResetsTheManager) {
   EXPECT_FALSE(fresh->intentIdForSession());
   EXPECT_FALSE(fresh->intent());
 
-  // Unknown now: the failure still completes, with neither body nor error.
-  r = reply([&](auto done) { fresh->cancelIntentWithCompletion(done, "intent-1"); });
-  EXPECT_FALSE(r.body);
-  EXPECT_FALSE(r.error);
-  EXPECT_NE(QIntentManager::sharedInstance(), fresh);
-
-  // Another success status: no completion, yet the manager is reset.
-  auto last = QIntentManager::sharedInstance();
-  bool called = false;
-  sandbox->answerNext(intentPath("intent-2"), 204, "");
-  last->cancelIntentWithCompletion([&](const auto&, const auto&) { called = true; }, "intent-2");
-  EXPECT_TRUE(waitFor([&] { return QIntentManager::sharedInstance() != last; }));
-  drain();
-  EXPECT_FALSE(called);
+  // Refused: the completion hears the error (the update's ladder); the manager is reset anyway.
+  struct Case {
+    int status;
+    long code;  // 0: success
+  } cases[] = {{404, 100017}, {500, 100017}, {204, 0}, {202, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto held = QIntentManager::sharedInstance();
+    if (c.status != 404) sandbox->answerNext(intentPath("intent-2"), c.status, "");
+    r = reply([&](auto done) { held->cancelIntentWithCompletion(done, c.status == 404 ? "intent-1" : "intent-2"); });
+    EXPECT_EQ(r.error ? r.error->code() : 0, c.code);
+    EXPECT_EQ(r.body.has_value(), c.code == 0);
+    EXPECT_NE(QIntentManager::sharedInstance(), held);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/QChallengeInfo.h"
 #include "core/QDataModel.h"
+#include "core/QLocalSessionMonitor.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/http/ReachabilityManager.h"
@@ -180,10 +181,13 @@ TEST_F(QOneTimeCodeTest, ResetCodeCheckThatChallenges) {
 
 // Outcomes of the reset-code check that are not a pass, and of the code request.
 TEST_F(QOneTimeCodeTest, ResetCodeFailures) {
-  // A reply status other than SUCCESS or CHALLENGE fails although the session was opened.
-  sandbox->answerNext(kVerifyTokenPath, 200, R"({"status": "LOGIN_SUCCESS"})");
+  // A reply status other than SUCCESS or CHALLENGE fails and opens no session.
+  QSDKManager::sharedInstance()->setOAuthFlowEnabled(true);
+  sandbox->answerNext(kVerifyTokenPath, 200, R"({"status": "LOGIN_SUCCESS", "locale": "fr_CA"})");
   EXPECT_EQ(codeOf(checkResetCode(kReturning, "1").error), 100045);
-  EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
+  EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 0);
+  EXPECT_FALSE(QSDKManager::sharedInstance()->localSessionMonitor()->expireBlock());  // no monitor running
+  EXPECT_TRUE(QSDKManager::sharedInstance()->oAuthFlowEnabled());
 
   struct Case {
     int status;

@@ -236,17 +236,17 @@ TEST_F(QSignInManagerTest, ChallengeAnswersAsGrantAndAsCheck) {
   EXPECT_EQ(sandbox->lastRequest()->jsonBody()["answerList"].size(), 1u);
 }
 
-// A manager dropped while the password grant is out: the answer still updates the session
-// controller, but nothing of the dropped manager runs and the completion is not called.
-TEST_F(QSignInManagerTest, DroppedManagerSkipsItsOwnSteps) {
+// A manager dropped while the password grant is out: nothing of the dropped manager runs (no
+// session, no token bag), and the caller still hears the end, as an error.
+TEST_F(QSignInManagerTest, DroppedManagerSkipsItsOwnStepsAndStillAnswers) {
   GrantResult r;
   QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(kReturning, kPassword,
                                                                                      recorder(r));
   QSignInManager::selfDestruct();
-  ASSERT_TRUE(waitFor(
-      [&] { return !sandbox->requestsTo(kTokenPath).empty() && QSDKManager::sharedInstance()->oAuthFlowEnabled(); }));
-  drain();
-  EXPECT_FALSE(r.called);
+  ASSERT_TRUE(waitFor([&] { return r.called; }));
+  EXPECT_EQ(r.calls, 1);
+  EXPECT_EQ(errorCode(r), 100059);
+  EXPECT_FALSE(r.challenge);
   EXPECT_NE(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken());
 }

@@ -1,0 +1,143 @@
+#include "services/QImageFetcher.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/ResetRegistry.h"
+#include "platform/http/HTTPRequestSerializer.h"
+#include "platform/http/ImageResponseSerializer.h"
+#include "platform/http/SessionManager.h"
+#include "platform/http/URLError.h"
+#include "platform/ui/Image.h"
+#include "services/QBaseSessionManager.h"
+
+namespace quor {
+
+namespace {
+
+// The image parser with the size limit, checked on the transfer thread before anything is decoded.
+class LimitedImageParser : public platform::ImageResponseSerializer {
+ public:
+  platform::ResponseObject responseObjectForResponse(const platform::HTTPURLResponse& response, std::string data,
+                                                     std::optional<platform::Error>* error) const override {
+    if (data.size() > QImageFetcher::kMaxImageBytes) {
+      if (error) {
+        *error = platform::Error(platform::kURLErrorDomain, QImageFetcher::kTooLargeCode,
+                                 {{platform::kLocalizedDescriptionKey, std::string("The picture is too large.")}});
+      }
+      return {};
+    }
+    return ImageResponseSerializer::responseObjectForResponse(response, std::move(data), error);
+  }
+};
+
+struct FetcherState {
+  std::mutex lock;
+  QImageFetcher::Transport transport;
+  std::shared_ptr<platform::SessionManager> session;
+  std::shared_ptr<platform::HTTPRequestSerializer> encoder;
+  std::shared_ptr<LimitedImageParser> parser;
+};
+
+FetcherState& state() {
+  static FetcherState s;
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    platform::registerResetHook("QImageFetcher", [] {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.transport = nullptr;
+    });
+  });
+  return s;
+}
+
+platform::Error insecureAddress() {
+  return platform::Error(
+      platform::kURLErrorDomain, QImageFetcher::kInsecureAddressCode,
+      {{platform::kLocalizedDescriptionKey, std::string("A picture is fetched only over a secure connection.")}});
+}
+
+// What a dump calls a fetched picture: the last segment of its address's path.
+std::string pictureName(const std::string& address) {
+  const std::string path = address.substr(0, address.find_first_of("?#"));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void answerSoon(QImageFetcher::Completion completion, platform::Error error) {
+  platform::DispatchQueue::main().async(
+      [completion = std::move(completion), error = std::move(error)] { completion(nullptr, std::string(), error); });
+}
+
+}  // namespace
+
+bool QImageFetcher::isAllowedAddress(const std::string& address) {
+  return QBaseSessionManager::isSecureOrLoopbackURL(address);
+}
+
+void QImageFetcher::setTransportForTests(Transport transport) {
+  auto& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.transport = std::move(transport);
+}
+
+void QImageFetcher::fetch(const std::string& address, const nlohmann::json& query, Completion completion) {
+  if (!completion) completion = [](auto&&...) {};
+  if (!isAllowedAddress(address)) {
+    answerSoon(std::move(completion), insecureAddress());
+    return;
+  }
+  auto& s = state();
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (!s.session) {
+    s.session = platform::SessionManager::manager();
+    s.encoder = platform::HTTPRequestSerializer::serializer();
+    s.encoder->setHTTPShouldHandleCookies(false);
+    s.encoder->setTimeoutInterval(kTimeoutSeconds);
+    s.encoder->setCachePolicy(platform::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
+    s.parser = std::make_shared<LimitedImageParser>();
+  }
+  std::optional<platform::Error> error;
+  auto request = s.encoder->requestWithMethod("GET", address, query.is_object() ? query : nlohmann::json(), &error);
+  if (!request) {
+    guard.unlock();
+    answerSoon(std::move(completion),
+               error.value_or(platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL)));
+    return;
+  }
+  request->setValue("image/*", "Accept");
+  if (auto transport = s.transport) {
+    guard.unlock();
+    transport(request->url(), std::move(completion));
+    return;
+  }
+  auto session = s.session;
+  auto parser = s.parser;
+  guard.unlock();
+  session
+      ->dataTaskWithRequest(
+          *request,
+          [completion, name = pictureName(address)](const std::shared_ptr<const platform::HTTPURLResponse>& response,
+                                                    const platform::ResponseObject& body,
+                                                    const std::optional<platform::Error>& failure) {
+            if (failure) {
+              completion(nullptr, std::string(), failure);
+              return;
+            }
+            // A redirect may not take the picture off a secure connection.
+            if (response && !isAllowedAddress(response->url())) {
+              completion(nullptr, std::string(), insecureAddress());
+              return;
+            }
+            const std::string& bytes = body.data();
+            auto picture = body.isImage() ? platform::Image::imageWithData(
+                                                std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 1, name)
+                                          : nullptr;
+            completion(std::move(picture), bytes, std::nullopt);
+          },
+          parser)
+      ->resume();
+}
+
+}  // namespace quor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Error.h"
+
+namespace quor::platform {
+class Image;
+}
+
+namespace quor {
+
+// The one way the checkout fetches a picture: the merchant's header image and logo, the
+// personalised checkout button and the card art. Their addresses come from the service, so the
+// request goes out only over https (plain http only on the loopback interface, for the local
+// service stand-in), carries no session token, device identifier or cookie, is refused above a
+// size limit and gives up after a time-out. The transfer and the decoding run off the main
+// thread; the answer comes back on the main queue, exactly once, never inside the call.
+class QImageFetcher {
+ public:
+  // `picture` is null when the answer was not a picture; `bytes` is the answer as received
+  // (empty after a failure); `error` is absent on success.
+  using Completion = std::function<void(std::shared_ptr<platform::Image> picture, std::string bytes,
+                                        std::optional<platform::Error> error)>;
+  // Stands in for the transfer (tests, fuzzing): gets the full address, answers through the
+  // completion on the main thread.
+  using Transport = std::function<void(const std::string& url, Completion completion)>;
+
+  // Larger answers are refused: a picture the checkout shows is a few hundred kilobytes at most.
+  static constexpr std::size_t kMaxImageBytes = 4u * 1024u * 1024u;
+  // Seconds without progress before the fetch fails.
+  static constexpr double kTimeoutSeconds = 30;
+  // The platform's codes ("NSURLErrorDomain") for an address that is not secure and for an
+  // answer above the size limit.
+  static constexpr long kInsecureAddressCode = -1022;
+  static constexpr long kTooLargeCode = -1103;
+
+  // Fetches `address` with `query` (a JSON object; null for none) added to its query string.
+  static void fetch(const std::string& address, const nlohmann::json& query, Completion completion);
+  static bool isAllowedAddress(const std::string& address);
+
+  // Null restores the transfer. The address rule still applies before the stand-in is asked.
+  static void setTransportForTests(Transport transport);
+};
+
+}  // namespace quor
