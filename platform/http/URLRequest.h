@@ -49,6 +49,11 @@ class URLRequest {
   bool httpShouldHandleCookies() const { return handleCookies_; }
   void setHTTPShouldHandleCookies(bool on) { handleCookies_ = on; }
 
+  // Whether the transfer follows redirects by itself (the default). Off, a redirect reply is
+  // the answer: a web view follows it itself, after asking its delegate.
+  bool followsRedirects() const { return followsRedirects_; }
+  void setFollowsRedirects(bool on) { followsRedirects_ = on; }
+
  private:
   std::string url_;
   std::string method_ = "GET";
@@ -57,6 +62,7 @@ class URLRequest {
   double timeout_ = 60;
   URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
   bool handleCookies_ = true;
+  bool followsRedirects_ = true;
 };
 
 }  // namespace quor::platform

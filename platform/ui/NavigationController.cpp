@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -112,7 +113,8 @@ void NavigationController::relayout() {
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool animated,
-                                      std::vector<std::shared_ptr<ViewController>> removed) {
+                                      std::vector<std::shared_ptr<ViewController>> removed,
+                                      std::function<void()> completion) {
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
   bool visible = isVisible();
   if (to) {
@@ -126,18 +128,26 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     tv->setNeedsLayout();
   }
   relayout();
-  runTransition(animated, [self, from, to, animated, visible, removed = std::move(removed)] {
-    if (from && from != to) {
-      if (auto fv = from->viewIfLoaded(); fv && fv->superview() == self->content_) fv->removeFromSuperview();
-      if (visible) from->endAppearanceTransition();
-    }
-    if (to && visible) to->endAppearanceTransition();
-    for (auto& r : removed)
-      if (std::find(self->stack_.begin(), self->stack_.end(), r) == self->stack_.end()) r->clearParent();
-    if (to) {
-      if (auto d = self->delegate()) d->navigationControllerDidShowViewController(*self, *to, animated);
-    }
-  });
+  runTransition(animated,
+                [self, from, to, animated, visible, removed = std::move(removed), completion = std::move(completion)] {
+                  if (from && from != to) {
+                    if (auto fv = from->viewIfLoaded(); fv && fv->superview() == self->content_)
+                      fv->removeFromSuperview();
+                    if (visible) from->endAppearanceTransition();
+                  }
+                  if (to && visible) to->endAppearanceTransition();
+                  for (auto& r : removed)
+                    if (std::find(self->stack_.begin(), self->stack_.end(), r) == self->stack_.end()) r->clearParent();
+                  if (to) {
+                    if (auto d = self->delegate()) d->navigationControllerDidShowViewController(*self, *to, animated);
+                  }
+                  if (completion) {
+                    if (animated)
+                      completion();
+                    else
+                      DispatchQueue::main().async(completion);
+                  }
+                });
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
@@ -170,16 +180,19 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
   }
 }
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
-  if (!controller || controller.get() == this) return;
-  if (std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) return;
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                              std::function<void()> completion) {
+  if (!controller || controller.get() == this || std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) {
+    if (completion) DispatchQueue::main().async(std::move(completion));
+    return;
+  }
   finishPendingTransitions();
   auto from = topViewController();
   controller->removeFromParentViewController();
   stack_.push_back(controller);
   controller->setParent(shared_from_this());
   syncBarItems();
-  transition(from, controller, animated, {});
+  transition(from, controller, animated, {}, std::move(completion));
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {

@@ -46,7 +46,10 @@ class NavigationController : public ViewController {
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
   virtual void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
-  virtual void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+  // `completion` runs once the push's animation is over (on the next turn of the main loop when
+  // not animated, or when the push is refused), as an animation transaction's completion would.
+  virtual void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                  std::function<void()> completion = {});
   virtual std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
   virtual std::vector<std::shared_ptr<ViewController>> popToViewController(
       const std::shared_ptr<ViewController>& controller, bool animated);
@@ -71,7 +74,7 @@ class NavigationController : public ViewController {
 
  private:
   void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool animated,
-                  std::vector<std::shared_ptr<ViewController>> removed);
+                  std::vector<std::shared_ptr<ViewController>> removed, std::function<void()> completion = {});
   void syncBarItems();
   void relayout();
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
+
 #include "platform/ui/LayoutContext.h"
 
 namespace quor::platform {
@@ -21,6 +23,14 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
   if (rect.maxX() > b.maxX()) offset.x = rect.maxX() - b.width();
   if (rect.minX() < offset.x) offset.x = rect.minX();
   if (!(offset == b.origin)) setContentOffset(offset, animated);
+}
+
+void ScrollView::zoomToRect(Rect rect, bool animated) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  Rect b = bounds();
+  double scale = std::min(b.width() / rect.width(), b.height() / rect.height());
+  zoomScale_ = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+  setContentOffset({std::max(0.0, rect.x() * zoomScale_), std::max(0.0, rect.y() * zoomScale_)}, animated);
 }
 
 void ScrollView::applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) {

@@ -8,6 +8,10 @@ namespace quor::platform {
 
 class ScrollView;
 
+// The platform's deceleration rates.
+inline constexpr double kScrollViewDecelerationRateNormal = 0.998;
+inline constexpr double kScrollViewDecelerationRateFast = 0.99;
+
 class ScrollViewDelegate {
  public:
   virtual ~ScrollViewDelegate() = default;
@@ -40,6 +44,16 @@ class ScrollView : public View {
   void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
   // Scrolls the least distance that brings the rectangle (content coordinates) into view.
   void scrollRectToVisible(Rect rect, bool animated = false);
+  double decelerationRate() const { return decelerationRate_; }
+  void setDecelerationRate(double rate) { decelerationRate_ = rate; }
+  double zoomScale() const { return zoomScale_; }
+  double minimumZoomScale() const { return minimumZoomScale_; }
+  void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
+  double maximumZoomScale() const { return maximumZoomScale_; }
+  void setMaximumZoomScale(double scale) { maximumZoomScale_ = scale; }
+  // Zooms as near to filling the view with the rectangle (content coordinates) as the zoom
+  // limits allow, and scrolls to its top left corner.
+  void zoomToRect(Rect rect, bool animated = false);
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -52,6 +66,10 @@ class ScrollView : public View {
   bool scrollEnabled_ = true;
   bool pagingEnabled_ = false;
   bool bounces_ = true;
+  double decelerationRate_ = kScrollViewDecelerationRateNormal;
+  double zoomScale_ = 1;
+  double minimumZoomScale_ = 1;
+  double maximumZoomScale_ = 1;
   bool showsVertical_ = true;
   bool showsHorizontal_ = true;
   std::weak_ptr<ScrollViewDelegate> delegate_;

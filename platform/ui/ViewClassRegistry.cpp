@@ -10,9 +10,11 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 
 namespace quor::platform {
 
@@ -37,6 +39,8 @@ Registry& registry() {
     add("NavigationBar", [] { return std::make_shared<NavigationBar>(); });
     add("SegmentedControl", [] { return std::make_shared<SegmentedControl>(); });
     add("Toolbar", [] { return std::make_shared<Toolbar>(); });
+    add("Switch", [] { return std::make_shared<Switch>(); });
+    add("WebView", [] { return std::make_shared<WebView>(); });
     return made;
   }();
   return *r;

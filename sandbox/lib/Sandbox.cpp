@@ -47,6 +47,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installSignIn(*this);
   routes::installStepUp(*this);
   routes::installAd(*this);
+  routes::installLegal(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }

@@ -19,5 +19,10 @@ void installSignIn(Sandbox& sandbox);
 // the same paths it supersedes.
 void installStepUp(Sandbox& sandbox);
 
+// The legal pages the checkout shows in its web view: terms, privacy and electronic
+// communication under "/<country>/pages/...", the cookie policy under "/pages/cookie_policy";
+// small HTML pages of our own (fixtures/pages).
+void installLegal(Sandbox& sandbox);
+
 }  // namespace routes
 }  // namespace quor::sandbox

@@ -45,6 +45,14 @@ void ScreenTest::pushScreen(const std::shared_ptr<QViewController>& screen) {
   driver->drain();
 }
 
+std::string ScreenTest::dump() const {
+  std::string text = driver->describe();
+  const std::string base = sandbox->baseURL();
+  for (auto at = text.find(base); !base.empty() && at != std::string::npos; at = text.find(base, at))
+    text.replace(at, base.size(), "<sandbox>");
+  return text;
+}
+
 std::shared_ptr<platform::ViewController> ScreenTest::topScreen() const {
   return nav ? nav->topViewController() : nullptr;
 }

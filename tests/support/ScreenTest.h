@@ -41,10 +41,11 @@ class ScreenTest : public SandboxFixture {
     return screen;
   }
 
-  // The checkout's container, the screen on top of it, and the dump of the whole key window.
+  // The checkout's container, the screen on top of it, and the dump of the whole key window
+  // (the sandbox's address, which changes with its port, reads "<sandbox>").
   std::shared_ptr<QNavigationController> navigation() const { return nav; }
   std::shared_ptr<platform::ViewController> topScreen() const;
-  std::string dump() const { return driver->describe(); }
+  std::string dump() const;
 
   // Compares the dump with the golden file `name` in the folder "golden" beside the calling test
   // file; QUOR_UPDATE_GOLDEN=1 writes the file instead.

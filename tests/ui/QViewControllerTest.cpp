@@ -7,6 +7,7 @@
 #include "core/QSDKManager.h"
 #include "core/QuorLibraryDelegate.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/http/ReachabilityManager.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PresentedAlert.h"
@@ -63,6 +64,8 @@ class QViewControllerTest : public testing::QuorTest {
   void SetUp() override {
     QuorTest::SetUp();
     ZNTLogger::setRecordObserverForTests([this](const ZNTLogger::Record& r) { records.push_back(r); });
+    // Legal pages opened here load nothing: their load fails at once, the same way every run.
+    platform::ReachabilityManager::setDeviceOffline(true);
   }
 
   // The checkout's stack with these screens, shown in the key window.
@@ -329,7 +332,8 @@ TEST_F(QViewControllerTest, TermsSheetOnlyWithVoiceOver) {
   auto page = std::dynamic_pointer_cast<QWebViewController>(nav->topViewController());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->url(), QConstants::termsURL());
-  EXPECT_TRUE(alerts().empty());
+  // The sheet is gone; only the page's own (offline) failure may show its alert.
+  for (const auto& alert : alerts()) EXPECT_NE(alert->alertTag(), QViewController::kAccessibilityActionSheet);
   EXPECT_EQ(screen->sharedActionSheet(), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/testing/UIDriver.h"
 
+#include <algorithm>
+
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace quor::platform {
@@ -118,6 +121,44 @@ bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
   bool ran = item->performAction();
   drain();
   return ran;
+}
+
+namespace {
+
+// Whether a tap in the middle of the view lands on it (or inside it).
+bool reachable(const std::shared_ptr<View>& view) {
+  auto window = view->window();
+  if (!window) return false;
+  Rect b = view->bounds();
+  auto hit = window->hitTest(view->convertPointToView({b.midX(), b.midY()}, nullptr));
+  return hit && (hit == view || hit->isDescendantOfView(view.get()));
+}
+
+}  // namespace
+
+bool UIDriver::tapWebLink(const std::string& text) {
+  for (const auto& v : findAll([](const View& v) { return dynamic_cast<const WebView*>(&v) != nullptr; })) {
+    auto web = std::static_pointer_cast<WebView>(v);
+    const auto& links = web->document().links;
+    if (std::none_of(links.begin(), links.end(), [&](const HTMLLink& l) { return l.text == text; })) continue;
+    if (!reachable(web)) return false;
+    web->clickLinkWithText(text);
+    drain();
+    return true;
+  }
+  return false;
+}
+
+bool UIDriver::submitWebForm(const std::map<std::string, std::string>& values, std::size_t index) {
+  for (const auto& v : findAll([](const View& v) { return dynamic_cast<const WebView*>(&v) != nullptr; })) {
+    auto web = std::static_pointer_cast<WebView>(v);
+    if (index >= web->document().forms.size()) continue;
+    if (!reachable(web)) return false;
+    bool ok = web->submitForm(index, values);
+    drain();
+    return ok;
+  }
+  return false;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ class UIDriver {
   // The left or right item of the navigation bar over the top screen (as the dump shows them).
   bool tapLeftBarButton();
   bool tapRightBarButton();
+
+  // Web pages: follows the link with that text, or submits form `index` with `values` typed into
+  // its fields by name, on the visible web view that has it. Answers false when no page has it or
+  // a tap there does not reach the page (a web view that takes no touches).
+  bool tapWebLink(const std::string& text);
+  bool submitWebForm(const std::map<std::string, std::string>& values = {}, std::size_t index = 0);
 
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.

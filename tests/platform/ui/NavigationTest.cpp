@@ -99,5 +99,32 @@ TEST_F(NavigationTest, BarIsLaidOutAfterEveryChangeAndHooksRun) {
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// The completion of a push waits for its animation, as an animation transaction's does; without
+// animation, and for a refused push, it runs on the next turn of the main loop.
+TEST_F(NavigationTest, PushCompletionRunsAfterTheAnimation) {
+  UIDriver driver;
+  auto nav = std::make_shared<NavigationController>();
+  auto a = screen("A"), b = screen("B"), c = screen("C");
+  nav->setViewControllers({a});
+  driver.setRootViewController(nav);
+  Log log;
+
+  nav->pushViewController(b, true, [&] { log.push_back("pushed " + nav->topViewController()->title()); });
+  advance(kTransitionDuration - 0.01);
+  EXPECT_TRUE(log.empty());
+  advance(0.01);
+  EXPECT_EQ(log, (Log{"pushed B"}));
+
+  nav->pushViewController(c, false, [&] { log.push_back("pushed C"); });
+  EXPECT_EQ(log.size(), 1u);
+  drain();
+  EXPECT_EQ(log.back(), "pushed C");
+
+  nav->pushViewController(b, true, [&] { log.push_back("refused"); });
+  drain();
+  EXPECT_EQ(log.back(), "refused");
+  EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
 }  // namespace
 }  // namespace quor::platform
