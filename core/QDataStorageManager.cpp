@@ -143,7 +143,14 @@ void QDataStorageManager::checkFreshInstall() {
   if (freshInstallChecked_) return;
   // Marked first: the wipe below goes through the store itself.
   freshInstallChecked_ = true;
-  wipeAll(!retrieve(kQSDKInstallIsNotFresh).has_value());
+  const bool marked = retrieve(kQSDKInstallIsNotFresh).has_value();
+  if (!marked && platform::UserDefaults::standard().foundDamagedFile()) {
+    // The defaults were damaged from outside, not freshly installed: the keychain (refresh
+    // token, remembered user) stays, and the mark is written again.
+    store(Value(true), kQSDKInstallIsNotFresh);
+    return;
+  }
+  wipeAll(!marked);
 }
 
 void QDataStorageManager::wipeAll(bool freshInstall) {

@@ -11,6 +11,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
+#include "services/QUrls.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {
@@ -58,6 +59,18 @@ platform::Error QMCommLibrary::osVersionError() {
         localized("Upgrade the OS version to the minimum supported versions suggested in the integration guide.")}});
 }
 
+std::optional<platform::Error> QMCommLibrary::backendAddressError() {
+  const auto setting = QInsecureBackendSetting();
+  if (!setting) return std::nullopt;
+  return platform::Error(
+      "", 511,
+      {{platform::kLocalizedFailureReasonErrorKey,
+        "Quor Riduvori SDK configuration issue - the setting QUOR_" + *setting + " is not an https address."},
+       {platform::kLocalizedRecoverySuggestionErrorKey,
+        std::string("Set the backend base addresses to https addresses (plain http only for a service on this "
+                    "machine).")}});
+}
+
 void QMCommLibrary::reportFailure(const platform::Error& error) {
   if (auto merchant = delegate()) merchant->checkoutFailedWithError(error);
 }
@@ -85,6 +98,10 @@ void QMCommLibrary::withFreshVersionList(std::function<void()> next) {
 }
 
 void QMCommLibrary::checkoutWithPayment(const std::shared_ptr<QuorPaymentInfo>& paymentInfo) {
+  if (auto error = backendAddressError()) {
+    reportFailure(*error);
+    return;
+  }
   std::weak_ptr<QMCommLibrary> weakSelf = shared_from_this();
   withFreshVersionList([weakSelf, paymentInfo] {
     auto self = weakSelf.lock();
@@ -118,6 +135,11 @@ bool QMCommLibrary::validateMerchantandPaymentInfo(const std::shared_ptr<QuorPay
 
 void QMCommLibrary::checkForExpressCheckout(const std::shared_ptr<QuorPaymentInfo>& paymentInfo,
                                             Completion completion) {
+  if (auto error = backendAddressError()) {
+    reportFailure(*error);
+    if (completion) completion(error);
+    return;
+  }
   std::weak_ptr<QMCommLibrary> weakSelf = shared_from_this();
   withFreshVersionList([weakSelf, paymentInfo, completion] {
     auto self = weakSelf.lock();

@@ -42,6 +42,9 @@ class QMCommLibrary : public QCommonLibrary, public std::enable_shared_from_this
   // The merchant-facing errors of the version gate and the operating-system check.
   static platform::Error sdkVersionError();
   static platform::Error osVersionError();
+  // Code 511 when a backend base address setting is not https (loopback excepted): a checkout
+  // never starts then, rather than sending passwords in the clear.
+  static std::optional<platform::Error> backendAddressError();
 
   QMCommLibrary() = default;
 

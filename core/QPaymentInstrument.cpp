@@ -1,5 +1,6 @@
 #include "core/QPaymentInstrument.h"
 
+#include "platform/base/Json.h"
 #include "text/QUtility.h"
 
 namespace quor {
@@ -21,22 +22,23 @@ void QPaymentInstrument::readFromJSONDictionary(const nlohmann::json& dictionary
   nickName = textForKey(dictionary, "nickName");
   nameOnCard = textForKey(dictionary, "nameOnCard");
   lastFourDigits = textForKey(dictionary, "lastFourDigits");
-  if (auto expiration = QUtility::q_nilOrObjectForKey(dictionary, "expirationDate")) {
+  // Nested members are read in place, never copied.
+  if (const auto* expiration = platform::q_memberForKey(dictionary, "expirationDate")) {
     expirationMonth = textForKey(*expiration, "month");
     expirationYear = textForKey(*expiration, "year");
   }
-  const nlohmann::json paymentType =
-      QUtility::q_nilOrObjectForKey(dictionary, "paymentType").value_or(nlohmann::json());
-  cardBrand = textForKey(paymentType, "cardBrand");
-  cardType = textForKey(paymentType, "cardType");
-  if (auto address = objectForKey(dictionary, "billingAddress")) {
-    billingAddress->readFromJSONDictionary(*address);
-  }
+  static const nlohmann::json none;
+  const auto* paymentType = platform::q_memberForKey(dictionary, "paymentType");
+  cardBrand = textForKey(paymentType ? *paymentType : none, "cardBrand");
+  cardType = textForKey(paymentType ? *paymentType : none, "cardType");
+  // A billing address of another type is skipped, not read as an empty record.
+  const auto* address = platform::q_memberForKey(dictionary, "billingAddress");
+  if (address && address->is_object()) billingAddress->readFromJSONDictionary(*address);
   billingAddressId = textForKey(dictionary, "billingAddressId");
   billingAddress->addressID = billingAddressId;
   verificationStatus = textForKey(dictionary, "verificationStatus");
   expired = boolValueForKey(dictionary, "expired");
-  if (auto groups = QUtility::q_nilOrObjectForKey(dictionary, "cardArts")) {
+  if (const auto* groups = platform::q_memberForKey(dictionary, "cardArts")) {
     if (groups->is_object() || groups->is_array()) {
       for (const auto& group : *groups) readArtGroup(group, cardArts);
     }

@@ -43,11 +43,14 @@ std::filesystem::path QuorUncaughtExceptionHandler::crashLogPath() {
 }
 
 std::string QuorUncaughtExceptionHandler::redactSecrets(const std::string& text) {
-  // Card numbers: 13 to 19 digits, possibly grouped by single blanks or dashes.
-  static const std::regex card(R"re(\b\d(?:[ -]?\d){12,18}\b)re");
-  // Credential values after their names (password=..., "token": "...", Bearer ...).
+  // Card numbers: 13 or more digits, possibly grouped by single blanks, dashes or dots, wherever
+  // they stand (also glued to letters).
+  static const std::regex card(R"re(\d(?:[ .-]?\d){12,})re");
+  // Credential values after their names (password=..., "token": "...", Bearer ..., cvv2: 738,
+  // securityCode=739, PIN 1234); a quoted value is redacted up to its closing quote. Short
+  // names must stand as words ("pin" in "spinner" is not one).
   static const std::regex credential(
-      R"re(((?:password|passwd|pwd|secret|token|access_token|refresh_token|q-token|authorization|bearer|cvv|cvc)"?\s*[:=]?\s*"?)[^\s",;&}]+)re",
+      R"re(((?:password|passwd|passcode|passphrase|secret|token|authorization|bearer|security[ _-]?code|\b(?:pwd|pin|cvv2?|cvc2?|cvn|csc)\b)"?\s*[:=]?\s*)("[^"]*"?|'[^']*'?|[^\s",;&}']+))re",
       std::regex::icase);
   std::string out = std::regex_replace(text, credential, "$1[redacted]");
   return std::regex_replace(out, card, "[redacted]");
@@ -65,7 +68,8 @@ nlohmann::json QuorUncaughtExceptionHandler::crashRecord(const platform::Uncaugh
 }
 
 void QuorUncaughtExceptionHandler::recordCrash(const platform::UncaughtException& exception) {
-  platform::PropertyList::writeFile(crashLogPath(), crashRecord(exception));
+  // Owner-only: the record describes the app's state at the crash.
+  platform::PropertyList::writeFile(crashLogPath(), crashRecord(exception), platform::PropertyList::Format::Xml, 0600);
   // An absent key leaves an empty marker: nothing will be reported for this crash.
   QDataStorageManager::storeObject(nlohmann::json(QSDKManager::getMerchantAPIKey().value_or("")),
                                    kQSDKCrashReportingDetails);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,12 +15,13 @@
 #include "core/QMerchantConfig.h"
 #include "core/QPaymentInstrument.h"
 #include "core/QSuggestedShippingAddress.h"
+#include "platform/base/Json.h"
 #include "services/QAddressManager.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto answer = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  const auto answer = quor::platform::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (answer.is_discarded()) return 0;
   // Never download: the logo address in the input goes nowhere.
   quor::QImageFetcher::setTransportForTests([](const std::string&, quor::QImageFetcher::Completion done) {

@@ -330,6 +330,14 @@ void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>
                             : std::static_pointer_cast<platform::HTTPRequestSerializer>(jsonRequestSerializer_);
   const std::string method = requestTypeForEndpoint(*endpoint);
   const std::string url = resolveURL(effectiveBaseURL(), pathForEndpoint(*endpoint, literals));
+  if (!isSecureOrLoopbackURL(url)) {
+    // Bodies hold passwords and card numbers: nothing goes out over plain http off this machine.
+    failSoon(platform::URLRequest(url), failure,
+             platform::Error(platform::kURLErrorDomain, platform::kURLErrorAppTransportSecurityRequiresSecureConnection,
+                             {{platform::kLocalizedDescriptionKey,
+                               std::string("The backend address is not secure (https); nothing was sent.")}}));
+    return;
+  }
   std::optional<platform::Error> error;
   auto encoded = encoder->requestWithMethod(method, url, parameters ? *parameters : json(nullptr), &error);
   if (!encoded) {

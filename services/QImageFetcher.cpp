@@ -19,6 +19,9 @@ namespace {
 // The image parser with the size limit, checked on the transfer thread before anything is decoded.
 class LimitedImageParser : public platform::ImageResponseSerializer {
  public:
+  // The transport stops a longer answer as it arrives.
+  LimitedImageParser() { setMaximumBodyLength(QImageFetcher::kMaxImageBytes); }
+
   platform::ResponseObject responseObjectForResponse(const platform::HTTPURLResponse& response, std::string data,
                                                      std::optional<platform::Error>* error) const override {
     if (data.size() > QImageFetcher::kMaxImageBytes) {
@@ -107,6 +110,9 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
     return;
   }
   request->setValue("image/*", "Accept");
+  // Pictures may be served from elsewhere; nothing of the session goes along, and the final
+  // address is checked below.
+  request->setAllowsCrossOriginRedirects(true);
   if (auto transport = s.transport) {
     guard.unlock();
     transport(request->url(), std::move(completion));

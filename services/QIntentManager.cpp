@@ -86,9 +86,11 @@ std::optional<std::string> upper(std::optional<std::string> text) {
 
 // The set-intent answer without an intent id: the analytics error and the code.
 platform::Error missingIntentError(const json& body) {
-  json record = body;
+  // Read in place: the answer is not copied.
+  const json* recordPointer = &body;
   auto nested = body.find(QIntentManagerNestedResponseStatusKey);
-  if (nested != body.end() && nested->is_object() && !nested->empty()) record = *nested;
+  if (nested != body.end() && nested->is_object() && !nested->empty()) recordPointer = &*nested;
+  const json& record = *recordPointer;
   auto tracker = QGATracking::sharedInstance();
   tracker->setError_code(std::string(QIntentManagerErrorResponseStatus));
   tracker->setError_message(textOf(record, QIntentManagerResponseCodeKey));
@@ -165,7 +167,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
 
   QDataAccessManager::sharedInstance()->setIntentWithSuccess(
       [completion](const auto&, const auto&, const auto& reply) {
-        const json body = reply::json(reply);
+        const json& body = reply::json(reply);
         recordCardArt(body);
         if (isBlank(textOf(body, QIntentManagerIntentIdKey))) {
           if (completion) completion(nullptr, missingIntentError(body));

@@ -296,7 +296,15 @@ bool QPaymentInstrumentManager::isExpirationFieldValid(const Text& expiry) {
   return year != *currentYear || month >= *currentMonth;
 }
 
+namespace {
+// A security code is ASCII digits only: no signs, exponents, other scripts' digits or controls.
+bool isAsciiDigits(const QPaymentInstrumentManager::Text& text) {
+  return text && std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
 bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardNumber(const Text& cvv, const Text& cardNumber) {
+  if (cvv && !isAsciiDigits(cvv)) return false;
   const size_t n = cvv ? length(*cvv) : 0;
   if (!cardNumber || cardNumber->empty()) return n == 3 || n == 4;
   if (isAmex(cardNumber)) return n >= 4;
@@ -304,6 +312,7 @@ bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardNumber(const Text&
 }
 
 bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardBrand(const Text& cvv, const Text& brand) {
+  if (cvv && !isAsciiDigits(cvv)) return false;
   const size_t n = cvv ? length(*cvv) : 0;
   return cardTypeFromCardBrandString(brand) == QCardTypeAmericanExpress ? n == 4 : n == 3;
 }

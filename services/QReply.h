@@ -15,9 +15,11 @@
 namespace quor::reply {
 
 // The parsed body as a JSON object; an empty object when the reply had none or was not an object.
-inline nlohmann::json json(const platform::ResponseObject& body) {
+// A reference into the body: readers look at the answer without copying it.
+inline const nlohmann::json& json(const platform::ResponseObject& body) {
+  static const nlohmann::json kEmpty = nlohmann::json::object();
   if (body.isJSON() && body.json().is_object()) return body.json();
-  return nlohmann::json::object();
+  return kEmpty;
 }
 
 inline long status(const std::shared_ptr<const platform::HTTPURLResponse>& response) {

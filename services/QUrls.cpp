@@ -4,6 +4,7 @@
 
 #include "core/QDataModel.h"
 #include "platform/base/Settings.h"
+#include "platform/http/WebAddress.h"
 
 namespace quor {
 
@@ -20,6 +21,20 @@ std::string baseAddress(const char* setting, const char* fallback) {
 
 std::string QProductionServerURL() { return baseAddress(kSettingProductionServerURL, kDefaultProductionServerURL); }
 std::string QSandboxServerURL() { return baseAddress(kSettingSandboxServerURL, kDefaultSandboxServerURL); }
+std::optional<std::string> QInsecureBackendSetting() {
+  const std::pair<const char*, std::string> bases[] = {{kSettingProductionServerURL, QProductionServerURL()},
+                                                       {kSettingSandboxServerURL, QSandboxServerURL()}};
+  for (const auto& [setting, base] : bases) {
+    const auto origin = platform::web_address::originOf(base);
+    const bool secure =
+        origin && (origin->scheme == "https" ||
+                   (origin->scheme == "http" &&
+                    (origin->host == "127.0.0.1" || origin->host == "localhost" || origin->host == "[::1]")));
+    if (!secure) return std::string(setting);
+  }
+  return std::nullopt;
+}
+
 std::string QProfilingHost() { return platform::Settings::get(kSettingProfilingHost, kDefaultProfilingHost); }
 std::string QProdTHM() { return "https://" + QProfilingHost(); }
 std::string QProfilingOrgId() { return platform::Settings::get(kSettingProfilingOrgId, kDefaultProfilingOrgId); }

@@ -28,6 +28,10 @@ inline constexpr const char* kDefaultHostAnalyticsClass = "HostAppEvents";
 // The base addresses, read from the settings on every call.
 std::string QProductionServerURL();
 std::string QSandboxServerURL();
+// Passwords and tokens travel to the backend, so its base addresses must be https (plain http
+// only on the loopback interface, for the local sandbox). The name of the first setting that
+// breaks the rule, or nothing when both keep it.
+std::optional<std::string> QInsecureBackendSetting();
 // The profiling host's address; nothing reads it (the profiling kit takes its host from its
 // configuration).
 std::string QProdTHM();

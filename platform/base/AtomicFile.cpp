@@ -9,7 +9,10 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/base/ResetRegistry.h"
 
@@ -39,6 +42,38 @@ bool fail(std::string* error, const std::string& what, int err) {
   return false;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// Temporary files this process is writing now: never stale.
+std::mutex& inFlightMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& inFlight() {
+  static std::set<std::string> files;
+  return files;
+}
+
+struct InFlight {
+  std::string path;
+  explicit InFlight(std::string p) : path(std::move(p)) {
+    std::lock_guard<std::mutex> lock(inFlightMutex());
+    inFlight().insert(path);
+  }
+  ~InFlight() {
+    std::lock_guard<std::mutex> lock(inFlightMutex());
+    inFlight().erase(path);
+  }
+};
+
+// The name write() gives a temporary file: "." + target name + ".tmp-" + hex digits.
+bool isTemporaryName(const std::string& name) {
+  const auto mark = name.rfind(kTemporaryMark);
+  if (name.empty() || name.front() != '.' || mark == std::string::npos || mark < 2) return false;
+  const std::string suffix = name.substr(mark + kTemporaryMark.size());
+  return !suffix.empty() && suffix.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 std::string randomSuffix() {
   static thread_local std::mt19937_64 gen{std::random_device{}()};
   std::ostringstream out;
@@ -57,7 +92,8 @@ void AtomicFile::setBeforeRenameHookForTests(std::function<bool(const std::files
 bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode,
                        std::string* error) {
   const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  const auto tmp = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
+  const auto tmp = folder / ("." + path.filename().string() + std::string(kTemporaryMark) + randomSuffix());
+  const InFlight marked(tmp.string());
   const mode_t createMode = mode.value_or(0644);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
   if (fd < 0) return fail(error, "cannot create " + tmp.string(), errno);
@@ -108,6 +144,20 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     ::close(dfd);
   }
   return true;
+}
+
+void AtomicFile::removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || !isTemporaryName(it->path().filename().string())) continue;
+    stale.push_back(it->path());
+  }
+  std::lock_guard<std::mutex> lock(inFlightMutex());
+  for (const auto& path : stale) {
+    if (!inFlight().count(path.string())) std::filesystem::remove(path, ec);
+  }
 }
 
 std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {

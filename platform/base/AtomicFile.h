@@ -21,6 +21,11 @@ class AtomicFile {
   static bool write(const std::filesystem::path& path, std::string_view bytes,
                     std::optional<mode_t> mode = std::nullopt, std::string* error = nullptr);
 
+  // Removes, in `folder` and the folders below it, the temporary files of writes that never
+  // finished (a crash or a kill between writing and renaming). Writes under way in this process
+  // are left alone.
+  static void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
   // Reads a whole file; absent when it does not exist or cannot be read.
   static std::optional<std::string> read(const std::filesystem::path& path);
 

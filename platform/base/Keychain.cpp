@@ -9,6 +9,7 @@
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Base64.h"
+#include "platform/base/Json.h"
 
 namespace quor::platform {
 
@@ -38,7 +39,7 @@ std::optional<nlohmann::json> loadItems() {
   ::chmod(path.c_str(), 0600);
   auto text = AtomicFile::read(path);
   if (!text) return std::nullopt;
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  auto parsed = parseJsonText(*text);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("items") || !parsed["items"].is_array()) {
     return std::nullopt;
   }

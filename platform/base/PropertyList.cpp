@@ -180,9 +180,10 @@ std::optional<nlohmann::json> PropertyList::readFile(const std::filesystem::path
   return read(*bytes);
 }
 
-bool PropertyList::writeFile(const std::filesystem::path& path, const nlohmann::json& value, Format format) {
+bool PropertyList::writeFile(const std::filesystem::path& path, const nlohmann::json& value, Format format,
+                             std::optional<mode_t> mode) {
   auto bytes = write(value, format);
-  return bytes && AtomicFile::write(path, *bytes);
+  return bytes && AtomicFile::write(path, *bytes, mode);
 }
 
 }  // namespace quor::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,7 +25,9 @@ class PropertyList {
 
   static std::optional<nlohmann::json> readFile(const std::filesystem::path& path);
   // Written atomically: the file keeps its old contents when anything fails.
-  static bool writeFile(const std::filesystem::path& path, const nlohmann::json& value, Format format = Format::Xml);
+  // `mode`: the file's exact permission bits (see AtomicFile::write).
+  static bool writeFile(const std::filesystem::path& path, const nlohmann::json& value, Format format = Format::Xml,
+                        std::optional<mode_t> mode = std::nullopt);
 };
 
 }  // namespace quor::platform

@@ -93,6 +93,13 @@ void UserDefaults::reset() {
   loaded_ = false;
   loadedFrom_.clear();
   values_ = nlohmann::json::object();
+  damaged_ = false;
+}
+
+bool UserDefaults::foundDamagedFile() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  return damaged_;
 }
 
 void UserDefaults::ensureLoaded() {
@@ -101,12 +108,21 @@ void UserDefaults::ensureLoaded() {
   loaded_ = true;
   loadedFrom_ = path;
   values_ = nlohmann::json::object();
+  damaged_ = false;
+  // The first read of an app home starts a run there: writes an earlier run left unfinished
+  // (a crash between writing and renaming) are cleared away.
+  AtomicFile::removeStaleTemporaryFiles(path.parent_path());
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
   auto text = AtomicFile::read(path);
-  if (!text) return;
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (!text) {
+    damaged_ = exists;
+    return;
+  }
+  auto parsed = parseJsonText(*text);
   if (parsed.is_discarded() || !parsed.is_object()) {
     // Keep an unreadable file aside rather than overwrite it at the next save.
-    std::error_code ec;
+    damaged_ = true;
     std::filesystem::rename(path, path.string() + ".corrupt", ec);
     return;
   }

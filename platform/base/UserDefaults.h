@@ -53,6 +53,11 @@ class UserDefaults {
   // The file this store reads and writes (in the current app-home folder).
   static std::filesystem::path filePath();
 
+  // True when the file was there but could not be read (cut short, damaged, unreadable): the
+  // store then starts empty (a damaged file is kept aside as "UserDefaults.json.corrupt"), but
+  // the app was not freshly installed.
+  bool foundDamagedFile();
+
  private:
   UserDefaults() = default;
   // Loads the file on first use and whenever the app-home folder has changed. Caller holds mutex_.
@@ -63,6 +68,7 @@ class UserDefaults {
   bool loaded_ = false;
   std::filesystem::path loadedFrom_;
   nlohmann::json values_ = nlohmann::json::object();
+  bool damaged_ = false;
 };
 
 }  // namespace quor::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +28,12 @@ class HTTPResponseSerializer {
   const std::set<std::string>& acceptableContentTypes() const { return contentTypes_; }
   void setAcceptableContentTypes(std::set<std::string> types) { contentTypes_ = std::move(types); }
 
+  // Bytes of body (after decompression) the transport takes for this parser: a longer reply
+  // fails with -1103 as it arrives, so a hostile reply cannot fill memory.
+  static constexpr std::size_t kDefaultMaximumBodyLength = 16u * 1024u * 1024u;
+  std::size_t maximumBodyLength() const { return maxBody_; }
+  void setMaximumBodyLength(std::size_t bytes) { maxBody_ = bytes; }
+
   // True when status and content type are acceptable; otherwise sets `error`.
   bool validateResponse(const HTTPURLResponse& response, const std::string& data, std::optional<Error>* error) const;
 
@@ -42,6 +49,7 @@ class HTTPResponseSerializer {
  private:
   std::set<long> statusCodes_;
   std::set<std::string> contentTypes_;
+  std::size_t maxBody_ = kDefaultMaximumBodyLength;
 };
 
 }  // namespace quor::platform

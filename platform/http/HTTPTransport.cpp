@@ -1,11 +1,13 @@
 #include "platform/http/HTTPTransport.h"
 
 #include <pthread.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -18,6 +20,7 @@
 #include "platform/base/Settings.h"
 #include "platform/http/URLError.h"
 #include "platform/http/URLSessionDataTask.h"
+#include "platform/http/WebAddress.h"
 
 namespace quor::platform {
 
@@ -35,10 +38,21 @@ struct Transfer {
   HTTPHeaderFields responseHeaders;
   double lastActivity = 0;
   double timeout = 60;
+  double startedAt = 0;
+  std::size_t maxBody = HTTPResponseSerializer::kDefaultMaximumBodyLength;
+  bool followsRedirects = false;
+  bool crossOriginRedirects = false;
+  std::optional<web_address::Origin> origin;  // the original request's
+  long headStatus = 0;                        // of the reply head being read
+  std::optional<Error> refusal;               // why a callback stopped the transfer
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
 double clockNow() { return Clock::current().monotonicTime(); }
+
+// A reply that trickles in never sits idle long enough for the time-out: every request also
+// ends this long after it started.
+double overallLimit(const Transfer& t) { return t.timeout * HTTPTransport::kOverallTimeLimitFactor; }
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -47,11 +61,44 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+Error localError(long code, const std::string& url, std::string description) {
+  return Error(kURLErrorDomain, code,
+               {{kLocalizedDescriptionKey, std::move(description)}, {kErrorFailingURLStringKey, url}});
+}
+
 size_t onData(char* ptr, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  // libcurl hands over the body already decompressed, so this bounds the inflated size too.
+  if (size * count > t->maxBody - t->data.size()) {
+    t->refusal =
+        localError(kURLErrorDataLengthExceedsMaximum, t->task->originalRequest().url(),
+                   "The reply is larger than the " + std::to_string(t->maxBody) + " bytes this request accepts.");
+    return 0;  // stops the transfer
+  }
   t->data.append(ptr, size * count);
   t->lastActivity = clockNow();
   return size * count;
+}
+
+// Why a redirect to `location` may not be followed, or nothing when it may.
+std::optional<Error> redirectRefusal(Transfer& t, const std::string& location) {
+  const std::string& url = t.task->originalRequest().url();
+  char* current = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+  const auto target = web_address::resolve(current ? std::string(current) : url, location);
+  const auto origin = target ? web_address::originOf(*target) : std::nullopt;
+  if (!origin || !t.origin) {
+    return localError(kURLErrorBadServerResponse, url, "The server redirected the request to no valid address.");
+  }
+  if (t.origin->scheme == "https" && origin->scheme != "https") {
+    return localError(kURLErrorAppTransportSecurityRequiresSecureConnection, url,
+                      "The server redirected the request off a secure connection; it was not followed.");
+  }
+  if (!t.crossOriginRedirects && !(*origin == *t.origin)) {
+    return localError(kURLErrorBadServerResponse, url,
+                      "The server redirected the request to another origin; it was not followed.");
+  }
+  return std::nullopt;
 }
 
 size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
@@ -62,12 +109,21 @@ size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     // A new reply head (after a redirect or an interim reply) replaces the previous one.
     t->responseHeaders.clear();
+    const size_t blank = line.find(' ');
+    t->headStatus = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
     return n;
   }
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return n;
   std::string name(trimmed(line.substr(0, colon)));
   std::string value(trimmed(line.substr(colon + 1)));
+  if (t->followsRedirects && t->headStatus >= 300 && t->headStatus < 400 && t->headStatus != 304 &&
+      strcasecmp(name.c_str(), "Location") == 0) {
+    // libcurl would follow with the same headers (and, for 307 and 308, the same body): the next
+    // address is checked before anything goes there.
+    t->refusal = redirectRefusal(*t, value);
+    if (t->refusal) return 0;  // stops the transfer
+  }
   auto it = t->responseHeaders.find(name);
   if (it == t->responseHeaders.end()) {
     t->responseHeaders.emplace(std::move(name), std::move(value));
@@ -215,6 +271,12 @@ struct HTTPTransport::Engine {
     t->easy = takeHandle();
     t->timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : 60;
     t->lastActivity = clockNow();
+    t->startedAt = t->lastActivity;
+    t->maxBody = t->task->responseSerializer() ? t->task->responseSerializer()->maximumBodyLength()
+                                               : HTTPResponseSerializer::kDefaultMaximumBodyLength;
+    t->followsRedirects = request.followsRedirects();
+    t->crossOriginRedirects = request.allowsCrossOriginRedirects();
+    t->origin = web_address::originOf(request.url());
     CURL* e = t->easy;
     if (!e) {
       Error error = transportError(kURLErrorUnknown, request.url(), "no transfer handle");
@@ -229,7 +291,8 @@ struct HTTPTransport::Engine {
     // Only web addresses, also after redirects: an address from outside never reaches files
     // or other protocols.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     t->origin && t->origin->scheme == "https" ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followsRedirects() ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
     // Compressed replies as the platform took them; a request header may still ask otherwise.
@@ -315,6 +378,11 @@ struct HTTPTransport::Engine {
     std::unique_ptr<Transfer> t = std::move(it->second);
     transfers.erase(it);
     const std::string& url = t->task->originalRequest().url();
+    if (t->refusal) {
+      Error error = std::move(*t->refusal);
+      fail(std::move(t), std::move(error), generation);
+      return;
+    }
     if (result != CURLE_OK) {
       Error error =
           transportError(urlErrorCode(result), url, t->errorText[0] ? t->errorText : curl_easy_strerror(result));
@@ -339,7 +407,7 @@ struct HTTPTransport::Engine {
     const double now = clockNow();
     std::vector<std::uint64_t> late;
     for (const auto& [id, t] : transfers) {
-      if (now - t->lastActivity >= t->timeout) late.push_back(id);
+      if (now - t->lastActivity >= t->timeout || now - t->startedAt >= overallLimit(*t)) late.push_back(id);
     }
     for (std::uint64_t id : late) {
       auto it = transfers.find(id);
@@ -362,7 +430,7 @@ struct HTTPTransport::Engine {
     } else {
       const double now = clockNow();
       for (const auto& [id, t] : transfers) {
-        const double left = t->lastActivity + t->timeout - now;
+        const double left = std::min(t->lastActivity + t->timeout, t->startedAt + overallLimit(*t)) - now;
         wait = std::min(wait, static_cast<long>(std::max(0.0, left) * 1000) + 1);
       }
     }

@@ -1,5 +1,6 @@
 #include "platform/http/JSONResponseSerializer.h"
 
+#include "platform/base/Json.h"
 #include "platform/http/URLError.h"
 
 namespace quor::platform {
@@ -10,6 +11,7 @@ std::shared_ptr<JSONResponseSerializer> JSONResponseSerializer::serializer() {
 
 JSONResponseSerializer::JSONResponseSerializer() {
   setAcceptableContentTypes({"application/json", "text/json", "text/javascript"});
+  setMaximumBodyLength(kMaximumJSONBodyLength);
 }
 
 ResponseObject JSONResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
@@ -23,7 +25,7 @@ ResponseObject JSONResponseSerializer::responseObjectForResponse(const HTTPURLRe
     if (error) *error = std::move(local);
     return {};
   }
-  nlohmann::json value = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json value = parseJsonText(data);
   if (value.is_discarded()) {
     // A failed status stays the reported failure; otherwise the body itself is the fault.
     if (!local) {

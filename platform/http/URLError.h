@@ -18,6 +18,10 @@ inline constexpr long kURLErrorHTTPTooManyRedirects = -1007;
 inline constexpr long kURLErrorNotConnectedToInternet = -1009;
 inline constexpr long kURLErrorBadServerResponse = -1011;
 inline constexpr long kURLErrorCannotDecodeContentData = -1016;
+// A redirect from https to plain http (never followed).
+inline constexpr long kURLErrorAppTransportSecurityRequiresSecureConnection = -1022;
+// A reply body (after decompression) above the parser's limit.
+inline constexpr long kURLErrorDataLengthExceedsMaximum = -1103;
 inline constexpr long kURLErrorSecureConnectionFailed = -1200;
 inline constexpr long kURLErrorServerCertificateUntrusted = -1202;
 inline constexpr long kURLErrorCannotLoadFromNetwork = -2000;

@@ -53,6 +53,12 @@ class URLRequest {
   // the answer: a web view follows it itself, after asking its delegate.
   bool followsRedirects() const { return followsRedirects_; }
   void setFollowsRedirects(bool on) { followsRedirects_ = on; }
+  // A followed redirect stays on the request's origin (scheme, host and port), since headers and
+  // body go along to the next address: one to another origin fails (-1011; -1022 when it would
+  // leave https) without being asked. A request that carries nothing of the session (a picture)
+  // may allow other origins; it still never leaves https.
+  bool allowsCrossOriginRedirects() const { return crossOriginRedirects_; }
+  void setAllowsCrossOriginRedirects(bool on) { crossOriginRedirects_ = on; }
 
  private:
   std::string url_;
@@ -63,6 +69,7 @@ class URLRequest {
   URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
   bool handleCookies_ = true;
   bool followsRedirects_ = true;
+  bool crossOriginRedirects_ = false;
 };
 
 }  // namespace quor::platform

@@ -100,4 +100,29 @@ std::optional<std::string> resolve(const std::optional<std::string>& base, const
   return answers.get(key, [&] { return parse(base, reference); });
 }
 
+std::optional<Origin> originOf(const std::string& url) {
+  CURLU* handle = curl_url();
+  if (!handle) return std::nullopt;
+  std::optional<Origin> result;
+  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+      };
+      result = Origin{lower(scheme), lower(host), port};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(handle);
+  return result;
+}
+
 }  // namespace quor::platform::web_address

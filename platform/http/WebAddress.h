@@ -19,4 +19,14 @@ bool isWebAddress(const std::string& url);
 // when there is no base; nothing unless the result is an http or https address.
 std::optional<std::string> resolve(const std::optional<std::string>& base, const std::string& reference);
 
+// Scheme, host and port of an address (the port filled in from the scheme when not written;
+// scheme and host in lower case): two addresses are of one origin when all three match.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+std::optional<Origin> originOf(const std::string& url);
+
 }  // namespace quor::platform::web_address

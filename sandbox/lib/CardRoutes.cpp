@@ -102,10 +102,13 @@ void installCards(Sandbox& sandbox) {
                 if (!luhnValid(number)) return failure(412, "10300");
                 const std::string cvv = text(sent, "cvv");
                 if (cvv.size() < 3 || cvv.size() > 4) return failure(412, "10150");
+                // A new card needs its expiry (the library always sends one).
+                const auto expiry = sent.find("expirationDate");
+                if (expiry == sent.end() || !expiry->is_object()) return failure(400, "10000");
                 json& cards = customerList(c, "cards");
                 for (const auto& held : cards) {
-                  if (held.value("lastFour", "") == number.substr(number.size() - 4) &&
-                      text(held, "expirationMonth") == text(sent["expirationDate"], "month")) {
+                  if (held.is_object() && held.value("lastFour", "") == number.substr(number.size() - 4) &&
+                      text(held, "expirationMonth") == text(*expiry, "month")) {
                     return failure(409, "10500");
                   }
                 }

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "platform/base/Json.h"
+
 namespace quor::sandbox {
 
 namespace {
@@ -46,8 +48,11 @@ std::optional<std::string> RecordedRequest::param(const std::string& name) const
 }
 
 nlohmann::json RecordedRequest::jsonBody() const {
-  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
+  // Bodies come from outside: a text nested past the limit reads as no JSON, and the value is
+  // moved out, never copied (a copy recurses once per level).
+  nlohmann::json value = platform::parseJsonText(body);
+  if (value.is_discarded()) return nlohmann::json();
+  return value;
 }
 
 std::map<std::string, std::string> RecordedRequest::formBody() const {

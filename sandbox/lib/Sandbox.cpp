@@ -3,12 +3,14 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Json.h"
 #include "sandbox/lib/AdRoutes.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/WalletRoutes.h"
@@ -59,7 +61,7 @@ void Sandbox::loadFixtures() {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
     auto text = readFile(entry.path());
     if (!text) continue;
-    nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json value = platform::parseJsonText(*text);
     // A broken fixture is left out rather than taking the sandbox down.
     if (!value.is_discarded()) fixtures[entry.path().stem().string()] = std::move(value);
   }
@@ -109,10 +111,7 @@ bool Sandbox::start() {
       recorded.headers.emplace_back(k, v);
     }
     recorded.body = req.body;
-    {
-      std::lock_guard lock(recordMutex_);
-      record_.push_back(recorded);
-    }
+    remember(recorded);
 
     std::optional<Scenario> scenario = takeScenario(recorded);
     if (scenario && scenario->delaySeconds > 0) hold(scenario->delaySeconds);
@@ -122,11 +121,34 @@ bool Sandbox::start() {
           1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; }, nullptr);
       return;
     }
+    if (scenario && (scenario->streamBytes > 0 || scenario->dripBytes > 0)) {
+      res.status = scenario->status.value_or(200);
+      for (const auto& [k, v] : scenario->headers) res.set_header(k, v);
+      if (scenario->streamBytes > 0) {
+        // Chunked, so a compressible type goes out compressed when the client accepts that.
+        res.set_chunked_content_provider(scenario->contentType,
+                                         [total = scenario->streamBytes](size_t offset, httplib::DataSink& sink) {
+                                           static const std::string block(64 * 1024, 'x');
+                                           if (offset >= total) {
+                                             sink.done();
+                                             return true;
+                                           }
+                                           return sink.write(block.data(), std::min(total - offset, block.size()));
+                                         });
+      } else {
+        const double every = scenario->dripSeconds;
+        res.set_content_provider(
+            scenario->dripBytes, scenario->contentType,
+            [this, every](size_t, size_t, httplib::DataSink& sink) { return hold(every) && sink.write("x", 1); });
+      }
+      return;
+    }
     SandboxReply reply;
     if (scenario && (scenario->status || scenario->body)) {
       reply.status = scenario->status.value_or(200);
       reply.body = scenario->body.value_or("");
       reply.contentType = scenario->contentType;
+      reply.headers = scenario->headers;
     } else {
       reply = answer(recorded);
     }
@@ -220,15 +242,27 @@ void Sandbox::reset() {
   {
     std::lock_guard lock(recordMutex_);
     record_.clear();
+    recordedBodyBytes_ = 0;
     scripted_.clear();
   }
   std::lock_guard lock(stateMutex_);
   state_ = fixtures_;
 }
 
+void Sandbox::remember(const RecordedRequest& request) {
+  std::lock_guard lock(recordMutex_);
+  record_.push_back(request);
+  recordedBodyBytes_ += request.body.size();
+  while (record_.size() > 1 &&
+         (record_.size() > options_.maxRecordedRequests || recordedBodyBytes_ > options_.maxRecordedBodyBytes)) {
+    recordedBodyBytes_ -= record_.front().body.size();
+    record_.pop_front();
+  }
+}
+
 std::vector<RecordedRequest> Sandbox::requests() const {
   std::lock_guard lock(recordMutex_);
-  return record_;
+  return {record_.begin(), record_.end()};
 }
 
 std::vector<RecordedRequest> Sandbox::requestsTo(const std::string& path) const {
@@ -262,6 +296,7 @@ std::size_t Sandbox::requestCount() const {
 void Sandbox::clearRecord() {
   std::lock_guard lock(recordMutex_);
   record_.clear();
+  recordedBodyBytes_ = 0;
 }
 
 void Sandbox::scriptNext(const std::string& path, Scenario scenario, const std::string& method) {
@@ -302,7 +337,7 @@ std::optional<Sandbox::Scenario> Sandbox::takeScenario(const RecordedRequest& re
   return std::nullopt;
 }
 
-void Sandbox::hold(double seconds) {
+bool Sandbox::hold(double seconds) {
   const double until = platform::Clock::current().monotonicTime() + seconds;
   std::unique_lock lock(recordMutex_);
   const std::uint64_t epoch = releaseEpoch_;
@@ -310,6 +345,7 @@ void Sandbox::hold(double seconds) {
   while (releaseEpoch_ == epoch && platform::Clock::current().monotonicTime() < until) {
     released_.wait_for(lock, std::chrono::milliseconds(2));
   }
+  return releaseEpoch_ == epoch;
 }
 
 void Sandbox::releaseDelayed() {

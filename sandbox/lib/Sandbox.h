@@ -35,6 +35,10 @@ class Sandbox {
     std::string certificateFile;  // both set: serve HTTPS with this certificate and key
     std::string privateKeyFile;
     std::string fixturesDir;  // empty: the fixtures of the source tree
+    // The record keeps the latest requests only: at most this many, with at most this many body
+    // bytes between them (older requests go first), so a long run or huge bodies cannot fill memory.
+    std::size_t maxRecordedRequests = 4096;
+    std::size_t maxRecordedBodyBytes = 64u * 1024u * 1024u;
   };
 
   // What a route handler is given: the request, the route pattern's capture groups (the whole
@@ -55,6 +59,14 @@ class Sandbox {
     std::string contentType = "application/json";
     double delaySeconds = 0;  // on the process clock (virtual in tests: advance() releases it)
     bool drop = false;
+    // Extra headers on the scripted answer (a redirect's "Location", a "Content-Encoding").
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A body of this many bytes ("x"), made as it is sent (chunked, compressed when the type and
+    // the client allow): a huge reply costs the sandbox nothing.
+    std::size_t streamBytes = 0;
+    // A body sent one byte every `dripSeconds` of the process clock, `dripBytes` bytes in all.
+    double dripSeconds = 0;
+    std::size_t dripBytes = 0;
   };
 
   Sandbox();
@@ -122,7 +134,9 @@ class Sandbox {
   void loadFixtures();
   std::optional<Scenario> takeScenario(const RecordedRequest& request);
   SandboxReply answer(const RecordedRequest& request);
-  void hold(double seconds);
+  // False when the wait ended because the sandbox is stopping or held replies were released.
+  bool hold(double seconds);
+  void remember(const RecordedRequest& request);
 
   Options options_;
   std::unique_ptr<httplib::Server> server_;
@@ -136,7 +150,8 @@ class Sandbox {
   std::vector<Route> routes_;
 
   mutable std::mutex recordMutex_;  // record, scenarios, held replies
-  std::vector<RecordedRequest> record_;
+  std::deque<RecordedRequest> record_;
+  std::size_t recordedBodyBytes_ = 0;
   std::deque<Scripted> scripted_;
   std::condition_variable released_;
   std::uint64_t releaseEpoch_ = 0;

@@ -178,6 +178,29 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-1"));
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKInstallIsNotFresh), Json(true));
+  // The interrupted writes left no temporary file behind once the new run started.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(appHome)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(QDataStorageManagerTest, DamagedDefaultsFileIsNotAFreshInstallation) {
+  Store::storeObject(Json("token-1"), kQSDKRefreshTokenDetails);
+  Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  // Cut short from outside between two runs.
+  const auto file = UserDefaults::filePath();
+  const std::string whole = *AtomicFile::read(file);
+  std::filesystem::resize_file(file, whole.size() / 2);
+  restart();
+
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
+  EXPECT_EQ(keychainItem(kQSDKRefreshTokenDetails), "token-1");
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKUserLoginDetails), Json("ann@example.com"));
+  EXPECT_FALSE(Store::isFreshInstall());
+  // The damaged file is kept aside, and the next run is not fresh either.
+  EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
+  restart();
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
 }
 
 TEST_F(QDataStorageManagerTest, MainThreadAndBackgroundQueueStayConsistent) {

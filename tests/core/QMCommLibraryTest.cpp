@@ -4,6 +4,7 @@
 #include "core/QSDKManager.h"
 #include "core/QValidSDKVersionInfo.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Settings.h"
 #include "tests/core/RecordingMerchant.h"
 #include "tests/support/QuorTest.h"
 
@@ -136,6 +137,39 @@ TEST_F(QMCommLibraryTest, OnlyTheMerchantErrorIsReported) {
   ASSERT_EQ(merchant->errors.size(), 1u);
   EXPECT_EQ(merchant->errors[0].stringValue(platform::kLocalizedFailureReasonErrorKey), "QuorMerchantInfo is nil");
   EXPECT_FALSE(QDataModel::sharedInstance()->paymentInfo());
+}
+
+TEST_F(QMCommLibraryTest, PlainHttpBackendAddressIsRefusedAtStart) {
+  versionState(QValidSDKVersionInfo::kReceived, 0, {"3.8"});
+  struct Case {
+    const char* setting;
+    const char* value;
+    bool refused;
+  } cases[] = {
+      {"PRODUCTION_BASE_URL", "http://api.example.com", true},   {"SANDBOX_BASE_URL", "http://10.0.0.5:8080", true},
+      {"SANDBOX_BASE_URL", "ftp://api.example.com", true},       {"SANDBOX_BASE_URL", "http://127.0.0.1:8080", false},
+      {"PRODUCTION_BASE_URL", "https://api.example.com", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    platform::Settings::set(c.setting, c.value);
+    merchant->events.clear();
+    merchant->errors.clear();
+    // No merchant information: a checkout that gets past the address check stops at the input check.
+    library->checkoutWithPayment(std::make_shared<QuorPaymentInfo>());
+    ASSERT_EQ(merchant->errors.size(), 1u);
+    EXPECT_EQ(merchant->errors[0].code(), c.refused ? 511 : 400);
+    if (c.refused) {
+      EXPECT_NE(merchant->errors[0].stringValue(platform::kLocalizedFailureReasonErrorKey).find(c.setting),
+                std::string::npos);
+      EXPECT_FALSE(QDataModel::sharedInstance()->paymentInfo());
+      std::optional<platform::Error> answer;
+      library->checkForExpressCheckout(merchant->payment, [&](std::optional<platform::Error> e) { answer = e; });
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->code(), 511);
+    }
+    platform::Settings::clear(c.setting);
+  }
 }
 
 TEST_F(QMCommLibraryTest, ExpressCheckAlwaysAnswers) {

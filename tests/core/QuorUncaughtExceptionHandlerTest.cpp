@@ -75,6 +75,24 @@ TEST_F(QuorUncaughtExceptionHandlerTest, SecretsInTheReasonNeverReachTheRecord) 
   EXPECT_THAT(text, HasSubstr("refused"));
 }
 
+TEST_F(QuorUncaughtExceptionHandlerTest, OtherSpellingsOfSecretsAreRedactedAndTheRecordIsOwnerOnly) {
+  testing::setMerchantKey("merchant-key-1");
+  crash(
+      "ref4111111111111111x; 5500.0000.0000.0004 declined; cvv2: 738; securityCode=739; PIN: 4321; "
+      "passcode 864209; password: \"correct horse battery\"; spinner=7 kept");
+  const auto path = QuorUncaughtExceptionHandler::crashLogPath();
+  auto text = platform::PropertyList::readFile(path)->dump();
+  for (const char* secret : {"4111111111111111", "1111111111", "5500.0000", "0000.0004", "738", "739", "4321", "864209",
+                             "horse", "battery"}) {
+    EXPECT_THAT(text, Not(HasSubstr(secret))) << secret;
+  }
+  EXPECT_THAT(text, HasSubstr("declined"));
+  EXPECT_THAT(text, HasSubstr("spinner=7 kept"));
+  const auto perms = std::filesystem::status(path).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(QuorUncaughtExceptionHandlerTest, APreviousCrashIsReportedOnceAndThenForgotten) {
   testing::setMerchantKey("merchant-key-1");
   crash();

@@ -123,6 +123,50 @@ TEST_F(SandboxTest, RoutesSeeCapturesAndStateAndResetRestoresTheFixtures) {
   EXPECT_EQ(afterReset->status, 200);
 }
 
+TEST_F(SandboxTest, SurvivesADeeplyNestedBodyAndACardWithoutExpiry) {
+  auto c = client();
+  const std::string cards = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  auto nested = c.Post(cards, "{\"paymentInstrument\":" + deep + "}", "application/json");
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->status, 400);
+  EXPECT_TRUE(sandbox->lastRequest()->jsonBody().is_null());
+
+  // Same last four digits as a stored card, no expiry sent.
+  auto noExpiry = c.Post(cards, R"({"paymentInstrument": {"accountNumber": "4111111111111111", "cvv": "123"}})",
+                         "application/json");
+  ASSERT_TRUE(noExpiry);
+  EXPECT_EQ(noExpiry->status, 400);
+
+  auto after = c.Get("/mobile-sdk-version");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+}
+
+TEST_F(SandboxTest, RecordKeepsTheLatestRequestsWithinItsBounds) {
+  Sandbox::Options options;
+  options.maxRecordedRequests = 5;
+  options.maxRecordedBodyBytes = 1000;
+  Sandbox small(options);
+  ASSERT_TRUE(small.start());
+  httplib::Client c("127.0.0.1", small.port());
+  struct Case {
+    std::size_t bodySize;
+    std::size_t kept;
+  } cases[] = {{10, 5}, {300, 3}, {5000, 1}};  // by count, by bytes, one request above the bound
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bodySize);
+    small.clearRecord();
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(c.Post("/upload/" + std::to_string(i), std::string(k.bodySize, 'b'), "text/plain"));
+    }
+    const auto record = small.requests();
+    ASSERT_EQ(record.size(), k.kept);
+    EXPECT_EQ(record.back().path, "/upload/7");  // the latest stays
+  }
+  small.stop();
+}
+
 TEST_F(SandboxTest, ServesImagesFromTheFixturesFolderOnly) {
   auto c = client();
   auto button = c.Get("/wallet-services-web/xo/button.png");

@@ -184,6 +184,18 @@ TEST_F(QCardChecksTest, SecurityCode) {
   EXPECT_TRUE(M::hasRequiredLengthForCvvForCardBrand("123", {}));
 }
 
+TEST_F(QCardChecksTest, SecurityCodeIsAsciiDigitsOnly) {
+  // Right length, wrong characters: letters, a sign, an exponent, a NUL, Arabic-Indic digits.
+  const std::string cases[] = {"abc", "-12", "1e2", std::string("12\0", 3), "\u0661\u0662\u0663", " 12", "12 "};
+  for (const std::string& cvv : cases) {
+    SCOPED_TRACE(cvv);
+    EXPECT_FALSE(M::isCVVFieldValidForCardNumber(cvv, "4111111111111111"));
+    EXPECT_FALSE(M::isCVVFieldValidForCardNumber(cvv, std::nullopt));
+    EXPECT_FALSE(M::isCVVFieldValidForCardBrand(cvv, "QUOR"));
+  }
+  EXPECT_TRUE(M::isCVVFieldValidForCardNumber("738", "4111111111111111"));
+}
+
 TEST_F(QCardChecksTest, NicknameAndCardholder) {
   EXPECT_TRUE(M::isCardNickNameFieldValid(""));
   EXPECT_TRUE(M::isCardNickNameFieldValid({}));

@@ -262,6 +262,16 @@ TEST_F(QIntentManagerTest, SetIntentAnswersWithoutAnIntentId) {
   EXPECT_FALSE(QIntentManager::sharedInstance()->intentIdForSession());
 }
 
+TEST_F(QIntentManagerTest, AnswerNestedAMillionDeepFailsAndTheProcessLives) {
+  const std::string deep =
+      "{\"intentId\":\"i-1\",\"responseStatus\":" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
+  sandbox->answerNext(kSetPath, 200, deep);
+  SetResult r = setIntent();
+  EXPECT_NE(codeOf(r.error), 0);
+  EXPECT_FALSE(r.intent);
+  EXPECT_EQ(codeOf(setIntent().error), 0);
+}
+
 TEST_F(QIntentManagerTest, FailureLadders) {
   struct Case {
     int status;

@@ -163,6 +163,12 @@ TEST_F(QSignInManagerTest, FailedOrOddGrantsChangeNoState) {
   EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(), "rt-kept");
 }
 
+TEST_F(QSignInManagerTest, AnswerNestedAMillionDeepFailsAndTheProcessLives) {
+  sandbox->answerNext(kTokenPath, 200, std::string(1000000, '[') + std::string(1000000, ']'));
+  EXPECT_NE(errorCode(signIn(kReturning, kPassword)), 0);
+  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 0);  // the next answer reads as usual
+}
+
 TEST_F(QSignInManagerTest, FiveWrongPasswordsLockTheAccount) {
   const long expected[] = {100046, 100046, 100046, 100047, 100050, 100050};
   for (long code : expected) EXPECT_EQ(errorCode(signIn(kReturning, "nope-nope")), code);

@@ -53,6 +53,40 @@ TEST_F(AppFoldersTest, AtomicWriteInterruptedBeforeRenameLeavesTheOldContents) {
   EXPECT_EQ(AtomicFile::read(file), "newer");
 }
 
+TEST_F(AppFoldersTest, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+  fs::create_directories(appHome / "Keychain");
+  AtomicFile::setBeforeRenameHookForTests([](const fs::path&) { return false; });
+  EXPECT_FALSE(AtomicFile::write(appHome / "UserDefaults.json", "{}"));
+  EXPECT_FALSE(AtomicFile::write(appHome / "Keychain" / "keychain.json", "{}"));
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
+  // Files that merely look alike are not ours to remove.
+  ASSERT_TRUE(AtomicFile::write(appHome / "notes.tmp-later", "kept"));
+  ASSERT_TRUE(AtomicFile::write(appHome / ".hidden.tmp-xyz", "kept"));
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(appHome)) {
+      const std::string name = entry.path().filename().string();
+      n += name.find(".tmp-") != std::string::npos && name != "notes.tmp-later" && name != ".hidden.tmp-xyz";
+    }
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 2);
+
+  // A write under way while the folder is cleaned keeps its temporary file.
+  bool landed = false;
+  AtomicFile::setBeforeRenameHookForTests([&](const fs::path&) {
+    AtomicFile::removeStaleTemporaryFiles(appHome);
+    return true;
+  });
+  landed = AtomicFile::write(appHome / "value.txt", "during");
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(AtomicFile::read(appHome / "value.txt"), "during");
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_TRUE(fs::exists(appHome / "notes.tmp-later"));
+  EXPECT_TRUE(fs::exists(appHome / ".hidden.tmp-xyz"));
+}
+
 TEST_F(AppFoldersTest, AtomicWriteSetsTheExactModeAndFailsCleanly) {
   auto file = appHome / "secret";
   mode_t old = ::umask(0);

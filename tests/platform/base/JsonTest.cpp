@@ -31,6 +31,24 @@ TEST(JsonTest, NonObjectReceiverReadsEveryKeyAsAbsent) {
   }
 }
 
+TEST(JsonTest, OutsideTextNestedPastTheLimitIsRefused) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_FALSE(parseJsonText(nested(kMaxJsonNestingDepth)).is_discarded());
+  EXPECT_TRUE(parseJsonText(nested(kMaxJsonNestingDepth + 1)).is_discarded());
+  EXPECT_TRUE(parseJsonText(nested(1000000)).is_discarded());
+  // Brackets inside texts (escaped quotes included) do not count; unbalanced closers do no harm.
+  const std::string inText = "{\"a\": \"" + std::string(1000, '[') + "\\\"[[\"}";
+  EXPECT_EQ(parseJsonText(inText)["a"].get<std::string>().size(), 1003u);
+  EXPECT_TRUE(jsonNestingWithin("]]]]{}"));
+  EXPECT_TRUE(parseJsonText("{\"a\": ").is_discarded());
+
+  const auto obj = nlohmann::json::parse(R"({"a": null, "b": {"c": 1}})");
+  EXPECT_EQ(q_memberForKey(obj, "a"), nullptr);
+  EXPECT_EQ(q_memberForKey(obj, "missing"), nullptr);
+  ASSERT_NE(q_memberForKey(obj, "b"), nullptr);
+  EXPECT_EQ(q_memberForKey(obj, "b"), &obj["b"]);  // the member itself, not a copy
+}
+
 TEST(JsonTest, DataAndDateConventions) {
   auto data = jsonData(std::string("\0\xff", 2));
   EXPECT_TRUE(isJsonData(data));

@@ -115,6 +115,18 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideNotOverwritten) {
   EXPECT_EQ(AtomicFile::read(UserDefaults::filePath().string() + ".corrupt"), "{not json");
 }
 
+TEST_F(UserDefaultsTest, ADamagedFileIsReportedAndAMissingOneIsNot) {
+  relaunch();
+  EXPECT_FALSE(defaults.foundDamagedFile());  // no file yet: a fresh start
+  for (const std::string& damaged : {std::string("{\"k\": \"v"), std::string(1000, '[') + std::string(1000, ']')}) {
+    SCOPED_TRACE(damaged.substr(0, 8));
+    ASSERT_TRUE(AtomicFile::write(UserDefaults::filePath(), damaged));
+    relaunch();
+    EXPECT_TRUE(defaults.foundDamagedFile());
+    EXPECT_FALSE(defaults.objectForKey("k"));
+  }
+}
+
 TEST_F(UserDefaultsTest, MainAndBackgroundThreadsCanUseItTogether) {
   std::thread worker([&] {
     for (int i = 0; i < 500; ++i) {
