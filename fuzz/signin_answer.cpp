@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes as a sign-in family answer: through the JSON response parser, as the REST
 // client hands the answer over, then through every ladder and reader of the sign-in family.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "core/QChallengeInfo.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Settings.h"
 #include "platform/http/JSONResponseSerializer.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
@@ -19,6 +22,9 @@ using namespace quor;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool bound = [] {
     platform::RunLoop::main().bindToCurrentThread();
+    // What the readers store (tokens, pictures) goes to a memory-backed app home: flushing files
+    // to a disk would be most of the time spent per input.
+    platform::Settings::set("APP_HOME", "/dev/shm/quor-fuzz-" + std::to_string(::getpid()));
     return true;
   }();
   (void)bound;
