@@ -81,7 +81,9 @@ TEST_F(QuorUncaughtExceptionHandlerTest, OtherSpellingsOfSecretsAreRedactedAndTh
       "ref4111111111111111x; 5500.0000.0000.0004 declined; cvv2: 738; securityCode=739; PIN: 4321; "
       "passcode 864209; password: \"correct horse battery\"; spinner=7 kept");
   const auto path = QuorUncaughtExceptionHandler::crashLogPath();
-  auto text = platform::PropertyList::readFile(path)->dump();
+  // The reason as recorded (the call stack after it holds addresses, whose digits are random).
+  const std::string details = (*platform::PropertyList::readFile(path))["exceptionDetails"];
+  const std::string text = details.substr(0, details.find(" /n "));
   for (const char* secret : {"4111111111111111", "1111111111", "5500.0000", "0000.0004", "738", "739", "4321", "864209",
                              "horse", "battery"}) {
     EXPECT_THAT(text, Not(HasSubstr(secret))) << secret;
