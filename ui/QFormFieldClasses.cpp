@@ -5,11 +5,14 @@
 #include "platform/ui/ViewClassRegistry.h"
 #include "ui/PasswordTextView.h"
 #include "ui/QContactBookKeyboardBar.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 #include "ui/QGlobalFormTextField2_LearnMore.h"
 #include "ui/QGlobalFormTextField_GA.h"
+#include "ui/QLabel.h"
 #include "ui/QSATextField.h"
 
 namespace quor {
@@ -28,6 +31,9 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QSATextField>("QSATextField");
     ViewClassRegistry::registerClass<PasswordTextView>("PasswordTextView");
     ViewClassRegistry::registerClass<QContactBookKeyboardBar>("QContactBookKeyboardBar");
+    ViewClassRegistry::registerClass<QGlobalCTAButton>("QGlobalCTAButton");
+    ViewClassRegistry::registerClass<QGlobalCTASwitch>("QGlobalCTASwitch");
+    ViewClassRegistry::registerClass<QLabel>("QLabel");
   });
 }
 
