@@ -5,6 +5,8 @@
 #include "platform/ui/ViewClassRegistry.h"
 #include "ui/PasswordTextView.h"
 #include "ui/QContactBookKeyboardBar.h"
+#include "ui/QCountryPickerView.h"
+#include "ui/QCustomAlertView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
@@ -13,6 +15,7 @@
 #include "ui/QGlobalFormTextField2_LearnMore.h"
 #include "ui/QGlobalFormTextField_GA.h"
 #include "ui/QLabel.h"
+#include "ui/QPickerView.h"
 #include "ui/QSATextField.h"
 
 namespace quor {
@@ -34,6 +37,9 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QGlobalCTAButton>("QGlobalCTAButton");
     ViewClassRegistry::registerClass<QGlobalCTASwitch>("QGlobalCTASwitch");
     ViewClassRegistry::registerClass<QLabel>("QLabel");
+    ViewClassRegistry::registerClass<QPickerView>("QPickerView");
+    ViewClassRegistry::registerClass<QCountryPickerView>("QCountryPickerView");
+    ViewClassRegistry::registerClass<QCustomAlertView>("QCustomAlertView");
   });
 }
 
