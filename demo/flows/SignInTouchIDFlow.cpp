@@ -34,8 +34,6 @@ QUOR_DEMO_FLOW("21-sign-in-touch-id", "A remembered customer signs in with Touch
   sensor.setAvailable(true);
   sensor.scriptAnswer(std::nullopt);
   if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  run.settle(0.2);
-  run.print("a remembered customer: the name is shown behind the prompt");
   if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
   run.expect(sensor.evaluations().size() == 1, "one fingerprint prompt");
   run.print("signed in by Touch ID");

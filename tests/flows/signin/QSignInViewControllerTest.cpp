@@ -279,7 +279,7 @@ TEST_F(QSignInViewControllerTest, SuccessRoutesByWalletAndShippingNeeds) {
       EXPECT_TRUE(std::dynamic_pointer_cast<QPaymentInstrumentViewController>(address->nextController()));
     }
   }
-  expectDumpMatches("signin_routed_to_address_form.txt");
+  expectDumpMatches("signin_routed_to_card_screen.txt");
 }
 
 TEST_F(QSignInViewControllerTest, AFailedGrantEmptiesThePasswordAndDisablesTheButton) {
