@@ -55,7 +55,8 @@ QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second
   if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
   run.print("review: the cards, last added first, with the default card in front");
 
-  // One tile to the left of the default card is the customer's second card.
+  // One tile to the left of the default card is the customer's second card. (The carousel here
+  // is the stand-in, which takes a tap on a side tile; the real one is dragged.)
   const long second = review->paymentCarousel()->currentIndex() - 1;
   auto tile = review->paymentCarousel()->viewForIndex(second);
   run.expect(tile && run.ui().tap(tile), "the second card's tile");

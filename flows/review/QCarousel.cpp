@@ -49,12 +49,24 @@ void QCarousel::rebuild() {
     addSubview(container);
     containers_.push_back(container);
   }
+  placeTiles();
+}
+
+// The centred tile in the middle, its neighbours beside it.
+void QCarousel::placeTiles() {
+  const double width = 140;
+  for (std::size_t i = 0; i < containers_.size(); ++i) {
+    const double x =
+        frame().width() / 2 - width / 2 + (static_cast<double>(i) - static_cast<double>(currentIndex_)) * width;
+    containers_[i]->setFrame({x, 0, width, frame().height()});
+  }
 }
 
 void QCarousel::scrollToIndex(long index, bool) {
   const long tiles = static_cast<long>(containers_.size());
   if (tiles == 0) return;
   currentIndex_ = std::clamp(index, 0L, tiles - 1);
+  placeTiles();
   if (auto delegate = delegate_.lock()) delegate->carouselDidScrollToIndex(*this, currentIndex_);
 }
 

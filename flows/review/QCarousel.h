@@ -45,8 +45,8 @@ class QCarouselDelegate {
 };
 
 // A horizontal row of tiles, one centred at a time, with an optional trailing add tile whose index
-// equals the item count. Stand-in: tiles sit side by side without scrolling physics; a tap on the
-// centred tile selects it, on another tile centres it.
+// equals the item count. Stand-in: tiles sit side by side around the centred one, without
+// scrolling physics; a tap on the centred tile selects it, on another tile centres it.
 class QCarousel : public platform::View {
  public:
   explicit QCarousel(platform::Rect frame);
@@ -70,6 +70,7 @@ class QCarousel : public platform::View {
 
  private:
   void rebuild();
+  void placeTiles();
   void tapped(long index);
 
   bool bounces_ = true;
