@@ -16,8 +16,6 @@ using Attr = LayoutConstraint::Attribute;
 
 namespace {
 
-constexpr double kLineHeight = 14;
-
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::shared_ptr<LayoutConstraint> constraint(const std::shared_ptr<platform::View>& first, Attr a,

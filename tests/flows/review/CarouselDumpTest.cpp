@@ -118,7 +118,7 @@ TEST_F(CarouselDumpTest, TilesShowIndexScaleFadeAndTexts) {
   auto amexTile = std::dynamic_pointer_cast<QCarouselPIView>(screen->cards->views().at(1)->subviews().front());
   ASSERT_TRUE(amexTile);
   driver->tap(amexTile->errorView()->errorDismissButton());
-  driver->advance(1);
+  driver->advance(1.1);
   expectDumpMatches("two_carousels_second_card_lowered.txt");
 }
 

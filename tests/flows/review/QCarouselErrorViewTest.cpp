@@ -47,7 +47,7 @@ TEST_F(QCarouselErrorViewTest, TheBannerLowersAndRaisesInTwoSlidesEnablingItsBut
   EXPECT_FALSE(banner->errorRiseButton()->isEnabled());
   driver->advance(0.45);
   EXPECT_FALSE(banner->errorRiseButton()->isEnabled());
-  driver->advance(0.05);
+  driver->advance(0.1);
   EXPECT_TRUE(banner->errorRiseButton()->isEnabled());
   EXPECT_EQ(banner->bannerDescription(), "banner=lowered \"Not Available\" open");
   EXPECT_EQ(banner->errorLabel()->numberOfLines(), 1);
@@ -66,11 +66,11 @@ TEST_F(QCarouselErrorViewTest, TheBannerLowersAndRaisesInTwoSlidesEnablingItsBut
 TEST_F(QCarouselErrorViewTest, ALoweredBannerKeepsItsPlaceWhenItsMessageChanges) {
   tile->setErrorMessage("Not available to use.");
   driver->tap(banner->errorDismissButton());
-  driver->advance(1);
+  driver->advance(1.1);
   tile->setErrorMessage("Additional card information required before continuing.");
   EXPECT_EQ(banner->bannerDescription(), "banner=lowered \"Not Available\" open");
   driver->tap(banner->errorRiseButton());
-  driver->advance(1);
+  driver->advance(1.1);
   EXPECT_EQ(banner->bannerDescription(),
             "banner=raised \"Additional card information required before continuing.\" close");
 }

@@ -77,7 +77,8 @@ TEST_F(QCarouselTest, TilesShrinkAndFadeWithTheirDistanceFromTheMiddle) {
 TEST_F(QCarouselTest, ASideTileTapScrollsAFrontTileTapSelectsTheAddTileAdds) {
   auto carousel = makeCarousel();
   client->events.clear();
-  driver->tap(item(*carousel, 1));
+  // The right neighbour shows its left part inside the carousel.
+  driver->tapAt({300, 78});
   EXPECT_EQ(carousel->currentIndex(), 1);
   EXPECT_EQ(client->events, Events{"scroll 1"});
   driver->tap(item(*carousel, 1));
@@ -170,6 +171,7 @@ TEST_F(QCarouselTest, SettersKeepTheirRules) {
 }
 
 TEST_F(QCarouselTest, ACardTilesDropDownReachesTheDelegateWithTheCurrentIndex) {
+  client->proportion = Size{5.0, 5.0};  // square card tiles, as the review screen has them
   auto carousel = makeCarousel();
   carousel->scrollToIndex(1, false);
   auto tile = std::dynamic_pointer_cast<QCarouselPIView>(item(*carousel, 1)->subviews().front());
