@@ -16,6 +16,11 @@ class QAddressCardFormatter {
  public:
   static void formatCarouselAddressView(const std::shared_ptr<QCarouselAddressView>& view, const QAddress& address,
                                         bool asShipping);
+  // The same for a shared address record; a null address leaves the tile as it is.
+  static void formatCarouselAddressView(const std::shared_ptr<QCarouselAddressView>& view,
+                                        const std::shared_ptr<QAddress>& address, bool asShipping) {
+    if (address) formatCarouselAddressView(view, *address, asShipping);
+  }
 };
 
 }  // namespace quor

@@ -36,7 +36,14 @@ std::shared_ptr<QCarousel> QCarousel::initWithFrame(Rect frame) {
 
 QCarousel::QCarousel(Rect frame) : View(frame), tempFrame_(frame) {}
 
+void QCarousel::ensureSetUp() {
+  if (!setUp_) sharedInit();
+}
+
+void QCarousel::didMoveToSuperview() { ensureSetUp(); }
+
 void QCarousel::sharedInit() {
+  setUp_ = true;
   if (!contentView_) contentView_ = std::make_shared<QCarouselScrollView>(Rect(tempFrame_.origin, tempFrame_.size));
   contentView_->setFrame(tempFrame_);
   contentView_->setPagingEnabled(false);
@@ -58,22 +65,41 @@ void QCarousel::sharedInit() {
 }
 
 void QCarousel::setBounces(bool bounces) {
+  ensureSetUp();
   bounces_ = bounces;
   if (contentView_) contentView_->setBounces(bounces);
 }
 
+void QCarousel::setShouldShowAddCard(bool show) {
+  ensureSetUp();
+  shouldShowAddCard_ = show;
+}
+
+void QCarousel::setOffsetIndexToKeepInMemory(std::int64_t count) {
+  ensureSetUp();
+  offsetIndexToKeepInMemory_ = count;
+}
+
+void QCarousel::setDelegate(std::weak_ptr<QCarouselDelegate> delegate) {
+  ensureSetUp();
+  delegate_ = std::move(delegate);
+}
+
 void QCarousel::setNumberOfVisibleViews(std::int64_t count) {
+  ensureSetUp();
   if (count % 2 == 0) --count;
   numberOfVisibleViews_ = std::max<std::int64_t>(1, count);
 }
 
 void QCarousel::setDataSource(const std::shared_ptr<QCarouselDataSource>& dataSource) {
   if (!dataSource) return;
+  ensureSetUp();
   dataSource_ = dataSource;
   reloadData();
 }
 
 void QCarousel::setFrame(Rect frame) {
+  if (!weak_from_this().expired()) ensureSetUp();
   View::setFrame(frame);
   tempFrame_ = frame;
   if (!contentView_) {
@@ -139,6 +165,7 @@ void QCarousel::transformView(View& view) {
 // ---- reload ----
 
 void QCarousel::reloadData() {
+  ensureSetUp();
   // The reload holds the carousel until it runs.
   auto self = std::static_pointer_cast<QCarousel>(shared_from_this());
   platform::RunLoop::main().post([self] { self->runReload(); });
@@ -218,6 +245,7 @@ std::shared_ptr<View> QCarousel::dequeueView() {
 }
 
 std::shared_ptr<View> QCarousel::viewForIndex(std::int64_t index) {
+  ensureSetUp();
   auto source = dataSource();
   if (!source || index >= numberOfItems_ || index < 0) return nullptr;
   if (auto it = views_.find(index); it != views_.end()) return it->second;
@@ -285,10 +313,14 @@ void QCarousel::scrollViewWillBeginDecelerating(platform::ScrollView& scrollView
 
 bool QCarousel::reportScroll(std::int64_t index) {
   auto d = delegate();
-  return d && d->carouselDidScrollToIndex(*this, index);
+  if (!d) return false;
+  d->didScrollToIndexMissing_ = false;
+  d->carouselDidScrollToIndex(*this, index);
+  return !d->didScrollToIndexMissing_;
 }
 
 void QCarousel::scrollToIndex(std::int64_t index, bool animated) {
+  ensureSetUp();
   auto keep = shared_from_this();
   if (!contentView_) return;
   if (index == index_) {

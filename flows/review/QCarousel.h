@@ -24,8 +24,9 @@ namespace quor {
 // (i + 1) W / 2 in content W (n + 1) / 2 wide, and the offset k W / 2 brings index k to the front.
 // Only tiles near the middle exist; containers that leave the range are recycled.
 //
-// Main thread only. The data source and the delegate are held weakly. Make carousels with
-// initWithFrame (the constructor alone is the platform's initialiser without the set-up).
+// Main thread only. The data source and the delegate are held weakly. initWithFrame sets the
+// carousel up at once; one made with make_shared sets itself up at its first use (the set-up needs
+// the shared pointer).
 class QCarousel : public platform::View, public platform::ScrollViewDelegate, public QCarouselPIViewDelegate {
  public:
   static std::shared_ptr<QCarousel> initWithFrame(platform::Rect frame);
@@ -36,16 +37,16 @@ class QCarousel : public platform::View, public platform::ScrollViewDelegate, pu
   bool bounces() const { return bounces_; }
   void setBounces(bool bounces);
   bool shouldShowAddCard() const { return shouldShowAddCard_; }
-  void setShouldShowAddCard(bool show) { shouldShowAddCard_ = show; }
+  void setShouldShowAddCard(bool show);
   std::int64_t numberOfVisibleViews() const { return numberOfVisibleViews_; }
   // An even count is lowered by one, never below 1.
   void setNumberOfVisibleViews(std::int64_t count);
   std::int64_t offsetIndexToKeepInMemory() const { return offsetIndexToKeepInMemory_; }
-  void setOffsetIndexToKeepInMemory(std::int64_t count) { offsetIndexToKeepInMemory_ = count; }
+  void setOffsetIndexToKeepInMemory(std::int64_t count);
 
   std::shared_ptr<QCarouselDelegate> delegate() const { return delegate_.lock(); }
   // A null delegate clears it.
-  void setDelegate(std::weak_ptr<QCarouselDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<QCarouselDelegate> delegate);
   std::shared_ptr<QCarouselDataSource> dataSource() const { return dataSource_.lock(); }
   // A null data source is ignored; otherwise it is stored and a reload is scheduled.
   void setDataSource(const std::shared_ptr<QCarouselDataSource>& dataSource);
@@ -88,9 +89,11 @@ class QCarousel : public platform::View, public platform::ScrollViewDelegate, pu
   void updateActiveViews();
 
   void describeAttributes(std::vector<std::string>& out) const override;
+  void didMoveToSuperview() override;
 
  private:
   void sharedInit();
+  void ensureSetUp();
   void runReload();
   void perScrollPass();
   std::shared_ptr<platform::View> containViewForView(const std::shared_ptr<platform::View>& view, std::int64_t index);
@@ -114,6 +117,7 @@ class QCarousel : public platform::View, public platform::ScrollViewDelegate, pu
   std::int64_t index_ = 0;
   platform::Size internalItemSize_;
   platform::Rect tempFrame_;
+  bool setUp_ = false;
 };
 
 }  // namespace quor

@@ -30,7 +30,14 @@ std::shared_ptr<QCarouselAddressView> QCarouselAddressView::initWithFrame(Rect f
 
 QCarouselAddressView::QCarouselAddressView(Rect frame) : View(frame) {}
 
+void QCarouselAddressView::ensureSetUp() {
+  if (!setUp_) sharedInit();
+}
+
+void QCarouselAddressView::didMoveToSuperview() { ensureSetUp(); }
+
 void QCarouselAddressView::sharedInit() {
+  setUp_ = true;
   preferredProportions_ = {1.0, 0.7628205128205128};
   errorView_ = QCarouselErrorView::init();
   addressView_ = std::make_shared<platform::View>();
@@ -86,28 +93,34 @@ void QCarouselAddressView::sharedInit() {
 }
 
 void QCarouselAddressView::setErrorMessage(const std::string& message) {
+  ensureSetUp();
   errorMessage_ = message;
   if (errorView_) errorView_->setSpecificErrorMessage(message);
 }
 
 void QCarouselAddressView::setShortErrorMessage(const std::string& message) {
+  ensureSetUp();
   shortErrorMessage_ = message;
   if (errorView_) errorView_->setShortErrorMessage(message);
 }
 
 void QCarouselAddressView::setLine1(std::optional<std::string> line) {
+  ensureSetUp();
   line1_ = std::move(line);
   updateAddress();
 }
 void QCarouselAddressView::setLine2(std::optional<std::string> line) {
+  ensureSetUp();
   line2_ = std::move(line);
   updateAddress();
 }
 void QCarouselAddressView::setLine3(std::optional<std::string> line) {
+  ensureSetUp();
   line3_ = std::move(line);
   updateAddress();
 }
 void QCarouselAddressView::setLine4(std::optional<std::string> line) {
+  ensureSetUp();
   line4_ = std::move(line);
   updateAddress();
 }
@@ -149,6 +162,7 @@ double QCarouselAddressView::lineGap(int index) const {
 }
 
 void QCarouselAddressView::layoutSubviews() {
+  ensureSetUp();
   if (!errorView_) return;
   Rect b = bounds();
   double panelHeight = b.width() * kPanelRatio;

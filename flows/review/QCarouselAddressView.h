@@ -16,8 +16,8 @@ namespace quor {
 // The tile that shows one postal address in at most four centred lines (the first at most 18
 // characters, the others 20, longer ones cut with "..."), with the error banner for an address the
 // merchant does not take. An empty or absent line collapses with the gap above it; an absent line
-// keeps the text its label had. Make it with init()/initWithFrame() (the constructor alone is the
-// platform's initialiser without the set-up).
+// keeps the text its label had. init()/initWithFrame() set it up at once; one made with
+// make_shared sets itself up at its first use (the set-up needs the shared pointer).
 class QCarouselAddressView : public platform::View {
  public:
   static std::shared_ptr<QCarouselAddressView> init() { return initWithFrame(platform::Rect(0, 0, 100, 100)); }
@@ -62,6 +62,8 @@ class QCarouselAddressView : public platform::View {
 
  private:
   void sharedInit();
+  void ensureSetUp();
+  void didMoveToSuperview() override;
 
   std::string errorMessage_;
   std::string shortErrorMessage_;
@@ -74,6 +76,7 @@ class QCarouselAddressView : public platform::View {
   double fontSize_ = 11;
   // Heights of lines 1 to 4, gaps above lines 2 to 4 (index 1 to 3; index 0 unused).
   std::vector<std::shared_ptr<platform::LayoutConstraint>> heightConstraints_, topConstraints_;
+  bool setUp_ = false;
   platform::Size preferredProportions_{1.0, 0.7628205128205128};
 };
 

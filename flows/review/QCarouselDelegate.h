@@ -20,13 +20,12 @@ class QCarouselDelegate {
     (void)index;
   }
   // The carousel has been told or has decided to bring `index` to the front: when a scroll starts
-  // (not when its animation ends) and after every reload. Answer true; the default answers false,
-  // which the carousel reads as "not implemented" (it then moves the content even to the index
-  // already in front).
-  virtual bool carouselDidScrollToIndex(QCarousel& carousel, std::int64_t index) {
+  // (not when its animation ends) and after every reload. A delegate without it (the default body
+  // runs) also has the content moved to an index already in front.
+  virtual void carouselDidScrollToIndex(QCarousel& carousel, std::int64_t index) {
     (void)carousel;
     (void)index;
-    return false;
+    didScrollToIndexMissing_ = true;
   }
   // The add tile was tapped while in front.
   virtual void didSelectAddCardInCarousel(QCarousel& carousel) { (void)carousel; }
@@ -40,6 +39,10 @@ class QCarouselDelegate {
     (void)carousel;
     return std::nullopt;
   }
+
+ private:
+  friend class QCarousel;
+  bool didScrollToIndexMissing_ = false;
 };
 
 }  // namespace quor

@@ -27,7 +27,14 @@ std::shared_ptr<QCarouselPIView> QCarouselPIView::initWithFrame(Rect frame) {
 
 QCarouselPIView::QCarouselPIView(Rect frame) : View(frame) {}
 
+void QCarouselPIView::ensureSetUp() {
+  if (!setUp_) sharedInit();
+}
+
+void QCarouselPIView::didMoveToSuperview() { ensureSetUp(); }
+
 void QCarouselPIView::sharedInit() {
+  setUp_ = true;
   errorView_ = QCarouselErrorView::init();
   cardImageView_ = std::make_shared<platform::ImageView>();
   comboDropDownButton_ = std::make_shared<platform::Button>();
@@ -92,46 +99,55 @@ void QCarouselPIView::sharedInit() {
 }
 
 void QCarouselPIView::setCardLastFourDigits(const std::string& digits) {
+  ensureSetUp();
   cardLastFourDigits_ = digits;
   updateTitleLabel();
 }
 
 void QCarouselPIView::setCardNickName(const std::optional<std::string>& nickName) {
+  ensureSetUp();
   cardNickName_ = nickName;
   updateTitleLabel();
 }
 
 void QCarouselPIView::setIsComboCard(bool combo) {
+  ensureSetUp();
   isComboCard_ = combo;
   updateForComboCard();
 }
 
 void QCarouselPIView::setComboCardType(const std::string& type) {
+  ensureSetUp();
   comboCardType_ = type;
   updateForComboCard();
 }
 
 void QCarouselPIView::setCardBrand(const std::string& brand) {
+  ensureSetUp();
   cardBrand_ = brand;
   updateTitleLabel();
 }
 
 void QCarouselPIView::setCardExpirationString(const std::string& expiry) {
+  ensureSetUp();
   cardExpirationString_ = expiry;
   updateDescriptionLabel();
 }
 
 void QCarouselPIView::setErrorMessage(const std::string& message) {
+  ensureSetUp();
   errorMessage_ = message;
   errorView_->setSpecificErrorMessage(message);
 }
 
 void QCarouselPIView::setShortErrorMessage(const std::string& message) {
+  ensureSetUp();
   shortErrorMessage_ = message;
   errorView_->setShortErrorMessage(message);
 }
 
 void QCarouselPIView::setCardArtImage(std::shared_ptr<platform::Image> image) {
+  ensureSetUp();
   cardImageView_->setImage(std::move(image));
 }
 
@@ -173,6 +189,7 @@ void QCarouselPIView::didTouchComboCardDropDown() {
 }
 
 void QCarouselPIView::layoutSubviews() {
+  ensureSetUp();
   if (!errorView_) return;
   Rect b = bounds();
   double artHeight = b.width() * kArtRatio;

@@ -19,8 +19,8 @@ namespace quor {
 // The tile that shows one card in a card carousel: the card art inside the error banner's frame,
 // a one-line title ("nickname or brand (x-last four)"), a two-line description (the expiry), and,
 // for a combination card, a drop-down that reports a tap to the delegate. It knows nothing of
-// cards: every setter rebuilds what depends on it. Make it with init()/initWithFrame() (the
-// constructor alone is the platform's initialiser without the set-up).
+// cards: every setter rebuilds what depends on it. init()/initWithFrame() set it up at once; one
+// made with make_shared sets itself up at its first use (the set-up needs the shared pointer).
 class QCarouselPIView : public platform::View {
  public:
   static std::shared_ptr<QCarouselPIView> init() { return initWithFrame(platform::Rect(0, 0, 100, 100)); }
@@ -76,6 +76,8 @@ class QCarouselPIView : public platform::View {
 
  private:
   void sharedInit();
+  void ensureSetUp();
+  void didMoveToSuperview() override;
   void didTouchComboCardDropDown();
 
   std::weak_ptr<QCarouselPIViewDelegate> delegate_;
@@ -93,6 +95,7 @@ class QCarouselPIView : public platform::View {
   std::shared_ptr<platform::Label> cardDescriptionLabel_;
   std::shared_ptr<platform::Button> comboDropDownButton_;
   std::shared_ptr<platform::LayoutConstraint> comboDropDownButtonWidthConstraint_;
+  bool setUp_ = false;
   platform::Size preferredProportions_{5.0, 5.0};
   std::string cardArtAddress_;
 };

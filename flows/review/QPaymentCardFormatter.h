@@ -33,6 +33,11 @@ class QPaymentCardFormatter {
 
   static void formatCarouselPaymentInstrumentView(const std::shared_ptr<QCarouselPIView>& view,
                                                   const QPaymentInstrument& card);
+  // The same for a shared card record; a null card leaves the tile as it is.
+  static void formatCarouselPaymentInstrumentView(const std::shared_ptr<QCarouselPIView>& view,
+                                                  const std::shared_ptr<QPaymentInstrument>& card) {
+    if (card) formatCarouselPaymentInstrumentView(view, *card);
+  }
   // Whether the merchant takes the card's brand. An empty accepted list of the card manager is
   // filled, for the rest of the checkout, from the payment information's accepted brands.
   static bool isCardTypeAcceptedByMerchant(const QPaymentInstrument& card);

@@ -54,7 +54,7 @@ class TwoCarouselScreen : public QViewController, public QCarouselDataSource, pu
   std::optional<platform::Size> itemProportionsForCarousel(QCarousel& c) override {
     return &c == cards.get() ? platform::Size{5.0, 5.0} : platform::Size{1.0, 0.7628205128205128};
   }
-  bool carouselDidScrollToIndex(QCarousel&, std::int64_t) override { return true; }
+  void carouselDidScrollToIndex(QCarousel&, std::int64_t) override {}
 
   std::shared_ptr<QCarousel> cards, addresses;
   std::vector<QPaymentInstrument> cardList;

@@ -32,9 +32,8 @@ class RecordingCarouselClient : public QCarouselDataSource, public QCarouselDele
   void carouselDidSelectItemAtIndex(QCarousel&, std::int64_t index) override {
     events.push_back("select " + std::to_string(index));
   }
-  bool carouselDidScrollToIndex(QCarousel&, std::int64_t index) override {
+  void carouselDidScrollToIndex(QCarousel&, std::int64_t index) override {
     events.push_back("scroll " + std::to_string(index));
-    return true;
   }
   void didSelectAddCardInCarousel(QCarousel&) override { events.push_back("add"); }
   void carouselDidSelectComboCardDropDownAtIndex(QCarousel&, std::int64_t index) override {

@@ -196,5 +196,20 @@ TEST_F(QCarouselTest, TheAddTilesPlusFollowsItsDistance) {
   EXPECT_NEAR(add->plusWidthConstraint()->constant(), w - 8, 1e-9);
 }
 
+TEST_F(QCarouselTest, CarouselsAndTilesMadeWithMakeSharedSetThemselvesUp) {
+  auto carousel = std::make_shared<QCarousel>(platform::Rect(0, 0, 320, 156));
+  screen->view()->addSubview(carousel);
+  carousel->setBounces(false);
+  carousel->setShouldShowAddCard(true);
+  carousel->setDataSource(client);
+  carousel->setDelegate(client);
+  driver->drain();
+  EXPECT_EQ(carousel->numberOfItems(), 4);
+  EXPECT_EQ(client->events, Events{"scroll 0"});
+  auto tile = std::make_shared<QCarouselPIView>(platform::Rect(0, 0, 140, 140));
+  tile->setCardLastFourDigits("0005");
+  EXPECT_EQ(tile->cardTitleLabel()->text(), "QUOR (x-0005)");
+}
+
 }  // namespace
 }  // namespace quor::testing
