@@ -55,13 +55,17 @@ QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second
   if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
   run.print("review: the cards, last added first, with the default card in front");
 
-  // One tile to the left of the default card is the customer's second card. (The carousel here
-  // is the stand-in, which takes a tap on a side tile; the real one is dragged.)
-  const long second = review->paymentCarousel()->currentIndex() - 1;
-  auto tile = review->paymentCarousel()->viewForIndex(second);
-  run.expect(tile && run.ui().tap(tile), "the second card's tile");
+  // One tile to the left of the default card is the customer's second card: the finger drags the
+  // carousel one pitch (half its width) to the right and rests before it lifts.
+  auto carousel = review->paymentCarousel();
+  const long second = carousel->currentIndex() - 1;
+  platform::UIDriver::DragOptions slow;
+  slow.seconds = 0.3;
+  slow.rest = 0.2;
+  run.expect(run.ui().drag(carousel, carousel->frame().width() / 2, 0, slow), "a drag on the card carousel");
   run.settle();
   run.print("review: the second card in front");
+  run.expect(carousel->currentIndex() == second, "the second card in front");
 
   run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
   run.waitFor([&] { return !run.merchant().outcomes().empty(); });

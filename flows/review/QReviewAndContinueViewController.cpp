@@ -236,7 +236,7 @@ void QReviewAndContinueViewController::viewDidLayoutSubviews() {
 }
 
 void QReviewAndContinueViewController::resignSelfFromAnyDelegation() {
-  if (paymentCarousel_) paymentCarousel_->setDelegate(nullptr);
+  if (paymentCarousel_) paymentCarousel_->setDelegate(std::weak_ptr<QCarouselDelegate>());
   QViewController::resignSelfFromAnyDelegation();
 }
 

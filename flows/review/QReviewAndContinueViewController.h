@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "flows/review/QCarousel.h"
+#include "flows/review/QCarouselDataSource.h"
+#include "flows/review/QCarouselDelegate.h"
 #include "ui/QViewController.h"
 
 namespace quor::platform {

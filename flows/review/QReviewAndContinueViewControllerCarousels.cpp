@@ -7,7 +7,10 @@
 #include "core/QPaymentInstrument.h"
 #include "core/QSDKManager.h"
 #include "core/QuorPaymentInfo.h"
-#include "flows/review/QCarouselTiles.h"
+#include "flows/review/QAddressCardFormatter.h"
+#include "flows/review/QCarouselAddressView.h"
+#include "flows/review/QCarouselPIView.h"
+#include "flows/review/QPaymentCardFormatter.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/Button.h"
 #include "services/QAddressManager.h"
@@ -59,9 +62,6 @@ void QReviewAndContinueViewController::setupCarousel() {
   addressCarousel_->setDataSource(me);
   addressCarousel_->setDelegate(me);
   if (!shippingRequired()) validItemInAddressCarousel_ = true;
-
-  paymentCarousel_->reloadData();
-  addressCarousel_->reloadData();
 }
 
 bool QReviewAndContinueViewController::populateCarouselData() {

@@ -225,6 +225,13 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
   subviews_.insert(subviews_.begin(), view);
 }
 
+std::vector<std::shared_ptr<View>> View::subviewsInDrawingOrder() const {
+  auto order = subviews_;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a->layer_.zPosition < b->layer_.zPosition; });
+  return order;
+}
+
 bool View::isDescendantOfView(const View* view) const {
   if (!view) return false;
   for (auto v = superview(); v; v = v->superview())
@@ -303,7 +310,7 @@ Rect View::convertRectFromView(Rect rect, const View* view) const {
 std::shared_ptr<View> View::hitTest(Point point) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;
-  auto subs = subviews_;
+  auto subs = subviewsInDrawingOrder();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
     if (auto hit = (*it)->hitTest((*it)->fromSuperview(point))) return hit;
   }
@@ -314,6 +321,9 @@ bool View::pointInside(Point point) const { return bounds_.contains(point); }
 
 void View::touchesBegan(const Touch& touch) {
   if (auto s = superview()) s->touchesBegan(touch);
+}
+void View::touchesMoved(const Touch& touch) {
+  if (auto s = superview()) s->touchesMoved(touch);
 }
 void View::touchesEnded(const Touch& touch) {
   if (auto s = superview()) s->touchesEnded(touch);

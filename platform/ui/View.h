@@ -44,6 +44,9 @@ struct Layer {
   double shadowOpacity = 0;
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
+  // Drawing and touch order among siblings: a higher position lies above, equal ones keep their
+  // order in the subview list.
+  double zPosition = 0;
   // Animations by key, and the layer's own timing (speed 0 pauses it).
   std::map<std::string, LayerAnimation> animations;
   float speed = 1;
@@ -154,6 +157,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   // Hierarchy.
   std::shared_ptr<View> superview() const { return superview_.lock(); }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // The subviews back to front as they are drawn: by their layers' z position, then list order.
+  std::vector<std::shared_ptr<View>> subviewsInDrawingOrder() const;
   void addSubview(const std::shared_ptr<View>& view);
   void insertSubviewAtIndex(const std::shared_ptr<View>& view, std::size_t index);
   void insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
@@ -186,6 +191,7 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   virtual bool pointInside(Point point) const;
   // Default: passed on to the superview.
   virtual void touchesBegan(const Touch& touch);
+  virtual void touchesMoved(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
   virtual void touchesCancelled(const Touch& touch);
   // Asked before a recogniser of this view or an ancestor recognises a touch on this view.
