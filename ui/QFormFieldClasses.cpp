@@ -5,6 +5,10 @@
 #include "platform/ui/ViewClassRegistry.h"
 #include "ui/PasswordTextView.h"
 #include "ui/QContactBookKeyboardBar.h"
+#include "ui/QCountryPickerView.h"
+#include "ui/QCustomAlertView.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
@@ -13,6 +17,8 @@
 #include "ui/QGlobalFormTextField2_LearnMore.h"
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QGlobalFormTextField_GA.h"
+#include "ui/QLabel.h"
+#include "ui/QPickerView.h"
 #include "ui/QSATextField.h"
 
 namespace quor {
@@ -34,6 +40,12 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QGlobalFormTextField2ForSuggestions>("QGlobalFormTextField2ForSuggestions");
     ViewClassRegistry::registerClass<QGlobalFormSuggestionView>("QGlobalFormSuggestionView");
     ViewClassRegistry::registerClass<QGlobalFormTextFieldSuggested>("QGlobalFormTextFieldSuggested");
+    ViewClassRegistry::registerClass<QGlobalCTAButton>("QGlobalCTAButton");
+    ViewClassRegistry::registerClass<QGlobalCTASwitch>("QGlobalCTASwitch");
+    ViewClassRegistry::registerClass<QLabel>("QLabel");
+    ViewClassRegistry::registerClass<QPickerView>("QPickerView");
+    ViewClassRegistry::registerClass<QCountryPickerView>("QCountryPickerView");
+    ViewClassRegistry::registerClass<QCustomAlertView>("QCustomAlertView");
   });
 }
 

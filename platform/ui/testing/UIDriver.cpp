@@ -6,12 +6,14 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AttributedLabel.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
@@ -184,6 +186,42 @@ bool UIDriver::submitWebForm(const std::map<std::string, std::string>& values, s
     drain();
     return ok;
   }
+  return false;
+}
+
+bool UIDriver::tapLink(const std::string& text) {
+  for (const auto& v : findAll([](const View& v) { return dynamic_cast<const AttributedLabel*>(&v) != nullptr; })) {
+    auto label = std::static_pointer_cast<AttributedLabel>(v);
+    const TextLink* link = label->linkWithText(text);
+    if (!link) continue;
+    // The middle of the link's first shown character.
+    std::optional<Rect> where;
+    for (std::size_t i = link->range.location; i < link->range.max() && !where; ++i)
+      where = label->rectForCharacterAtIndex(i);
+    if (!where) return false;
+    auto window = label->window();
+    if (!window) return false;
+    auto hit = window->sendTouch(label->convertPointToView({where->midX(), where->midY()}, nullptr));
+    drain();
+    return hit == label;
+  }
+  return false;
+}
+
+bool UIDriver::turnWheel(const std::string& what, long row, long component) {
+  auto wheel = std::dynamic_pointer_cast<PickerView>(find(what));
+  if (!wheel || !reachable(wheel)) return false;
+  bool ok = wheel->turnToRow(row, component);
+  drain();
+  return ok;
+}
+
+bool UIDriver::turnWheelTo(const std::string& what, const std::string& title, long component) {
+  auto wheel = std::dynamic_pointer_cast<PickerView>(find(what));
+  if (!wheel) return false;
+  long rows = wheel->numberOfRowsInComponent(component);
+  for (long row = 0; row < rows; ++row)
+    if (wheel->titleForRow(row, component) == title) return turnWheel(what, row, component);
   return false;
 }
 

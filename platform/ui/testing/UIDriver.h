@@ -72,6 +72,17 @@ class UIDriver {
   bool tapWebLink(const std::string& text);
   bool submitWebForm(const std::map<std::string, std::string>& values = {}, std::size_t index = 0);
 
+  // Links of attributed-text labels: taps the first visible link with that text, where the label
+  // draws it (through the hit test, so whatever covers the link takes the tap instead). Answers
+  // whether the tap reached the label.
+  bool tapLink(const std::string& text);
+
+  // Picker wheels: the customer turns the wheel found by `what` (text, label or outlet) to a row,
+  // by index or by title; the wheel's delegate hears of it. Answers false when the wheel is not
+  // visible or reachable, or has no such row.
+  bool turnWheel(const std::string& what, long row, long component = 0);
+  bool turnWheelTo(const std::string& what, const std::string& title, long component = 0);
+
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.
   bool type(const std::string& text);
