@@ -9,10 +9,13 @@
 #include "ui/QCustomAlertView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
+#include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
+#include "ui/QGlobalFormTextField2ForSuggestions.h"
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 #include "ui/QGlobalFormTextField2_LearnMore.h"
+#include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QGlobalFormTextField_GA.h"
 #include "ui/QLabel.h"
 #include "ui/QPickerView.h"
@@ -34,6 +37,9 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QSATextField>("QSATextField");
     ViewClassRegistry::registerClass<PasswordTextView>("PasswordTextView");
     ViewClassRegistry::registerClass<QContactBookKeyboardBar>("QContactBookKeyboardBar");
+    ViewClassRegistry::registerClass<QGlobalFormTextField2ForSuggestions>("QGlobalFormTextField2ForSuggestions");
+    ViewClassRegistry::registerClass<QGlobalFormSuggestionView>("QGlobalFormSuggestionView");
+    ViewClassRegistry::registerClass<QGlobalFormTextFieldSuggested>("QGlobalFormTextFieldSuggested");
     ViewClassRegistry::registerClass<QGlobalCTAButton>("QGlobalCTAButton");
     ViewClassRegistry::registerClass<QGlobalCTASwitch>("QGlobalCTASwitch");
     ViewClassRegistry::registerClass<QLabel>("QLabel");
