@@ -113,6 +113,21 @@ std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveObjectFor
   return locked([&](QDataStorageManager& m) { return m.retrieve(key); });
 }
 
+std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveObjectForKey(
+    const std::string& key, const platform::AuthenticationContext& context) {
+  return locked([&](QDataStorageManager& m) { return m.retrieve(key, &context); });
+}
+
+bool QDataStorageManager::hasObjectForKey(const std::string& key) {
+  return locked([&](QDataStorageManager& m) {
+    if (!isKeyBiometryProtected(key)) return m.retrieve(key).has_value();
+    m.checkFreshInstall();
+    return QKeychainWrapper::hasValueForKey(key);
+  });
+}
+
+bool QDataStorageManager::isKeyBiometryProtected(const std::string& key) { return key == kQSDKRefreshTokenDetails; }
+
 void QDataStorageManager::removeObjectForKey(const std::string& key) {
   locked([&](QDataStorageManager& m) { m.remove(key); });
 }
@@ -196,15 +211,22 @@ void QDataStorageManager::store(const std::optional<Value>& rawValue, const std:
   } else if (!isEssential(key) && suppressed()) {
     return;
   }
+  if (isKeyBiometryProtected(key)) {
+    // A protected value never sits in memory: each write goes to the keychain.
+    storeInBackEnd(value, key, true);
+    return;
+  }
   auto cached = cachedCookies_.find(key);
   if (cached != cachedCookies_.end() && cached->second == value) return;
   cachedCookies_[key] = value;
   storeInBackEnd(value, key, isKeySecure(key));
 }
 
-std::optional<QDataStorageManager::Value> QDataStorageManager::retrieve(const std::string& key) {
+std::optional<QDataStorageManager::Value> QDataStorageManager::retrieve(
+    const std::string& key, const platform::AuthenticationContext* context) {
   checkFreshInstall();
   if (!ensureKeyIsValid(key)) return std::nullopt;
+  if (isKeyBiometryProtected(key)) return retrieveFromBackEnd(key, true, context);
   auto cached = cachedCookies_.find(key);
   if (cached != cachedCookies_.end()) return cached->second;
   auto value = retrieveFromBackEnd(key, isKeySecure(key));
@@ -215,7 +237,7 @@ std::optional<QDataStorageManager::Value> QDataStorageManager::retrieve(const st
 void QDataStorageManager::remove(const std::string& key) {
   checkFreshInstall();
   if (!ensureKeyIsValid(key)) return;
-  cachedCookies_[key] = std::nullopt;
+  if (!isKeyBiometryProtected(key)) cachedCookies_[key] = std::nullopt;
   removeFromBackEnd(key, isKeySecure(key));
 }
 
@@ -227,7 +249,9 @@ void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, cons
     }
     // Replaced in place rather than deleted and added again, so that an interruption between
     // the two steps cannot lose the item.
-    QKeychainWrapper::replaceValue(textForm(*value), key);
+    QKeychainWrapper::replaceValue(textForm(*value), key,
+                                   isKeyBiometryProtected(key) ? platform::KeychainAccessControl::BiometryCurrentSet
+                                                               : platform::KeychainAccessControl::None);
     return;
   }
   auto& defaults = platform::UserDefaults::standard();
@@ -239,10 +263,10 @@ void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, cons
   defaults.synchronize();
 }
 
-std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackEnd(const std::string& key,
-                                                                                   bool inKeychain) {
+std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackEnd(
+    const std::string& key, bool inKeychain, const platform::AuthenticationContext* context) {
   if (inKeychain) {
-    auto text = QKeychainWrapper::getValueForKey(key);
+    auto text = QKeychainWrapper::getValueForKey(key, context);
     if (!text) return std::nullopt;
     return Value(*text);
   }

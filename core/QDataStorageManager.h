@@ -9,6 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace quor::platform {
+class AuthenticationContext;
+}
+
 namespace quor {
 
 // The seventeen keys the checkout keeps between runs of the host app.
@@ -37,6 +41,11 @@ inline constexpr const char* kQSDKCookieShouldBeWiped = "QSDKCookieShouldBeWiped
 // Values are JSON values (texts, booleans, numbers, data as JSON binary); absent is nullopt
 // (a JSON null counts as absent). Safe to call from the main thread and background queues:
 // one lock keeps the cache and both back-ends in step.
+//
+// The refresh token ("RefreshTokenDetails") is a biometry-protected keychain item: every write
+// protects it, it is never cached, and its value can be read only through an authentication
+// context whose biometric evaluation has just passed (`retrieveObjectForKey(key, context)`);
+// the plain read answers absent.
 class QDataStorageManager {
  public:
   using Value = nlohmann::json;
@@ -47,6 +56,11 @@ class QDataStorageManager {
   // cookies are suppressed; storing true under "QSDKCookieShouldBeWiped" wipes the rest.
   static void storeObject(const std::optional<Value>& value, const std::string& key);
   static std::optional<Value> retrieveObjectForKey(const std::string& key);
+  static std::optional<Value> retrieveObjectForKey(const std::string& key,
+                                                   const platform::AuthenticationContext& context);
+  // Whether a value is stored, without reading a protected one.
+  static bool hasObjectForKey(const std::string& key);
+  static bool isKeyBiometryProtected(const std::string& key);
   static void removeObjectForKey(const std::string& key);
   static bool cookiesSuppressed();
   static bool isFreshInstall();
@@ -63,7 +77,7 @@ class QDataStorageManager {
   using Entry = std::optional<Value>;  // nullopt: known to be absent
 
   void store(const std::optional<Value>& value, const std::string& key);
-  std::optional<Value> retrieve(const std::string& key);
+  std::optional<Value> retrieve(const std::string& key, const platform::AuthenticationContext* context = nullptr);
   void remove(const std::string& key);
   void wipeNonEssential();
   void wipeAll(bool freshInstall);
@@ -75,7 +89,8 @@ class QDataStorageManager {
   bool suppressed();
 
   void storeInBackEnd(const std::optional<Value>& value, const std::string& key, bool inKeychain);
-  std::optional<Value> retrieveFromBackEnd(const std::string& key, bool inKeychain);
+  std::optional<Value> retrieveFromBackEnd(const std::string& key, bool inKeychain,
+                                           const platform::AuthenticationContext* context = nullptr);
   void removeFromBackEnd(const std::string& key, bool inKeychain);
   void handleSpecialWipeCasesForKey(const std::string& key);
 

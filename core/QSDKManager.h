@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace quor::platform {
 class ActionSheet;
+class AuthenticationContext;
 class AlertController;
 class AlertView;
 class Image;
@@ -228,6 +230,25 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   static void logGoogleAdTrackingEventForCategory(const std::string& eventName);
   // The ad service's category for an event name, none for a name it does not count.
   static std::optional<std::string> googleAdTrackingCategoryForEvent(const std::string& eventName);
+
+  // ---- Biometric sign-in: the system prompt and the opt-in question (core/QSDKManagerBiometrics.cpp)
+  // The success block receives the context whose evaluation passed: the only key to the stored
+  // refresh token, spent by one read.
+  using BiometricSuccess = std::function<void(const platform::AuthenticationContext& context)>;
+  using BiometricFailure = std::function<void(const platform::Error& error)>;
+  // One system prompt with the reason "Sign In to Quor Riduvori" and the fallback "More Options".
+  // A device that cannot evaluate gets the failure at once, with the system's error; a request
+  // while a prompt shows is dropped (neither block runs). The blocks run on the system's reply
+  // queue, not the main thread.
+  void setUpBiometricAuthenticationWithSuccess(BiometricSuccess success, BiometricFailure failure);
+  bool isBiometricPromptShowing() const { return biometricPromptShowing_; }
+  // The opt-in alert "Touch ID", presented on `presenter` (system 8.0 or later; below, nothing
+  // and no completion): "Not Now" records biometric sign-in as not allowed (dropping the stored
+  // refresh token), "Allow" as allowed; both record the decision, then the completion runs.
+  void showTouchIDAlert(const std::shared_ptr<platform::ViewController>& presenter, std::function<void()> completion);
+
+ private:
+  std::atomic<bool> biometricPromptShowing_{false};
 };
 
 }  // namespace quor

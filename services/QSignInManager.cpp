@@ -9,6 +9,7 @@
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/kits/Biometrics.h"
@@ -33,6 +34,8 @@ using platform::q_stringForKey;
 
 // A password grant answered after its session was dropped: the generic sign-in failure.
 constexpr long kGrantForDroppedSessionCode = 100059;
+// A refresh-token grant whose token the keychain would not give: the same generic failure.
+constexpr long kGrantWithoutRefreshTokenCode = 100059;
 
 std::optional<std::string> storedText(const char* key) {
   auto value = QDataStorageManager::retrieveObjectForKey(key);
@@ -104,8 +107,17 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
       });
 }
 
-void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(GrantCompletion completion) {
+void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(
+    GrantCompletion completion, const platform::AuthenticationContext& context) {
   auto self = shared_from_this();
+  auto refreshToken = QTokenManager::sharedInstance()->fetchRefreshToken(context);
+  if (!refreshToken) {
+    // The keychain refused the token (no passed evaluation) or holds none: nothing is sent.
+    platform::DispatchQueue::main().async([completion] {
+      if (completion) completion(errorWithCode(kGrantWithoutRefreshTokenCode), nullptr, false, std::nullopt);
+    });
+    return;
+  }
   QDataAccessManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithSuccess(
       [self, completion](const auto&, const auto&, const auto& body) {
         const nlohmann::json reply = reply::json(body);
@@ -123,7 +135,7 @@ void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(Gra
         const long code = QSignInErrorMap::tokenGrantFailure(reply::failure(response, error, body));
         if (completion) completion(errorWithCode(code), nullptr, false, std::nullopt);
       },
-      QTokenManager::sharedInstance()->fetchRefreshToken());
+      refreshToken);
 }
 
 nlohmann::json QSignInManager::answerList(const std::shared_ptr<QChallengeAnswer>& answer1,
@@ -330,7 +342,14 @@ void QSignInManager::rememberUserEmailAddress(const Text& userName) {
 
 void QSignInManager::resetKeyChainList() {
   QDataStorageManager::removeObjectForKey(kQSDKUserLoginDetails);
+  // A forgotten customer keeps no credential for biometric sign-in.
+  QTokenManager::sharedInstance()->deleteRefreshToken();
   askCheckoutButtonToResetImage();
+}
+
+void QSignInManager::discardRefreshTokenUnlessKeptForBiometricSignIn() {
+  if (getTouchIDFeatureAllowedFlag() && hasUserRememberedEmailAddress()) return;
+  QTokenManager::sharedInstance()->deleteRefreshToken();
 }
 
 void QSignInManager::setTouchIDFeatureAllowedFlag(bool allowed) {

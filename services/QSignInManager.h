@@ -9,6 +9,10 @@
 
 #include "platform/base/Error.h"
 
+namespace quor::platform {
+class AuthenticationContext;
+}
+
 namespace quor {
 
 class QChallengeInfo;
@@ -43,7 +47,10 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
   // Token grants and the answer check; every completion runs on the main queue.
   void createAccessTokenForGrantTypeCredentialsWithUser(const std::string& user, const std::string& password,
                                                         GrantCompletion completion);
-  void createAccessTokenForGrantTypeRefreshTokenWithCompletion(GrantCompletion completion);
+  // The stored refresh token is read through `context`, whose biometric evaluation must have just
+  // passed; otherwise nothing is sent and the completion gets the generic sign-in failure.
+  void createAccessTokenForGrantTypeRefreshTokenWithCompletion(GrantCompletion completion,
+                                                               const platform::AuthenticationContext& context);
   void createAccessTokenForGrantTypeChallengeWithInfo(const std::shared_ptr<QChallengeInfo>& info,
                                                       const std::shared_ptr<QChallengeAnswer>& answer1,
                                                       const std::shared_ptr<QChallengeAnswer>& answer2,
@@ -68,6 +75,8 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
   bool hasUserRememberedEmailAddress() const;
   Text showEmailAddressForReturnedUser() const;
   void rememberUserEmailAddress(const Text& userName);
+  // Forgets the remembered user name, and with it the refresh token (kept only for a remembered
+  // customer).
   void resetKeyChainList();
   void setTouchIDFeatureAllowedFlag(bool allowed);
   bool getTouchIDFeatureAllowedFlag() const;
@@ -75,6 +84,9 @@ class QSignInManager : public std::enable_shared_from_this<QSignInManager> {
   void setTouchIDFeatureDecisionMadeFlag(bool decided);
   bool getTouchIDFeatureDecisionMadeFlag() const;
   void resetTouchIDChoicesInKeychain();
+  // Deletes the stored refresh token unless biometric sign-in is allowed and a user name is
+  // remembered: the only case in which a token is kept.
+  void discardRefreshTokenUnlessKeptForBiometricSignIn();
   void showReturningUserSignInPageOnSuccessCheckout();
   bool hasUserEverDoneCheckoutWithZol() const;
   static bool doesDeviceSupportTouchID();

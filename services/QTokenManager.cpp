@@ -10,6 +10,7 @@
 #include "services/QDataAccessManager.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
+#include "services/QSignInManager.h"
 
 namespace quor {
 
@@ -84,7 +85,8 @@ void QTokenManager::readReply(const nlohmann::json& reply, bool renewalAnswer) {
   if (auto scope = q_stringForKey(reply, "scope")) scope_ = scope;
   if (auto type = q_stringForKey(reply, "token_type")) tokenType_ = type;
   if (auto refresh = q_stringForKey(reply, "refresh_token")) refreshToken_ = refresh;
-  if (refreshToken_) storeRefreshToken(refreshToken_);
+  // Persisted only for biometric sign-in; a customer who has not allowed it keeps none.
+  if (refreshToken_ && QSignInManager::didUserAcceptTouchID()) storeRefreshToken(refreshToken_);
   if (auto device = q_stringForKey(reply, "deviceID")) setDeviceId(device);
   // A renewal answer without a lifetime would arm a renewal that fires at once, and so on
   // without end; such an answer leaves the access token to expire instead.
@@ -104,16 +106,17 @@ double QTokenManager::expirationSeconds() const {
   return 0;
 }
 
-bool QTokenManager::hasRefreshToken() const { return fetchRefreshToken().has_value(); }
+bool QTokenManager::hasRefreshToken() const { return QDataStorageManager::hasObjectForKey(kQSDKRefreshTokenDetails); }
 
-QTokenManager::Text QTokenManager::fetchRefreshToken() const {
-  auto stored = QDataStorageManager::retrieveObjectForKey(kQSDKRefreshTokenDetails);
+QTokenManager::Text QTokenManager::fetchRefreshToken(const platform::AuthenticationContext& context) const {
+  auto stored = QDataStorageManager::retrieveObjectForKey(kQSDKRefreshTokenDetails, context);
   if (!stored || !stored->is_string() || stored->get<std::string>().empty()) return std::nullopt;
   return stored->get<std::string>();
 }
 
 void QTokenManager::storeRefreshToken(const Text& token) {
-  if (!token) return;
+  // An empty token would read as "stored" without being usable.
+  if (!token || token->empty()) return;
   QDataStorageManager::storeObject(nlohmann::json(*token), kQSDKRefreshTokenDetails);
 }
 

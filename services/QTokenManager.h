@@ -10,6 +10,10 @@
 
 #include "platform/base/Timer.h"
 
+namespace quor::platform {
+class AuthenticationContext;
+}
+
 namespace quor {
 
 // The signed-in customer's OAuth token bag and the keeper of two server-side sessions: the
@@ -27,9 +31,13 @@ class QTokenManager : public std::enable_shared_from_this<QTokenManager> {
   // Takes a token reply; arms the access-token renewal.
   void readFromJSONDictionary(const nlohmann::json& reply);
 
-  // The refresh token kept in the keychain stand-in (never logged).
+  // The refresh token kept in the keychain stand-in as a biometry-protected item (never logged):
+  // whether one is stored needs no evaluation; its value is read only through a context whose
+  // biometric evaluation has just passed (the read spends that evaluation). A token reply keeps
+  // its refresh token only while the customer allows biometric sign-in.
   bool hasRefreshToken() const;
-  Text fetchRefreshToken() const;
+  Text fetchRefreshToken(const platform::AuthenticationContext& context) const;
+  // Stores a non-empty token; nil or "" stores nothing.
   void storeRefreshToken(const Text& token);
   void deleteRefreshToken();
 

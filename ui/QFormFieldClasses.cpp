@@ -5,11 +5,20 @@
 #include "platform/ui/ViewClassRegistry.h"
 #include "ui/PasswordTextView.h"
 #include "ui/QContactBookKeyboardBar.h"
+#include "ui/QCountryPickerView.h"
+#include "ui/QCustomAlertView.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
+#include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
+#include "ui/QGlobalFormTextField2ForSuggestions.h"
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 #include "ui/QGlobalFormTextField2_LearnMore.h"
+#include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QGlobalFormTextField_GA.h"
+#include "ui/QLabel.h"
+#include "ui/QPickerView.h"
 #include "ui/QSATextField.h"
 
 namespace quor {
@@ -28,6 +37,15 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QSATextField>("QSATextField");
     ViewClassRegistry::registerClass<PasswordTextView>("PasswordTextView");
     ViewClassRegistry::registerClass<QContactBookKeyboardBar>("QContactBookKeyboardBar");
+    ViewClassRegistry::registerClass<QGlobalFormTextField2ForSuggestions>("QGlobalFormTextField2ForSuggestions");
+    ViewClassRegistry::registerClass<QGlobalFormSuggestionView>("QGlobalFormSuggestionView");
+    ViewClassRegistry::registerClass<QGlobalFormTextFieldSuggested>("QGlobalFormTextFieldSuggested");
+    ViewClassRegistry::registerClass<QGlobalCTAButton>("QGlobalCTAButton");
+    ViewClassRegistry::registerClass<QGlobalCTASwitch>("QGlobalCTASwitch");
+    ViewClassRegistry::registerClass<QLabel>("QLabel");
+    ViewClassRegistry::registerClass<QPickerView>("QPickerView");
+    ViewClassRegistry::registerClass<QCountryPickerView>("QCountryPickerView");
+    ViewClassRegistry::registerClass<QCustomAlertView>("QCustomAlertView");
   });
 }
 

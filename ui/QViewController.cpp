@@ -19,6 +19,7 @@
 #include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QLocalizedString.h"
+#include "ui/QActionSheet.h"
 #include "ui/QCustomNavBar.h"
 #include "ui/QFooterView.h"
 #include "ui/QFormFieldClasses.h"
@@ -361,7 +362,7 @@ void QViewController::footerViewDidClickCookiesButton(QFooterView&, platform::Bu
 namespace {
 
 std::shared_ptr<platform::ActionSheet> termsSheet(const std::shared_ptr<QViewController>& delegate) {
-  return std::make_shared<platform::ActionSheet>("", delegate, localized("Cancel"), localized("Terms of Service"),
+  return std::make_shared<QActionSheet>("", delegate, localized("Cancel"), localized("Terms of Service"),
                                                  std::vector<std::string>{localized("Privacy Policy")});
 }
 

@@ -10,12 +10,16 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Base64.h"
 #include "platform/base/Json.h"
+#include "platform/kits/Biometrics.h"
 
 namespace quor::platform {
 
 namespace {
 
-// File form: {"items": [{"service": ..., "account": ..., "data": "<base64>"}]}.
+// File form: {"items": [{"service": ..., "account": ..., "data": "<base64>"
+// [, "accessControl": "biometryCurrentSet"]}]}.
+constexpr const char* kAccessControlKey = "accessControl";
+constexpr const char* kBiometryCurrentSet = "biometryCurrentSet";
 std::mutex& keychainMutex() {
   static std::mutex m;
   return m;
@@ -65,26 +69,49 @@ nlohmann::json::iterator findItem(nlohmann::json& items, const std::string& serv
   return items.end();
 }
 
+// Anything but a plain item reads as protected, so a damaged attribute never opens an item.
+KeychainAccessControl accessControlOf(const nlohmann::json& item) {
+  auto it = item.find(kAccessControlKey);
+  if (it == item.end()) return KeychainAccessControl::None;
+  return KeychainAccessControl::BiometryCurrentSet;
+}
+
+void setAccessControl(nlohmann::json& item, KeychainAccessControl accessControl) {
+  if (accessControl == KeychainAccessControl::None) {
+    item.erase(kAccessControlKey);
+  } else {
+    item[kAccessControlKey] = kBiometryCurrentSet;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path Keychain::folderPath() { return AppFolders::appHome() / "Keychain"; }
 std::filesystem::path Keychain::filePath() { return folderPath() / "keychain.json"; }
 
-KeychainStatus Keychain::addItem(const std::string& service, const std::string& account, const std::string& data) {
+KeychainStatus Keychain::addItem(const std::string& service, const std::string& account, const std::string& data,
+                                 KeychainAccessControl accessControl) {
   std::lock_guard<std::mutex> lock(keychainMutex());
   auto items = loadItems();
   if (!items) return KeychainStatus::IO;
   if (findItem(*items, service, account) != items->end()) return KeychainStatus::DuplicateItem;
-  items->push_back({{"service", service}, {"account", account}, {"data", Base64::encode(data)}});
+  nlohmann::json item{{"service", service}, {"account", account}, {"data", Base64::encode(data)}};
+  setAccessControl(item, accessControl);
+  items->push_back(std::move(item));
   return saveItems(*items) ? KeychainStatus::Success : KeychainStatus::IO;
 }
 
-KeychainStatus Keychain::copyItem(const std::string& service, const std::string& account, std::string& dataOut) {
+KeychainStatus Keychain::copyItem(const std::string& service, const std::string& account, std::string& dataOut,
+                                  const AuthenticationContext* context) {
   std::lock_guard<std::mutex> lock(keychainMutex());
   auto items = loadItems();
   if (!items) return KeychainStatus::IO;
   auto it = findItem(*items, service, account);
   if (it == items->end()) return KeychainStatus::ItemNotFound;
+  if (accessControlOf(*it) != KeychainAccessControl::None &&
+      (context == nullptr || !context->spendPassedBiometricEvaluation())) {
+    return KeychainStatus::AuthFailed;
+  }
   auto data = it->contains("data") && (*it)["data"].is_string() ? Base64::decode((*it)["data"].get<std::string>())
                                                                 : std::nullopt;
   if (!data) return KeychainStatus::IO;
@@ -92,13 +119,32 @@ KeychainStatus Keychain::copyItem(const std::string& service, const std::string&
   return KeychainStatus::Success;
 }
 
-KeychainStatus Keychain::updateItem(const std::string& service, const std::string& account, const std::string& data) {
+KeychainStatus Keychain::containsItem(const std::string& service, const std::string& account) {
+  std::lock_guard<std::mutex> lock(keychainMutex());
+  auto items = loadItems();
+  if (!items) return KeychainStatus::IO;
+  return findItem(*items, service, account) == items->end() ? KeychainStatus::ItemNotFound : KeychainStatus::Success;
+}
+
+std::optional<KeychainAccessControl> Keychain::accessControlOfItem(const std::string& service,
+                                                                   const std::string& account) {
+  std::lock_guard<std::mutex> lock(keychainMutex());
+  auto items = loadItems();
+  if (!items) return std::nullopt;
+  auto it = findItem(*items, service, account);
+  if (it == items->end()) return std::nullopt;
+  return accessControlOf(*it);
+}
+
+KeychainStatus Keychain::updateItem(const std::string& service, const std::string& account, const std::string& data,
+                                    std::optional<KeychainAccessControl> accessControl) {
   std::lock_guard<std::mutex> lock(keychainMutex());
   auto items = loadItems();
   if (!items) return KeychainStatus::IO;
   auto it = findItem(*items, service, account);
   if (it == items->end()) return KeychainStatus::ItemNotFound;
   (*it)["data"] = Base64::encode(data);
+  if (accessControl) setAccessControl(*it, *accessControl);
   return saveItems(*items) ? KeychainStatus::Success : KeychainStatus::IO;
 }
 

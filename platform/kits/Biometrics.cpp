@@ -80,12 +80,56 @@ std::vector<Biometrics::Evaluation> Biometrics::evaluations() const {
   std::lock_guard lock(mutex_);
   return evaluations_;
 }
+void Biometrics::setHoldsAnswers(bool hold) {
+  std::lock_guard lock(mutex_);
+  holdsAnswers_ = hold;
+}
+void Biometrics::holdOrRun(std::function<void()> answer) {
+  {
+    std::lock_guard lock(mutex_);
+    if (holdsAnswers_) {
+      heldAnswers_.push_back(std::move(answer));
+      return;
+    }
+  }
+  DispatchQueue::global().async(std::move(answer));
+}
+void Biometrics::releaseHeldAnswers() {
+  std::vector<std::function<void()>> answers;
+  {
+    std::lock_guard lock(mutex_);
+    holdsAnswers_ = false;
+    answers.swap(heldAnswers_);
+  }
+  for (auto& answer : answers) DispatchQueue::global().async(std::move(answer));
+}
 void Biometrics::reset() {
   std::lock_guard lock(mutex_);
+  holdsAnswers_ = false;
+  heldAnswers_.clear();
   available_ = false;
   enrolled_ = true;
   answers_.clear();
   evaluations_.clear();
+}
+
+AuthenticationContext::AuthenticationContext() : state_(std::make_shared<EvaluationState>()) {}
+
+bool AuthenticationContext::hasPassedBiometricEvaluation() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->passed;
+}
+
+bool AuthenticationContext::spendPassedBiometricEvaluation() const {
+  std::lock_guard lock(state_->mutex);
+  const bool passed = state_->passed;
+  state_->passed = false;
+  return passed;
+}
+
+void AuthenticationContext::invalidate() const {
+  std::lock_guard lock(state_->mutex);
+  state_->passed = false;
 }
 
 bool AuthenticationContext::canEvaluatePolicy(AuthenticationPolicy policy, AuthenticationError* error) const {
@@ -102,6 +146,8 @@ void AuthenticationContext::evaluatePolicy(AuthenticationPolicy policy, const st
                                            Reply reply) const {
   AuthenticationError cannot;
   std::optional<int> outcome;
+  // A new evaluation forgets any earlier pass, whatever it answers.
+  invalidate();
   if (!canEvaluatePolicy(policy, &cannot)) {
     outcome = cannot.code;
   } else {
@@ -109,7 +155,13 @@ void AuthenticationContext::evaluatePolicy(AuthenticationPolicy policy, const st
     auto scripted = Biometrics::shared().takeAnswer();
     outcome = scripted ? *scripted : std::optional<int>(kAuthenticationErrorUserCancel);
   }
-  DispatchQueue::global().async([reply = std::move(reply), outcome] {
+  const bool biometric = policy == AuthenticationPolicy::DeviceOwnerAuthenticationWithBiometrics;
+  Biometrics::shared().holdOrRun([reply = std::move(reply), outcome, biometric, state = state_] {
+    if (!outcome && biometric) {
+      // Marked before the reply runs, so the reply may read a protected item at once.
+      std::lock_guard lock(state->mutex);
+      state->passed = true;
+    }
     if (!reply) return;
     if (outcome)
       reply(false, errorFor(*outcome));

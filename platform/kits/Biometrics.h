@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ class Biometrics {
   std::optional<std::optional<int>> takeAnswer();
   void recordEvaluation(Evaluation evaluation);
   std::vector<Evaluation> evaluations() const;
+  // While held, prompts stay on screen: their answers wait for releaseHeldAnswers().
+  void setHoldsAnswers(bool hold);
+  void holdOrRun(std::function<void()> answer);
+  void releaseHeldAnswers();
   void reset();
 
  private:
@@ -58,13 +63,21 @@ class Biometrics {
   bool enrolled_ = true;
   std::deque<std::optional<int>> answers_;
   std::vector<Evaluation> evaluations_;
+  bool holdsAnswers_ = false;
+  std::vector<std::function<void()>> heldAnswers_;
 };
 
 // One authentication context: asks whether a policy can be evaluated and evaluates it; the reply
-// comes on a background queue.
+// comes on a background queue. Copies share one evaluation state.
+//
+// A context whose biometric evaluation passed unlocks one read of a keychain item protected by
+// biometrics (`Keychain::copyItem`); the read spends it, so every read needs a fresh evaluation.
+// Nothing else marks a context as passed.
 class AuthenticationContext {
  public:
   using Reply = std::function<void(bool success, std::optional<AuthenticationError> error)>;
+
+  AuthenticationContext();
 
   const std::optional<std::string>& localizedFallbackTitle() const { return fallbackTitle_; }
   void setLocalizedFallbackTitle(std::optional<std::string> title) { fallbackTitle_ = std::move(title); }
@@ -72,8 +85,19 @@ class AuthenticationContext {
   bool canEvaluatePolicy(AuthenticationPolicy policy, AuthenticationError* error = nullptr) const;
   void evaluatePolicy(AuthenticationPolicy policy, const std::string& localizedReason, Reply reply) const;
 
+  // Whether the last biometric evaluation passed and has not been spent or invalidated.
+  bool hasPassedBiometricEvaluation() const;
+  // Spends a passed evaluation: answers whether there was one (the keychain's read).
+  bool spendPassedBiometricEvaluation() const;
+  void invalidate() const;
+
  private:
+  struct EvaluationState {
+    std::mutex mutex;
+    bool passed = false;
+  };
   std::optional<std::string> fallbackTitle_;
+  std::shared_ptr<EvaluationState> state_;
 };
 
 }  // namespace quor::platform

@@ -58,7 +58,8 @@ class ActionSheet : public View, public PresentedAlert {
   long firstOtherButtonIndex() const;
 
   bool isVisible() const { return visible_; }
-  void showInView(const std::shared_ptr<View>& view);
+  // Virtual so a sheet can add to its superview once shown (every other show ends here).
+  virtual void showInView(const std::shared_ptr<View>& view);
   void showFromRect(Rect rect, const std::shared_ptr<View>& view, bool animated);
   void showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated);
   void dismissWithClickedButtonIndex(long buttonIndex, bool animated);

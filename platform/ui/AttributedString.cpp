@@ -6,6 +6,13 @@
 
 namespace quor::platform {
 
+double ParagraphStyle::lineHeight(double natural) const {
+  double height = lineHeightMultiple > 0 ? natural * lineHeightMultiple : natural;
+  if (minimumLineHeight > 0) height = std::max(height, minimumLineHeight);
+  if (maximumLineHeight > 0) height = std::min(height, maximumLineHeight);
+  return height;
+}
+
 AttributedString::AttributedString(std::string text, const TextAttributes& attributes)
     : text_(std::move(text)), attrs_(Utf16::length(text_), attributes) {}
 
@@ -23,6 +30,7 @@ void AttributedString::addAttributes(const TextAttributes& a, TextRange range) {
     if (a.backgroundColor) t.backgroundColor = a.backgroundColor;
     if (a.underlineStyle) t.underlineStyle = a.underlineStyle;
     if (a.link) t.link = a.link;
+    if (a.paragraphStyle) t.paragraphStyle = a.paragraphStyle;
   }
 }
 

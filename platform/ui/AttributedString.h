@@ -13,6 +13,24 @@ namespace quor::platform {
 inline constexpr int kUnderlineStyleNone = 0;
 inline constexpr int kUnderlineStyleSingle = 1;
 
+enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
+
+// How the lines of a paragraph are placed: alignment, indents and line height (0 = no limit).
+struct ParagraphStyle {
+  TextAlignment alignment = TextAlignment::Natural;
+  double firstLineHeadIndent = 0;
+  double headIndent = 0;
+  double tailIndent = 0;
+  double lineSpacing = 0;
+  double minimumLineHeight = 0;
+  double maximumLineHeight = 0;
+  double lineHeightMultiple = 0;
+  bool operator==(const ParagraphStyle&) const = default;
+
+  // The height of one line of text whose font gives it `natural` points.
+  double lineHeight(double natural) const;
+};
+
 // The attributes of a run of text (unset members are absent).
 struct TextAttributes {
   std::optional<Font> font;
@@ -20,6 +38,7 @@ struct TextAttributes {
   std::optional<Color> backgroundColor;
   std::optional<int> underlineStyle;
   std::optional<std::string> link;
+  std::optional<ParagraphStyle> paragraphStyle;
   bool operator==(const TextAttributes&) const = default;
 };
 

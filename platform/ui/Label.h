@@ -9,7 +9,6 @@
 
 namespace quor::platform {
 
-enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 enum class LineBreakMode { WordWrap = 0, CharWrap, Clip, TruncatingHead, TruncatingTail, TruncatingMiddle };
 
 // Static text: plain or attributed, with font, colour, alignment, lines and shrink-to-fit kept as

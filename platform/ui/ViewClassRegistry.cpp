@@ -4,12 +4,15 @@
 #include <mutex>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AttributedLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/StackView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
@@ -40,7 +43,10 @@ Registry& registry() {
     add("SegmentedControl", [] { return std::make_shared<SegmentedControl>(); });
     add("Toolbar", [] { return std::make_shared<Toolbar>(); });
     add("Switch", [] { return std::make_shared<Switch>(); });
+    add("StackView", [] { return std::make_shared<StackView>(); });
     add("WebView", [] { return std::make_shared<WebView>(); });
+    add("PickerView", [] { return std::make_shared<PickerView>(); });
+    add("AttributedLabel", [] { return std::make_shared<AttributedLabel>(); });
     return made;
   }();
   return *r;

@@ -10,6 +10,7 @@
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/UserDefaults.h"
 #include "services/analytics/QGATracking.h"
+#include "tests/support/BiometricContext.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -40,10 +41,17 @@ class QDataStorageManagerTest : public testing::QuorTest {
     platform::AppFolders::setBundleIdentifier("com.example.merchant");
   }
 
+  // Read as the customer's touch would let it be read (protected items need a passed evaluation).
   std::optional<std::string> keychainItem(const std::string& key) {
     std::string data;
-    if (Keychain::copyItem("com.example.merchant", key, data) != KeychainStatus::Success) return std::nullopt;
+    const auto context = testing::passedBiometricContext();
+    if (Keychain::copyItem("com.example.merchant", key, data, &context) != KeychainStatus::Success) {
+      return std::nullopt;
+    }
     return data;
+  }
+  static std::optional<Json> refreshToken() {
+    return Store::retrieveObjectForKey(kQSDKRefreshTokenDetails, testing::passedBiometricContext());
   }
 
   // Counts completed file writes (user defaults and keychain alike).
@@ -95,7 +103,7 @@ TEST_F(QDataStorageManagerTest, FirstUseAfterReinstallWipesLeftovers) {
   // Later runs are not fresh: what they store survives.
   Store::storeObject(Json("new-token"), kQSDKRefreshTokenDetails);
   restart();
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("new-token"));
+  EXPECT_EQ(refreshToken(), Json("new-token"));
 }
 
 TEST_F(QDataStorageManagerTest, RefusingCookiesKeepsOnlyTheEssentialFive) {
@@ -135,8 +143,8 @@ TEST_F(QDataStorageManagerTest, WritesOnlyWhatChangedAndOnlyKnownKeys) {
   Store::retrieveObjectForKey(kQSDKGACD45);  // the first use's own writes happen here
   EXPECT_EQ(countWrites([] { Store::storeObject(Json("v"), kQSDKGACD45); }), 1);
   EXPECT_EQ(countWrites([] { Store::storeObject(Json("v"), kQSDKGACD45); }), 0);
-  EXPECT_EQ(countWrites([] { Store::storeObject(Json("t"), kQSDKRefreshTokenDetails); }), 1);
-  EXPECT_EQ(countWrites([] { Store::storeObject(Json("t"), kQSDKRefreshTokenDetails); }), 0);
+  EXPECT_EQ(countWrites([] { Store::storeObject(Json("t"), kQSDKUserLoginDetails); }), 1);
+  EXPECT_EQ(countWrites([] { Store::storeObject(Json("t"), kQSDKUserLoginDetails); }), 0);
 
   EXPECT_EQ(countWrites([] { Store::storeObject(Json("x"), "SomethingElse"); }), 0);
   EXPECT_FALSE(Store::retrieveObjectForKey("SomethingElse"));
@@ -158,6 +166,34 @@ TEST_F(QDataStorageManagerTest, KeychainKeysHoldOneItemWithTheLatestText) {
   EXPECT_EQ(Keychain::copyItem(kQKeychainFallbackService, kQSDKUserLoginDetails, data), KeychainStatus::Success);
 }
 
+TEST_F(QDataStorageManagerTest, TheRefreshTokenIsReadableOnlyThroughAPassedBiometricEvaluation) {
+  Store::storeObject(Json("rt-secret"), kQSDKRefreshTokenDetails);
+  EXPECT_EQ(Keychain::accessControlOfItem("com.example.merchant", kQSDKRefreshTokenDetails),
+            platform::KeychainAccessControl::BiometryCurrentSet);
+  EXPECT_TRUE(Store::hasObjectForKey(kQSDKRefreshTokenDetails));
+  // No cache, no plain read, no read through a context that did not pass.
+  EXPECT_FALSE(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails));
+  platform::AuthenticationContext untried;
+  EXPECT_FALSE(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails, untried));
+  std::string data;
+  EXPECT_EQ(Keychain::copyItem("com.example.merchant", kQSDKRefreshTokenDetails, data), KeychainStatus::AuthFailed);
+
+  // A passed evaluation opens it once.
+  const auto context = testing::passedBiometricContext();
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails, context), Json("rt-secret"));
+  EXPECT_FALSE(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails, context));
+
+  // A plain item written over the token's name by another path is protected again by the store.
+  ASSERT_EQ(Keychain::updateItem("com.example.merchant", kQSDKRefreshTokenDetails, "x",
+                                 platform::KeychainAccessControl::None),
+            KeychainStatus::Success);
+  Store::storeObject(Json("rt-2"), kQSDKRefreshTokenDetails);
+  EXPECT_EQ(Keychain::accessControlOfItem("com.example.merchant", kQSDKRefreshTokenDetails),
+            platform::KeychainAccessControl::BiometryCurrentSet);
+  Store::removeObjectForKey(kQSDKRefreshTokenDetails);
+  EXPECT_FALSE(Store::hasObjectForKey(kQSDKRefreshTokenDetails));
+}
+
 TEST_F(QDataStorageManagerTest, RemovedKeyReadsAbsentFromTheCache) {
   Store::storeObject(Json("fr-CA"), kQSDKUserLocaleString);
   Store::removeObjectForKey(kQSDKUserLocaleString);
@@ -176,7 +212,7 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
   restart();
 
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-1"));
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
+  EXPECT_EQ(refreshToken(), Json("token-1"));
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKInstallIsNotFresh), Json(true));
   // The interrupted writes left no temporary file behind once the new run started.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(appHome)) {
@@ -220,7 +256,7 @@ TEST_F(QDataStorageManagerTest, MainThreadAndBackgroundQueueStayConsistent) {
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKQXOArt), art);
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRememberedCardArt), card);
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-49"));
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-49"));
+  EXPECT_EQ(refreshToken(), Json("token-49"));
 }
 
 }  // namespace

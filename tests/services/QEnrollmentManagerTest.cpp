@@ -71,7 +71,7 @@ TEST_F(QEnrollmentManagerTest, SignUpCreatesTheAccountWithTheTermsInForce) {
   EXPECT_EQ(body["quser"]["languageCode"], "en-US");
   EXPECT_EQ(body["quser"]["emailAddress"], kNewCustomer);
   EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
-  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(), std::nullopt);
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
   EXPECT_EQ(QGATracking::sharedInstance()->logintype(), 1);
   EXPECT_EQ(QuorAdTrackingManager::sharedInstance()->lastCampaignEvent(), "ENROLLMENT");
 

@@ -9,6 +9,7 @@
 #include "services/QOTPManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/BiometricContext.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -228,6 +229,7 @@ TEST_F(QOneTimeCodeTest, ResetCodeFailures) {
 // (new token bag, the reply's locale), with the bodies the service expects.
 TEST_F(QOneTimeCodeTest, StepUpByCode) {
   signInChallenged(kCodeCustomer);
+  QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-stale"));
   ASSERT_EQ(requestStepUpCode(kCodeCustomer), 0);
   const auto form = sandbox->lastRequestTo(kCodeRequestPath)->formBody();
@@ -241,7 +243,7 @@ TEST_F(QOneTimeCodeTest, StepUpByCode) {
   EXPECT_FALSE(passed.acceptNewTerms);
   EXPECT_EQ(passed.tncEntryInfo, std::nullopt);
   EXPECT_EQ(sandbox->lastRequestTo(kCodeCheckPath)->jsonBody()["2faValue"], code);
-  const auto stored = QTokenManager::sharedInstance()->fetchRefreshToken();
+  const auto stored = QTokenManager::sharedInstance()->fetchRefreshToken(testing::passedBiometricContext());
   ASSERT_TRUE(stored);
   EXPECT_NE(*stored, "rt-stale");
   EXPECT_TRUE(QTokenManager::sharedInstance()->accessToken());
@@ -318,7 +320,7 @@ TEST_F(QOneTimeCodeTest, StepUpRepliesAndFailures) {
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-old"));
   sandbox->answerNext(kCodeCheckPath, 200, R"({"challengeStatus": "SUCCESS", "locale": "fr-FR"})");
   EXPECT_EQ(checkStepUpCode("1", kCodeCustomer).error, std::nullopt);
-  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(), std::nullopt);
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
 
   platform::ReachabilityManager::setDeviceOffline(true);
   EXPECT_EQ(requestStepUpCode(kCodeCustomer), 100043);

@@ -10,6 +10,7 @@
 #include "platform/http/ReachabilityManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/BiometricContext.h"
 #include "tests/support/SandboxFixture.h"
 #include "text/QLocaleManager.h"
 
@@ -65,6 +66,7 @@ class QSignInManagerTest : public testing::SandboxFixture {
 // active, the access-token renewal armed on the virtual clock and sent once when it falls due.
 TEST_F(QSignInManagerTest, PasswordSignInOpensTheSessionAndArmsTheRenewal) {
   QSecurityManager::sharedInstance()->setSessionId("q-old");
+  QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-stale"));
   auto sdk = QSDKManager::sharedInstance();
   sdk->setRestrictedAccess(true);
@@ -82,8 +84,9 @@ TEST_F(QSignInManagerTest, PasswordSignInOpensTheSessionAndArmsTheRenewal) {
   ASSERT_TRUE(tokens->accessToken());
   EXPECT_EQ(QSecurityManager::sharedInstance()->sessionId(), std::nullopt);  // the access token takes over
   ASSERT_TRUE(tokens->hasRefreshToken());
-  EXPECT_NE(tokens->fetchRefreshToken(), "rt-stale");
-  EXPECT_EQ(tokens->fetchRefreshToken(), tokens->refreshToken());
+  const auto stored = tokens->fetchRefreshToken(testing::passedBiometricContext());
+  EXPECT_NE(stored, "rt-stale");
+  EXPECT_EQ(stored, tokens->refreshToken());
   EXPECT_EQ(QLocaleManager::sharedInstance()->userLocale()->languageCode, "en");
 
   auto sent = sandbox->lastRequestTo(kTokenPath);
@@ -160,7 +163,27 @@ TEST_F(QSignInManagerTest, FailedOrOddGrantsChangeNoState) {
   platform::ReachabilityManager::setDeviceOffline(false);
   EXPECT_TRUE(sdk->restrictedAccess());
   EXPECT_FALSE(sdk->oAuthFlowEnabled());
-  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(), "rt-kept");
+  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(testing::passedBiometricContext()), "rt-kept");
+}
+
+TEST_F(QSignInManagerTest, AGrantKeepsNoRefreshTokenUnlessBiometricSignInIsAllowed) {
+  QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-stale"));
+  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  EXPECT_TRUE(QTokenManager::sharedInstance()->refreshToken());  // the session's copy only
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
+
+  // Kept while allowed and remembered; forgetting the name or withdrawing the choice drops it.
+  auto manager = QSignInManager::sharedInstance();
+  manager->setTouchIDFeatureAllowedFlag(true);
+  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  manager->discardRefreshTokenUnlessKeptForBiometricSignIn();
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
+  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  manager->rememberUserEmailAddress(std::string(kReturning));
+  manager->discardRefreshTokenUnlessKeptForBiometricSignIn();
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
+  manager->resetKeyChainList();
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
 }
 
 TEST_F(QSignInManagerTest, AnswerNestedAMillionDeepFailsAndTheProcessLives) {
@@ -176,23 +199,36 @@ TEST_F(QSignInManagerTest, FiveWrongPasswordsLockTheAccount) {
 }
 
 TEST_F(QSignInManagerTest, RefreshGrantRestrictsAccessAndKeepsTheStoredToken) {
+  QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
   ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
-  const auto stored = QTokenManager::sharedInstance()->fetchRefreshToken();
+  const auto stored = QTokenManager::sharedInstance()->fetchRefreshToken(testing::passedBiometricContext());
   ASSERT_TRUE(stored);
 
+  // Without a passed evaluation the keychain gives nothing and nothing is sent.
+  const auto sentBefore = sandbox->requestsTo(kTokenPath).size();
+  GrantResult refused;
+  platform::AuthenticationContext untried;
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithCompletion(recorder(refused), untried);
+  EXPECT_FALSE(refused.called);  // never inside the call
+  ASSERT_TRUE(waitFor([&] { return refused.called; }));
+  EXPECT_EQ(errorCode(refused), 100059);
+  EXPECT_EQ(sandbox->requestsTo(kTokenPath).size(), sentBefore);
+
   GrantResult r;
-  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithCompletion(recorder(r));
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithCompletion(
+      recorder(r), testing::passedBiometricContext());
   ASSERT_TRUE(waitFor([&] { return r.called; }));
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_TRUE(QSDKManager::sharedInstance()->restrictedAccess());
   EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
-  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(), stored);
+  EXPECT_EQ(QTokenManager::sharedInstance()->fetchRefreshToken(testing::passedBiometricContext()), stored);
   EXPECT_EQ(sandbox->lastRequestTo(kTokenPath)->formBody()["refresh_token"], *stored);
 
   // A refresh token the service does not know.
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-unknown"));
   GrantResult bad;
-  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithCompletion(recorder(bad));
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithCompletion(
+      recorder(bad), testing::passedBiometricContext());
   ASSERT_TRUE(waitFor([&] { return bad.called; }));
   EXPECT_EQ(errorCode(bad), 100052);
 }

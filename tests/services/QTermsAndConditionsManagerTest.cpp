@@ -123,7 +123,7 @@ TEST_F(QTermsAndConditionsManagerTest, AcceptThenTermsGrant) {
 
   EXPECT_EQ(grant(*tnc), 0);
   EXPECT_NE(QTokenManager::sharedInstance()->accessToken(), before);
-  EXPECT_TRUE(QTokenManager::sharedInstance()->fetchRefreshToken());
+  EXPECT_TRUE(QTokenManager::sharedInstance()->refreshToken());  // stored only for biometric sign-in
   EXPECT_EQ(sandbox->lastRequestTo(kGrantPath)->jsonBody()["termsGUIDs"], *tnc);
 
   // Any failure of the grant, offline included, is the one grant error.

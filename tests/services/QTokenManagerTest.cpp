@@ -5,7 +5,9 @@
 #include "core/QKeychainWrapper.h"
 #include "core/QSecurityManager.h"
 #include "platform/base/UserDefaults.h"
+#include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/BiometricContext.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -41,11 +43,12 @@ class QTokenManagerTest : public testing::SandboxFixture {
 
 TEST_F(QTokenManagerTest, TokenReplyFillsTheBagAndKeepsAbsentValues) {
   QSecurityManager::sharedInstance()->setSessionId("q-1");
+  QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
   tokens->readFromJSONDictionary(json::parse(R"({"access_token": "at-1", "expires_in": "900", "scope": "s",
       "token_type": "Bearer", "refresh_token": "rt-1", "deviceID": "dev-1"})"));
   EXPECT_EQ(tokens->accessToken(), "at-1");
   EXPECT_EQ(tokens->deviceId(), "dev-1");
-  EXPECT_EQ(tokens->fetchRefreshToken(), "rt-1");
+  EXPECT_EQ(tokens->fetchRefreshToken(testing::passedBiometricContext()), "rt-1");
   EXPECT_EQ(QSecurityManager::sharedInstance()->sessionId(), std::nullopt);
 
   // A reply without access token keeps the old one and still drops a server session token.
@@ -58,13 +61,14 @@ TEST_F(QTokenManagerTest, TokenReplyFillsTheBagAndKeepsAbsentValues) {
   EXPECT_EQ(QSecurityManager::sharedInstance()->sessionId(), std::nullopt);
 
   // The refresh token is a keychain item, never a user default.
-  EXPECT_EQ(QKeychainWrapper::getValueForKey(kQSDKRefreshTokenDetails), "rt-1");
+  const auto context = testing::passedBiometricContext();
+  EXPECT_EQ(QKeychainWrapper::getValueForKey(kQSDKRefreshTokenDetails, &context), "rt-1");
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey(kQSDKRefreshTokenDetails), std::nullopt);
   tokens->deleteRefreshToken();
   EXPECT_FALSE(tokens->hasRefreshToken());
   EXPECT_EQ(tokens->refreshToken(), std::nullopt);
   tokens->storeRefreshToken(std::string(""));
-  EXPECT_EQ(tokens->fetchRefreshToken(), std::nullopt);
+  EXPECT_FALSE(tokens->hasRefreshToken());
 }
 
 TEST_F(QTokenManagerTest, OneAccessTokenRenewalPerArmedTimer) {

@@ -6,12 +6,14 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AttributedLabel.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
@@ -29,7 +31,7 @@ bool visibleIn(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 void collect(const std::shared_ptr<View>& v, const std::function<bool(const View&)>& match,
              std::vector<std::shared_ptr<View>>& out) {
   if (!v || !visibleIn(*v)) return;
-  auto subs = v->subviews();
+  auto subs = v->subviewsInDrawingOrder();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, match, out);
   if (match(*v)) out.push_back(v);
 }
@@ -110,6 +112,32 @@ std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   return hit;
 }
 
+std::shared_ptr<View> UIDriver::dragFrom(Point from, Point to, DragOptions options) {
+  auto w = window();
+  auto hit = w->touchDown(from);
+  drain();
+  if (!hit) return nullptr;
+  int steps = std::max(1, options.steps);
+  for (int i = 1; i <= steps; ++i) {
+    advance(std::max(0.0, options.seconds) / steps);
+    double t = static_cast<double>(i) / steps;
+    w->touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    drain();
+  }
+  if (options.rest > 0) advance(options.rest);
+  w->touchUp();
+  drain();
+  return hit;
+}
+
+bool UIDriver::drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options) {
+  if (!view || !view->window()) return false;
+  Rect b = view->bounds();
+  Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto hit = dragFrom(p, {p.x + dx, p.y + dy}, options);
+  return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+}
+
 bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
   if (!item) return false;
   if (auto custom = item->customView()) {
@@ -158,6 +186,42 @@ bool UIDriver::submitWebForm(const std::map<std::string, std::string>& values, s
     drain();
     return ok;
   }
+  return false;
+}
+
+bool UIDriver::tapLink(const std::string& text) {
+  for (const auto& v : findAll([](const View& v) { return dynamic_cast<const AttributedLabel*>(&v) != nullptr; })) {
+    auto label = std::static_pointer_cast<AttributedLabel>(v);
+    const TextLink* link = label->linkWithText(text);
+    if (!link) continue;
+    // The middle of the link's first shown character.
+    std::optional<Rect> where;
+    for (std::size_t i = link->range.location; i < link->range.max() && !where; ++i)
+      where = label->rectForCharacterAtIndex(i);
+    if (!where) return false;
+    auto window = label->window();
+    if (!window) return false;
+    auto hit = window->sendTouch(label->convertPointToView({where->midX(), where->midY()}, nullptr));
+    drain();
+    return hit == label;
+  }
+  return false;
+}
+
+bool UIDriver::turnWheel(const std::string& what, long row, long component) {
+  auto wheel = std::dynamic_pointer_cast<PickerView>(find(what));
+  if (!wheel || !reachable(wheel)) return false;
+  bool ok = wheel->turnToRow(row, component);
+  drain();
+  return ok;
+}
+
+bool UIDriver::turnWheelTo(const std::string& what, const std::string& title, long component) {
+  auto wheel = std::dynamic_pointer_cast<PickerView>(find(what));
+  if (!wheel) return false;
+  long rows = wheel->numberOfRowsInComponent(component);
+  for (long row = 0; row < rows; ++row)
+    if (wheel->titleForRow(row, component) == title) return turnWheel(what, row, component);
   return false;
 }
 

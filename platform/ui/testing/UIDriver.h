@@ -46,6 +46,20 @@ class UIDriver {
   bool tap(const std::shared_ptr<View>& view);
   bool tap(const std::string& what);
   std::shared_ptr<View> tapAt(Point windowPoint);
+  // A finger drag from one window point to another: down, `steps` even moves over `seconds` of
+  // the clock, then the lift, at once (a fling at the drag's speed) or after resting still
+  // (`rest` seconds, no speed). What follows the lift (deceleration, snapping) runs as the clock
+  // is advanced. Answers the view the finger went down on.
+  struct DragOptions {
+    double seconds = 0.2;
+    int steps = 8;
+    double rest = 0;
+  };
+  std::shared_ptr<View> dragFrom(Point from, Point to, DragOptions options);
+  std::shared_ptr<View> dragFrom(Point from, Point to) { return dragFrom(from, to, DragOptions{}); }
+  // From the middle of the view, by (dx, dy).
+  bool drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options);
+  bool drag(const std::shared_ptr<View>& view, double dx, double dy) { return drag(view, dx, dy, DragOptions{}); }
   // A bar item: its custom view is tapped like any view; a plain item runs its action.
   bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
   // The left or right item of the navigation bar over the top screen (as the dump shows them).
@@ -57,6 +71,17 @@ class UIDriver {
   // a tap there does not reach the page (a web view that takes no touches).
   bool tapWebLink(const std::string& text);
   bool submitWebForm(const std::map<std::string, std::string>& values = {}, std::size_t index = 0);
+
+  // Links of attributed-text labels: taps the first visible link with that text, where the label
+  // draws it (through the hit test, so whatever covers the link takes the tap instead). Answers
+  // whether the tap reached the label.
+  bool tapLink(const std::string& text);
+
+  // Picker wheels: the customer turns the wheel found by `what` (text, label or outlet) to a row,
+  // by index or by title; the wheel's delegate hears of it. Answers false when the wheel is not
+  // visible or reachable, or has no such row.
+  bool turnWheel(const std::string& what, long row, long component = 0);
+  bool turnWheelTo(const std::string& what, const std::string& title, long component = 0);
 
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.
