@@ -4,6 +4,7 @@
 
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorCodes.h"
 #include "core/QLocalSessionMonitor.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSecurityManager.h"
@@ -16,6 +17,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/http/URLError.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -414,10 +416,6 @@ void QSDKManager::adjustGUIForNonRomanLanguageIfApplicable() {
 
 // ---------------------------------------------------------------- merchant status
 
-namespace {
-constexpr const char* kQErrorDomain = "QErrorDomain";
-}  // namespace
-
 void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion) {
   if (merchantStatusCheck_) {
     merchantStatusCheck_(std::move(completion));
@@ -461,7 +459,7 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
           }
           finish(100, std::nullopt);
         } else {
-          finish(103, platform::Error(kQErrorDomain, 100021));
+          finish(103, platform::Error(kQErrorDomain, kQErrorIntegrationProblem));
         }
         QuorAdTrackingManager::addCampaign();
         QMerchantConfig::sharedInstance()->readFromJSONDictionary(
@@ -469,26 +467,26 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
       },
       [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
                const platform::Error& error, const platform::ResponseObject&) {
-        if (error.code() == -1009) {
-          finish(105, platform::Error(kQErrorDomain, 100020));
+        if (error.code() == platform::kURLErrorNotConnectedToInternet) {
+          finish(105, platform::Error(kQErrorDomain, kQErrorMerchantStatusOffline));
           return;
         }
         const long code = response ? response->statusCode() : 0;
         switch (code) {
           case 400:
-            finish(101, platform::Error(kQErrorDomain, 100021));
+            finish(101, platform::Error(kQErrorDomain, kQErrorIntegrationProblem));
             break;
           case 401:
-            finish(102, platform::Error(kQErrorDomain, 100022));
+            finish(102, platform::Error(kQErrorDomain, kQErrorMerchantUnauthorized));
             break;
           case 404:
-            finish(103, platform::Error(kQErrorDomain, 100022));
+            finish(103, platform::Error(kQErrorDomain, kQErrorMerchantUnauthorized));
             break;
           case 500:
-            finish(104, platform::Error(kQErrorDomain, 100023));
+            finish(104, platform::Error(kQErrorDomain, kQErrorMerchantServerFailure));
             break;
           default:
-            finish(105, platform::Error(kQErrorDomain, 100024));
+            finish(105, platform::Error(kQErrorDomain, kQErrorMerchantStatusUnexpected));
             break;
         }
       },
@@ -753,164 +751,167 @@ ErrorPresentation presentationForCode(long code) {
     }
     return false;
   };
-  if (is({100000, 100016, 100020, 100043, 100084, 100092, 100101})) {
+  if (is({kQErrorAddressOffline, kQErrorIntentUpdateOffline, kQErrorMerchantStatusOffline, kQErrorSignInOffline,
+          kQErrorEnrollmentOffline, kQErrorTermsOffline, kQErrorNetworkUnavailable})) {
     p.message = kNetworkError;
-  } else if (is({100001, 100008})) {
+  } else if (is({kQErrorAddressAddInvalid, kQErrorAddressUpdateInvalid})) {
     p.message = "Please enter valid address information.";
-  } else if (code == 100002) {
+  } else if (code == kQErrorAddressAVSFailure) {
     p.message = "AVS failure to add address.";
-  } else if (code == 100003) {
+  } else if (code == kQErrorAddressNotVerified) {
     p.message =
         "Sorry, we couldn't verify the address you entered with postal service. Would you like to save it anyway?";
-  } else if (code == 100004) {
+  } else if (code == kQErrorAddressInvalidDetails) {
     p.message = "Invalid request data. Invalid address details specified.";
-  } else if (is({100005, 100009})) {
+  } else if (is({kQErrorAddressServerFailure, kQErrorAddressNotFound})) {
     p.message = kUnableApologize;
-  } else if (code == 100010) {
+  } else if (code == kQErrorIntentSetOffline) {
     p.message =
         "Login was successful. However, an unexpected network error happened. Please check network connectivity "
         "and try again.";
     p.stored = false;
-  } else if (code == 100011) {
+  } else if (code == kQErrorIntentServerFailure) {
     p.message = kUnableApologize;
     p.stored = false;
-  } else if (is({100014, 100015})) {
+  } else if (is({kQErrorIntentRefused, kQErrorIntentSetUnexpected})) {
     p.message = "Sorry, we are unable to process your request at this time. Try again later or create another account.";
     p.stored = false;
-  } else if (code == 100019) {
+  } else if (code == kQErrorCardAlreadyExists) {
     p.message =
         "Sorry, the card number you entered already exists in your Quor Riduvori account. Please try a different "
         "card.";
-  } else if (code == 100021) {
+  } else if (code == kQErrorIntegrationProblem) {
     p.message = "Quor Riduvori integration problem";
     p.stored = false;
-  } else if (code == 100025) {
+  } else if (code == kQErrorUnsupportedSystemVersion) {
     p.message = "Quor Riduvori project uses features only available in iOS SDK 6.0 and later.";
-  } else if (is({100026, 100032, 100042})) {
+  } else if (is({kQErrorCardAddInvalid, kQErrorCardAddDetailInvalid, kQErrorCardUpdateNotFound})) {
     p.message = "Sorry, your payment information is incorrect. Please try again.";
-  } else if (code == 100027) {
+  } else if (code == kQErrorCardAddNotAllowed) {
     p.message = "Sorry, you  will not be allowed to add a card at this time. Try using an existing card.";
-  } else if (is({100028, 100039})) {
+  } else if (is({kQErrorCardAddNotFound, kQErrorCardUnableToProcess})) {
     p.message = "Sorry, we are unable to process your request at this time. Try using another card.";
-  } else if (code == 100029) {
+  } else if (code == kQErrorCardAttemptsExceeded) {
     p.message =
         "You have exceeded the maximum allowed attempts to add or edit a payment method.  Please try again after 24 "
         "hours.";
-  } else if (code == 100030) {
+  } else if (code == kQErrorCardNumberExists) {
     p.message = "The card number you entered already exists in your Quor Riduvori account.";
-  } else if (code == 100031) {
+  } else if (code == kQErrorCardNicknameInUse) {
     p.message = "The nickname you entered is already in use with another card in your account. Please enter another.";
-  } else if (code == 100033) {
+  } else if (code == kQErrorCardInvalidAddress) {
     p.message =
         "Sorry, one or more of your entries seems to be invalid at this time. Please try entering a different "
         "address.";
-  } else if (code == 100034) {
+  } else if (code == kQErrorCardInvalidCard) {
     p.message =
         "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
         "different card.";
-  } else if (code == 100035) {
+  } else if (code == kQErrorCardInvalidCardAndAddress) {
     p.message =
         "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
         "different card and address.";
-  } else if (code == 100036) {
+  } else if (code == kQErrorCardInvalidNumber) {
     p.message =
         "Sorry, your card number seems to be invalid at this time. Please correct or try entering a different card.";
-  } else if (code == 100037) {
+  } else if (code == kQErrorCardNumberNotAccepted) {
     p.message = "Sorry, your card number cannot be accepted at this time. Please try entering a different card.";
-  } else if (code == 100038) {
+  } else if (code == kQErrorCardAccountLocked) {
     p.message = kTemporaryLock;
     p.signOut = true;
-  } else if (code == 100040) {
+  } else if (code == kQErrorErrorCode346) {
     p.message = "We are unable to process your request at this time. (error code 346)";
     p.signOut = true;
-  } else if (code == 100041) {
+  } else if (code == kQErrorCardUpdateAttemptsExceeded) {
     p.message =
         "Sorry, you have exceeded the maximum allowed attempts to add or edit a payment method. Please try again "
         "after 24 hours.";
-  } else if (is({100045, 100052})) {
+  } else if (is({kQErrorReauthenticate, kQErrorRefreshTokenRefused})) {
     p.message = "For security purposes, please reauthenticate";
-  } else if (is({100046, 100047})) {
+  } else if (is({kQErrorAccountNotFound, kQErrorAccountNotMatched})) {
     p.message = "Sorry, we are unable to locate your account. Please check your username or password.";
-  } else if (code == 100048) {
+  } else if (code == kQErrorSignInOneAttemptLeft) {
     p.message =
         "You\u2019ve entered an incorrect username address or password. You have one attempt remaining. If you've "
         "forgotten your password, please use the link below.";
-  } else if (code == 100049) {
+  } else if (code == kQErrorSignInFourthAttempt) {
     p.message =
         "You have entered an incorrect email address or password for the fourth time. For your protection, we've "
         "locked your account. You may attempt to log back in by clicking \u201cForgot Password\u201d or try again "
         "later.";
-  } else if (is({100050, 100051})) {
+  } else if (is({kQErrorAccountLocked, kQErrorAccountBlocked})) {
     p.message =
         "For your protection and to prevent unauthorized access, we've locked your account. Please reset your "
         "password or contact customer support.";
     p.title = kAccountLocked;
-  } else if (is({100053, 100054, 100055, 100057, 100060, 100065, 100067, 100068, 100091})) {
+  } else if (is({kQErrorIdentityNotAllowed, kQErrorSignInRefused00204, kQErrorSignInRefused00205,
+                 kQErrorSignInRefused00299, kQErrorChallengeFailed, kQErrorChallengeRefused00210,
+                 kQErrorChallengeRefused00297, kQErrorChallengeRefused00299, kQErrorEnrollmentNotPossible})) {
     p.message = kTryAgainOrCreate;
-  } else if (code == 100056) {
+  } else if (code == kQErrorAnswerMismatchLocked) {
     p.message =
         "Sorry, the answer you provided does not match the one in our records. For your protection and to prevent "
         "unauthorized access, we've temporarily locked your account. Try again later, or create a new account.";
-  } else if (code == 100061) {
+  } else if (code == kQErrorChallengeAttemptsExceeded) {
     p.message =
         "Sorry, you've exceeded the number of allowed attempts. For your protection and to prevent unauthorized "
         "access, we've temporarily locked your account. Try again later, or create a new account.";
     p.signOut = true;
-  } else if (code == 100062) {
+  } else if (code == kQErrorIdentityNotConfirmed) {
     p.message = kIdentityNotConfirmed;
     p.signOut = true;
-  } else if (code == 100063) {
+  } else if (code == kQErrorChallengeWrongAnswer) {
     p.message = "The answer you provided does not match the one in our records. Please answer another question.";
-  } else if (code == 100064) {
+  } else if (code == kQErrorChallengeLocked) {
     p.message = kTemporaryLock;
-  } else if (code == 100066) {
+  } else if (code == kQErrorSessionEndedForInactivity) {
     p.message = "Sorry, due to inactivity, your current session will end now.";
-  } else if (code == 100069) {
+  } else if (code == kQErrorRecoveryAccountNotFound) {
     p.message =
         "Sorry, we are unable to locate your account. Re-verify the information you've entered and try again, or "
         "create a new account.";
-  } else if (code == 100070) {
+  } else if (code == kQErrorRecoveryAccountLocked) {
     p.message = "Sorry, for your protection, we've locked your account. Please contact Customer Support.";
-  } else if (code == 100071) {
+  } else if (code == kQErrorRecoveryAccountDisabled) {
     p.message = "Sorry, we have disabled your account to prevent unauthorized access. Please contact Customer Support.";
-  } else if (code == 100077) {
+  } else if (code == kQErrorNewPasswordSameAsOld) {
     p.message = "Your new password can't be the same as your previous one. Please enter another password.";
-  } else if (code == 100083) {
+  } else if (code == kQErrorIdentityCheckFailed) {
     p.message = "Identity not confirmed";
-  } else if (is({100086, 100090})) {
+  } else if (is({kQErrorEnrollmentAlreadyEnrolled, kQErrorEnrollmentIdentityInUse})) {
     p.message =
         "According to our records, this email address or mobile number is already enrolled in a Quor Riduvori "
         "account.";
-  } else if (code == 100087) {
+  } else if (code == kQErrorEnrollmentLockedOut) {
     p.message = "Please try again later (lockout message placeholder).";
-  } else if (code == 100089) {
+  } else if (code == kQErrorEnrollmentWeakPassword) {
     p.message = "Please choose another password that meets the minimum requirements.";
-  } else if (code == 100095) {
+  } else if (code == kQErrorInvalidInviteCode) {
     p.message = "The email address or invite code you entered is invalid. Please try again.";
-  } else if (code == 100097) {
+  } else if (code == kQErrorTryAgainLater) {
     p.message = "Sorry, but we are unable to process your request at this time. Please try again later.";
-  } else if (code == 100098) {
+  } else if (code == kQErrorWrongActivationCode) {
     p.message =
         "The activation code you entered is incorrect. If you\u2019ve lost your activation code or it\u2019s expired, "
         "click the link to receive a new one.";
-  } else if (code == 100099) {
+  } else if (code == kQErrorCardInOtherAlertsAccount) {
     p.message =
         "Sorry, but we are unable to use this card to save alerts because it is already enrolled in alerts in a "
         "different Quor Riduvori account.";
-  } else if (code == 100100) {
+  } else if (code == kQErrorEmailUnsupportedCharacters) {
     p.message =
         "Sorry, but we are unable to use your email address because it contains unsupported characters. You can try "
         "again later, or set up only text alerts to your mobile phone.";
-  } else if (code == 100104) {
+  } else if (code == kQErrorStepUpAccountTemporarilyLocked) {
     p.message =
         "For your protection and to prevent unauthorized access, we've temporarily locked your account. Please "
         "contact customer support or try again later.";
     p.title = kAccountLocked;
     p.button = "Close";
-  } else if (code == 100105) {
+  } else if (code == kQErrorStepUpEmailNotFound) {
     p.message = "Sorry, we weren't able to find this email address in our system. Please try again.";
     p.button = "Close";
-  } else if (code == 100106) {
+  } else if (code == kQErrorStepUpAccountLocked) {
     p.message =
         "For your protection and to prevent unauthorized access, we've locked your account. Please contact customer "
         "support.";

@@ -5,12 +5,14 @@
 #include <mutex>
 
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QIntent.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSDKManager.h"
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -24,8 +26,6 @@ namespace quor {
 using nlohmann::json;
 
 namespace {
-
-constexpr long kOffline = -1009;
 
 std::mutex& classLock() {
   static std::mutex lock;
@@ -94,7 +94,7 @@ platform::Error missingIntentError(const json& body) {
   tracker->setError_message(textOf(record, QIntentManagerResponseCodeKey));
   const bool serverError =
       textOf(record, QIntentManagerResponseStatusKey) == std::optional<std::string>(QIntentManagerErrorResponseStatus);
-  return intentError(serverError ? 100011 : 100015);
+  return intentError(serverError ? kQErrorIntentServerFailure : kQErrorIntentSetUnexpected);
 }
 
 void recordCardArt(const json& body) {
@@ -122,17 +122,17 @@ void QIntentManager::selfDestruct() {
 }
 
 long QIntentManager::setIntentFailureCode(long transportErrorCode, long httpStatus) {
-  if (transportErrorCode == kOffline) return 100010;
-  if (httpStatus == 500) return 100011;
-  if (httpStatus < 400) return 100015;
-  if (httpStatus <= 599) return 100014;
-  return 100015;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentSetOffline;
+  if (httpStatus == 500) return kQErrorIntentServerFailure;
+  if (httpStatus < 400) return kQErrorIntentSetUnexpected;
+  if (httpStatus <= 599) return kQErrorIntentRefused;
+  return kQErrorIntentSetUnexpected;
 }
 
 long QIntentManager::updateIntentFailureCode(long transportErrorCode, long httpStatus) {
-  if (transportErrorCode == kOffline) return 100016;
-  if (httpStatus >= 400 && httpStatus <= 599) return 100017;
-  return 100018;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentUpdateOffline;
+  if (httpStatus >= 400 && httpStatus <= 599) return kQErrorIntentUpdateRefused;
+  return kQErrorIntentUpdateUnexpected;
 }
 
 long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, long httpStatus, const json& body) {
@@ -143,9 +143,9 @@ long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, lo
       auto it = nested->find(QIntentManagerResponseCodeKey);
       if (it != nested->end()) code = integerValue(*it);
     }
-    if (code == std::atol(QIntentManager3DSFailedResponseCode)) return 100012;
-    if (code == std::atol(QIntentManager3DSDenyResponseCode)) return 100013;
-    return 100103;
+    if (code == std::atol(QIntentManager3DSFailedResponseCode)) return kQErrorIntent3DSFailed;
+    if (code == std::atol(QIntentManager3DSDenyResponseCode)) return kQErrorIntent3DSDenied;
+    return kQErrorIntent3DSRefused;
   }
   return updateIntentFailureCode(transportErrorCode, httpStatus);
 }
@@ -208,7 +208,7 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
     auto status = textOf(*nested, QIntentManagerResponseStatusKey);
     if (status == std::optional<std::string>(QIntentManagerNotFoundErrorResponseStatus) ||
         status == std::optional<std::string>(QIntentManagerErrorResponseStatus)) {
-      if (completion) completion(std::nullopt, intentError(100014));
+      if (completion) completion(std::nullopt, intentError(kQErrorIntentRefused));
       return;
     }
   }

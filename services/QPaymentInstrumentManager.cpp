@@ -10,11 +10,13 @@
 
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Utf16.h"
+#include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -336,10 +338,7 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kErrorDomain = "QErrorDomain";
-constexpr long kOffline = -1009;
-
-platform::Error errorWithCode(long code) { return platform::Error(kErrorDomain, code); }
+platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
 
 // The service's detail code: "responseStatus" then "code", as a number or digit text; 0 when
 // missing.
@@ -556,7 +555,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, nullptr);
         if (!added) {
           // An answer without the card: nothing to list.
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -585,7 +584,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, &object);
         if (!added) {
           // An answer without the card is no success: nothing to list or select.
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -608,7 +607,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         nlohmann::json object;
         auto updated = cardFromAnswer(body, &object);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -630,7 +629,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
                                                           const platform::ResponseObject& body) {
         auto updated = cardFromAnswer(body, nullptr);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -674,7 +673,10 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
         if (completionHandler) completionHandler(std::nullopt);
       },
       [completionHandler](const auto&, const auto&, const platform::Error& error, const auto&) {
-        if (completionHandler) completionHandler(errorWithCode(error.code() == kOffline ? 100020 : 100039));
+        if (completionHandler)
+          completionHandler(errorWithCode(error.code() == platform::kURLErrorNotConnectedToInternet
+                                              ? kQErrorCardOffline
+                                              : kQErrorCardUnableToProcess));
       });
 }
 
@@ -689,71 +691,71 @@ std::shared_ptr<QPaymentInstrument> QPaymentInstrumentManager::getPaymentInstrum
 
 platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long errorCode, long responseCode,
                                                                          long detailCode) {
-  if (errorCode == kOffline) return errorWithCode(100020);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(100026);
+      return errorWithCode(kQErrorCardAddInvalid);
     case 403:
-      return errorWithCode(100027);
+      return errorWithCode(kQErrorCardAddNotAllowed);
     case 404:
-      return errorWithCode(100028);
+      return errorWithCode(kQErrorCardAddNotFound);
     case 409:
-      return errorWithCode(100019);
+      return errorWithCode(kQErrorCardAlreadyExists);
     case 412:
       switch (detailCode) {
         case 10100:
-          return errorWithCode(100033);
+          return errorWithCode(kQErrorCardInvalidAddress);
         case 10150:
-          return errorWithCode(100035);
+          return errorWithCode(kQErrorCardInvalidCardAndAddress);
         case 10200:
-          return errorWithCode(100034);
+          return errorWithCode(kQErrorCardInvalidCard);
         case 10300:
-          return errorWithCode(100036);
+          return errorWithCode(kQErrorCardInvalidNumber);
         case 10400:
-          return errorWithCode(100037);
+          return errorWithCode(kQErrorCardNumberNotAccepted);
         default:
-          return errorWithCode(100032);
+          return errorWithCode(kQErrorCardAddDetailInvalid);
       }
     case 423:
-      return errorWithCode(100038);
+      return errorWithCode(kQErrorCardAccountLocked);
     case 500:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(100096);
+      return errorWithCode(kQErrorCardUnexpected);
   }
 }
 
 platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long errorCode, long responseCode,
                                                                             long detailCode) {
-  if (errorCode == kOffline) return errorWithCode(100020);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     case 403:
-      return errorWithCode(100041);
+      return errorWithCode(kQErrorCardUpdateAttemptsExceeded);
     case 404:
-      return errorWithCode(100042);
+      return errorWithCode(kQErrorCardUpdateNotFound);
     case 409:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     case 412:
       switch (detailCode) {
         case 10100:
-          return errorWithCode(100033);
+          return errorWithCode(kQErrorCardInvalidAddress);
         case 10150:
-          return errorWithCode(100035);
+          return errorWithCode(kQErrorCardInvalidCardAndAddress);
         case 10200:
-          return errorWithCode(100034);
+          return errorWithCode(kQErrorCardInvalidCard);
         case 10300:
-          return errorWithCode(100036);
+          return errorWithCode(kQErrorCardInvalidNumber);
         case 10400:
-          return errorWithCode(100037);
+          return errorWithCode(kQErrorCardNumberNotAccepted);
         default:
-          return errorWithCode(100039);
+          return errorWithCode(kQErrorCardUnableToProcess);
       }
     case 500:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(100096);
+      return errorWithCode(kQErrorCardUnexpected);
   }
 }
 

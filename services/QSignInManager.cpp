@@ -6,6 +6,7 @@
 #include "core/QChallengeAnswer.h"
 #include "core/QChallengeInfo.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
@@ -32,7 +33,7 @@ using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
 
 // A password grant answered after its session was dropped: the generic sign-in failure.
-constexpr long kGrantForDroppedSessionCode = 100059;
+constexpr long kGrantForDroppedSessionCode = kQErrorSignInUnexpected;
 
 std::optional<std::string> storedText(const char* key) {
   auto value = QDataStorageManager::retrieveObjectForKey(key);
@@ -156,7 +157,7 @@ void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::s
           QSDKManager::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
         } else {
-          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+          completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
         }
       },
       [completion](const auto&, const auto& response, const auto& error, const auto& body) {
@@ -197,7 +198,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
           QSDKManager::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, std::nullopt);
         } else {
-          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+          completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
         }
       },
       [completion](const auto&, const auto& response, const auto& error, const auto& body) {
@@ -230,7 +231,7 @@ void QSignInManager::loginAndAuthenticateWithCompletion(
           if (q_stringForKey(reply, "status") == "LOGIN_SUCCESS") {
             completion(std::nullopt);
           } else {
-            completion(errorWithCode(100044));
+            completion(errorWithCode(kQErrorSignInFailed));
           }
         }
         QuorAdTrackingManager::addCampaignEvent("LOGIN");
@@ -265,7 +266,7 @@ void QSignInManager::determineFlowForSignInCompletionBlock(const GrantCompletion
   } else if (status == "ACCEPT_NEW_TERMS") {
     completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
   } else {
-    completion(errorWithCode(100044), nullptr, false, std::nullopt);
+    completion(errorWithCode(kQErrorSignInFailed), nullptr, false, std::nullopt);
   }
 }
 

@@ -1,6 +1,7 @@
 // The one-time-code operations of the sign-in manager: the password reset by code, the step-up
 // by code and the older reset by e-mail link.
 #include "core/QChallengeInfo.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
@@ -75,7 +76,7 @@ void QSignInManager::determineFlowForVerifyTokenBlock(const VerifyTokenCompletio
   } else if (status == "CHALLENGE") {
     completion(std::nullopt, getChallengeInfoFromDictionary(reply));
   } else {
-    completion(errorWithCode(100045), nullptr);
+    completion(errorWithCode(kQErrorReauthenticate), nullptr);
   }
 }
 
