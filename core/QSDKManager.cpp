@@ -13,7 +13,6 @@
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/signin/QWelcomeViewController.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Device.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
@@ -495,9 +494,6 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
   QMerchantConfig::sharedInstance()->setStatus(1);
 }
 
-}  // namespace quor
-
-namespace quor {
 
 // ---------------------------------------------------------------- session status
 
@@ -712,9 +708,6 @@ void QSDKManager::dismissSharedAlertController() {
   sharedAlertController_.reset();
 }
 
-}  // namespace quor
-
-namespace quor {
 
 void QSDKManager::handleError(const std::optional<platform::Error>& error) {
   if (!error) return;

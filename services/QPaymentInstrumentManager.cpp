@@ -332,10 +332,6 @@ bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
   });
 }
 
-}  // namespace quor
-
-namespace quor {
-
 namespace {
 
 platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
