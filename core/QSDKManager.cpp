@@ -1,7 +1,5 @@
 #include "core/QSDKManager.h"
 
-#include <mutex>
-
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
 #include "core/QErrorAlerts.h"
@@ -16,7 +14,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/http/URLError.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
@@ -50,16 +48,6 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QSDKManager>& instanceSlot() {
-  static std::shared_ptr<QSDKManager> instance;
-  return instance;
-}
-
 std::shared_ptr<platform::Window> keyWindow() { return platform::Application::sharedApplication().keyWindow(); }
 
 std::optional<std::string> sdkCountryCode() {
@@ -85,39 +73,24 @@ const char* coverImageForHeight(double height) {
 
 // ---------------------------------------------------------------- creation and replacement
 
-std::shared_ptr<QSDKManager> QSDKManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QSDKManager", [] {
-      std::shared_ptr<QSDKManager> old;
-      {
-        std::lock_guard<std::mutex> guard(classLock());
-        old = std::move(instanceSlot());
-      }
-      if (old) old->stopObservingApplication();
-    });
+platform::SingletonSlot<QSDKManager>& QSDKManager::slot() {
+  static platform::SingletonSlot<QSDKManager> slot("QSDKManager", [](auto& s) {
+    if (auto old = s.exchange(nullptr)) old->stopObservingApplication();
   });
-  std::shared_ptr<QSDKManager> created;
-  {
-    std::lock_guard<std::mutex> guard(classLock());
-    if (instanceSlot()) return instanceSlot();
-    created = std::make_shared<QSDKManager>();
-    instanceSlot() = created;
-  }
+  return slot;
+}
+
+std::shared_ptr<QSDKManager> QSDKManager::sharedInstance() {
+  bool created = false;
+  auto instance = slot().get([] { return std::make_shared<QSDKManager>(); }, &created);
   // Outside the lock: the set-up asks other managers, which may ask for the controller.
-  created->init();
-  return created;
+  if (created) instance->init();
+  return instance;
 }
 
-bool QSDKManager::hasInstance() {
-  std::lock_guard<std::mutex> guard(classLock());
-  return instanceSlot() != nullptr;
-}
+bool QSDKManager::hasInstance() { return slot().current() != nullptr; }
 
-std::shared_ptr<QSDKManager> QSDKManager::existingInstance() {
-  std::lock_guard<std::mutex> guard(classLock());
-  return instanceSlot();
-}
+std::shared_ptr<QSDKManager> QSDKManager::existingInstance() { return slot().current(); }
 
 QSDKManager::QSDKManager() = default;
 
@@ -165,11 +138,7 @@ void QSDKManager::updateVisitIDIfNeeded() {
 }
 
 void QSDKManager::selfDestruct() {
-  std::shared_ptr<QSDKManager> old;
-  {
-    std::lock_guard<std::mutex> guard(classLock());
-    old = std::move(instanceSlot());
-  }
+  std::shared_ptr<QSDKManager> old = slot().exchange(nullptr);
   auto headerImage = old ? old->merchantHeaderImage_ : nullptr;
   if (old) old->stopObservingApplication();
   old.reset();
@@ -494,7 +463,6 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
   QMerchantConfig::sharedInstance()->setStatus(1);
 }
 
-
 // ---------------------------------------------------------------- session status
 
 void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
@@ -707,7 +675,6 @@ void QSDKManager::dismissSharedAlertController() {
   sharedAlertController_->dismissViewControllerAnimated(false, nullptr);
   sharedAlertController_.reset();
 }
-
 
 void QSDKManager::handleError(const std::optional<platform::Error>& error) {
   if (!error) return;

@@ -14,6 +14,8 @@
 #include "platform/ui/GestureRecognizer.h"
 
 namespace quor::platform {
+template <typename T>
+class SingletonSlot;
 class ActionSheet;
 class AlertController;
 class AlertView;
@@ -191,6 +193,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   std::shared_ptr<platform::GestureRecognizer> touchRecognizer() const { return touchRecognizer_; }
 
  private:
+  static platform::SingletonSlot<QSDKManager>& slot();
   void init();
   void internalUpdateVisitID();
   void removePrivacyCover();

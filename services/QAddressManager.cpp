@@ -1,11 +1,10 @@
 #include "services/QAddressManager.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/QErrorCodes.h"
 #include "core/QSuggestedShippingAddress.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "platform/http/URLError.h"
 #include "services/QDataAccessManager.h"
@@ -16,14 +15,9 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QAddressManager>& instanceSlot() {
-  static std::shared_ptr<QAddressManager> instance;
-  return instance;
+platform::SingletonSlot<QAddressManager>& slot() {
+  static platform::SingletonSlot<QAddressManager> slot("QAddressManager");
+  return slot;
 }
 
 platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
@@ -45,17 +39,10 @@ bool has(const nlohmann::json& body, const char* key) { return body.is_object() 
 }  // namespace
 
 std::shared_ptr<QAddressManager> QAddressManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QAddressManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QAddressManager>();
-  return instanceSlot();
+  return slot().get([] { return std::make_shared<QAddressManager>(); });
 }
 
-void QAddressManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QAddressManager::selfDestruct() { slot().reset(); }
 
 void QAddressManager::addShippingAddress(std::shared_ptr<QAddress> address) {
   if (!address) return;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include "core/QDataModel.h"
 #include "core/QErrorCodes.h"
@@ -11,7 +10,8 @@
 #include "core/QSDKManager.h"
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Json.h"
+#include "platform/base/Singleton.h"
 #include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
@@ -24,31 +24,16 @@
 namespace quor {
 
 using nlohmann::json;
+using platform::q_textOrNumberForKey;
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QIntentManager>& instanceSlot() {
-  static std::shared_ptr<QIntentManager> instance;
-  return instance;
+platform::SingletonSlot<QIntentManager>& slot() {
+  static platform::SingletonSlot<QIntentManager> slot("QIntentManager");
+  return slot;
 }
 
 platform::Error intentError(long code) { return platform::Error(kQSignInErrorDomain, code); }
-
-// A member read as the service's texts: a text as it is, a whole number in decimal; else none.
-std::optional<std::string> textOf(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer() || it->is_number_unsigned()) return std::to_string(it->get<long long>());
-  if (it->is_number_float()) return it->dump();
-  return std::nullopt;
-}
 
 bool isBlank(const std::optional<std::string>& text) {
   if (!text) return true;
@@ -91,17 +76,17 @@ platform::Error missingIntentError(const json& body) {
   if (nested != body.end() && nested->is_object() && !nested->empty()) record = *nested;
   auto tracker = QGATracking::sharedInstance();
   tracker->setError_code(std::string(QIntentManagerErrorResponseStatus));
-  tracker->setError_message(textOf(record, QIntentManagerResponseCodeKey));
-  const bool serverError =
-      textOf(record, QIntentManagerResponseStatusKey) == std::optional<std::string>(QIntentManagerErrorResponseStatus);
+  tracker->setError_message(q_textOrNumberForKey(record, QIntentManagerResponseCodeKey));
+  const bool serverError = q_textOrNumberForKey(record, QIntentManagerResponseStatusKey) ==
+                           std::optional<std::string>(QIntentManagerErrorResponseStatus);
   return intentError(serverError ? kQErrorIntentServerFailure : kQErrorIntentSetUnexpected);
 }
 
 void recordCardArt(const json& body) {
   auto art = body.find(QIntentManagerCardArtKey);
   if (art == body.end() || !art->is_object()) return;
-  auto brand = textOf(*art, QIntentManagerCardBrandKey);
-  auto base = textOf(*art, QIntentManagerCardArtBaseFileNameKey);
+  auto brand = q_textOrNumberForKey(*art, QIntentManagerCardBrandKey);
+  auto base = q_textOrNumberForKey(*art, QIntentManagerCardArtBaseFileNameKey);
   if (!brand || brand->empty() || !base || base->empty()) return;
   QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + *brand + "|" + *base);
 }
@@ -109,17 +94,10 @@ void recordCardArt(const json& body) {
 }  // namespace
 
 std::shared_ptr<QIntentManager> QIntentManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QIntentManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QIntentManager>();
-  return instanceSlot();
+  return slot().get([] { return std::make_shared<QIntentManager>(); });
 }
 
-void QIntentManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QIntentManager::selfDestruct() { slot().reset(); }
 
 long QIntentManager::setIntentFailureCode(long transportErrorCode, long httpStatus) {
   if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentSetOffline;
@@ -167,7 +145,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       [completion](const auto&, const auto&, const auto& reply) {
         const json body = reply::json(reply);
         recordCardArt(body);
-        if (isBlank(textOf(body, QIntentManagerIntentIdKey))) {
+        if (isBlank(q_textOrNumberForKey(body, QIntentManagerIntentIdKey))) {
           if (completion) completion(nullptr, missingIntentError(body));
           return;
         }
@@ -205,7 +183,7 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
                   const std::optional<std::string>& intentId) {
   auto nested = body.find(QIntentManagerNestedResponseStatusKey);
   if (nested != body.end() && !nested->is_null()) {
-    auto status = textOf(*nested, QIntentManagerResponseStatusKey);
+    auto status = q_textOrNumberForKey(*nested, QIntentManagerResponseStatusKey);
     if (status == std::optional<std::string>(QIntentManagerNotFoundErrorResponseStatus) ||
         status == std::optional<std::string>(QIntentManagerErrorResponseStatus)) {
       if (completion) completion(std::nullopt, intentError(kQErrorIntentRefused));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <mutex>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -14,7 +13,7 @@
 #include "core/QSDKManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/base/Utf16.h"
 #include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
@@ -26,14 +25,9 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QPaymentInstrumentManager>& instanceSlot() {
-  static std::shared_ptr<QPaymentInstrumentManager> instance;
-  return instance;
+platform::SingletonSlot<QPaymentInstrumentManager>& slot() {
+  static platform::SingletonSlot<QPaymentInstrumentManager> slot("QPaymentInstrumentManager");
+  return slot;
 }
 
 using Text = QPaymentInstrumentManager::Text;
@@ -125,21 +119,15 @@ std::optional<int> currentDatePart(const char* pattern) {
 }  // namespace
 
 std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QPaymentInstrumentManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) {
-    instanceSlot() = std::make_shared<QPaymentInstrumentManager>();
+  return slot().get([] {
+    auto made = std::make_shared<QPaymentInstrumentManager>();
     // Only a configured checkout talks to the service; a bare instance (checks, tests) does not.
-    if (QSDKManager::getMerchantAPIKey()) instanceSlot()->fetchELOCardBins();
-  }
-  return instanceSlot();
+    if (QSDKManager::getMerchantAPIKey()) made->fetchELOCardBins();
+    return made;
+  });
 }
 
-void QPaymentInstrumentManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QPaymentInstrumentManager::selfDestruct() { slot().reset(); }
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card) {
   if (!card) return;

@@ -17,6 +17,7 @@ namespace {
 
 using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
+using platform::q_textOrNumberForKey;
 
 // A text's leading integer, as the platform's intValue read it (0 when there is none).
 long leadingInteger(const std::string& text) {
@@ -45,16 +46,6 @@ std::optional<long> integerForKey(const nlohmann::json& object, const char* key)
   return std::nullopt;
 }
 
-// A member read as text: a text as it is, a number in decimal.
-std::optional<std::string> textForKey(const nlohmann::json& object, const char* key) {
-  auto value = q_nilOrObjectForKey(object, key);
-  if (!value) return std::nullopt;
-  if (value->is_string()) return value->get<std::string>();
-  if (value->is_number_integer()) return std::to_string(value->get<long long>());
-  if (value->is_number()) return value->dump();
-  return std::nullopt;
-}
-
 std::optional<nlohmann::json> tokenError(const nlohmann::json& body) {
   auto error = q_nilOrObjectForKey(body, "errorResponse");
   if (error && error->is_object()) return error;
@@ -68,7 +59,7 @@ std::optional<std::string> firstLocation(const nlohmann::json& tokenError) {
   for (const auto& element : *details) {
     if (auto location = q_nilOrObjectForKey(element, "location")) {
       if (location->is_string()) return location->get<std::string>();
-      return textForKey(element, "location");
+      return q_textOrNumberForKey(element, "location");
     }
   }
   return std::nullopt;
@@ -119,7 +110,7 @@ nlohmann::json QSignInErrorMap::statusSource(const nlohmann::json& body) {
 }
 
 long QSignInErrorMap::failureReasonNumber(const nlohmann::json& body) {
-  auto reason = textForKey(body, "challengeFailureReason");
+  auto reason = q_textOrNumberForKey(body, "challengeFailureReason");
   if (!reason) return 0;
   std::string text = *reason;
   for (std::size_t pos = text.find("QMG-"); pos != std::string::npos; pos = text.find("QMG-", pos)) {
@@ -132,7 +123,7 @@ long QSignInErrorMap::tokenGrantFailure(const QSignInFailure& failure) {
   if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   auto error = tokenError(failure.body);
   if (!error) return kQErrorSignInUnexpected;
-  tracker()->setError_code(textForKey(*error, "status"));
+  tracker()->setError_code(q_textOrNumberForKey(*error, "status"));
   if (auto location = firstLocation(*error)) {
     tracker()->setError_message(location);
     if (auto code = determineSignInErrorForCode(location)) return *code;
@@ -160,7 +151,7 @@ long QSignInErrorMap::challengeGrantFailure(const QSignInFailure& failure) {
 long QSignInErrorMap::answerCheckFailure(const QSignInFailure& failure) {
   if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const nlohmann::json source = statusSource(failure.body);
-  auto code = textForKey(source, "code");
+  auto code = q_textOrNumberForKey(source, "code");
   tracker()->setError_code(std::to_string(integerForKey(source, "status").value_or(failure.httpStatus)));
   tracker()->setError_message(code);
   return determineChallengeErrorForCode(code);
@@ -210,7 +201,7 @@ std::optional<long> QSignInErrorMap::stepUpCodeRequestReply(const nlohmann::json
 
 long QSignInErrorMap::stepUpCodeRequestFailure(const QSignInFailure& failure) {
   if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
-  auto code = textForKey(statusSource(failure.body), "code");
+  auto code = q_textOrNumberForKey(statusSource(failure.body), "code");
   if (code == "QMG-00297") return kQErrorRecoveryAccountNotFound;
   if (code == "QMG-00289") return kQErrorRecoveryAccountLocked;
   if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return kQErrorRecoveryAccountDisabled;
@@ -263,7 +254,7 @@ std::optional<long> QSignInErrorMap::resetLinkReply(const nlohmann::json& body) 
 
 long QSignInErrorMap::resetLinkFailure(const QSignInFailure& failure) {
   if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
-  auto code = textForKey(statusSource(failure.body), "code");
+  auto code = q_textOrNumberForKey(statusSource(failure.body), "code");
   if (code == "QMG-00297") return kQErrorRecoveryAccountNotFound;
   if (code == "QMG-00202") return kQErrorRecoveryAccountLocked;
   if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return kQErrorRecoveryAccountDisabled;

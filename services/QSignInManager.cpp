@@ -1,7 +1,6 @@
 #include "services/QSignInManager.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "core/QChallengeAnswer.h"
 #include "core/QChallengeInfo.h"
@@ -11,7 +10,7 @@
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/base/Json.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/kits/Biometrics.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
@@ -26,8 +25,10 @@ namespace quor {
 
 namespace {
 
-std::mutex classLock;
-std::shared_ptr<QSignInManager> shared;
+platform::SingletonSlot<QSignInManager>& slot() {
+  static platform::SingletonSlot<QSignInManager> slot("QSignInManager");
+  return slot;
+}
 
 using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
@@ -50,17 +51,10 @@ bool nonEmpty(const std::optional<std::string>& text) { return text && !text->em
 }  // namespace
 
 std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] { platform::registerResetHook("QSignInManager", [] { QSignInManager::selfDestruct(); }); });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QSignInManager>(new QSignInManager());
-  return shared;
+  return slot().get([] { return std::shared_ptr<QSignInManager>(new QSignInManager()); });
 }
 
-void QSignInManager::selfDestruct() {
-  std::lock_guard lock(classLock);
-  shared.reset();
-}
+void QSignInManager::selfDestruct() { slot().reset(); }
 
 platform::Error QSignInManager::errorWithCode(long code) { return platform::Error(kQSignInErrorDomain, code); }
 
