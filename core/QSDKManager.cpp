@@ -13,6 +13,7 @@
 #include "flows/signin/QWelcomeViewController.h"
 #include "platform/base/Device.h"
 #include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Singleton.h"
 #include "platform/http/URLError.h"
@@ -205,6 +206,7 @@ std::vector<std::shared_ptr<QLocale>> QSDKManager::acceptedBillingLocales() cons
 // ---------------------------------------------------------------- start of a checkout
 
 void QSDKManager::loadInitialViewController() {
+  QUOR_ASSERT_MAIN_THREAD();
   if (navVC_) return;
 
   QuorAdTrackingManager::sharedInstance()->updateFlow("PAY_ENROLL");
@@ -286,6 +288,7 @@ std::shared_ptr<platform::ViewController> QSDKManager::fetchBaseViewControllerFo
 }
 
 void QSDKManager::presentViewControllerandObservers() {
+  QUOR_ASSERT_MAIN_THREAD();
   auto base = fetchBaseViewControllerForSDK();
   if (navVC_ && base) {
     if (isIPad()) {
@@ -518,6 +521,7 @@ void QSDKManager::removeTouchRecognizer() {
 }
 
 void QSDKManager::sessionExpire() {
+  QUOR_ASSERT_MAIN_THREAD();
   QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
   platform::NotificationCenter::defaultCenter().post(kNotificationLogout, this);
   QTokenManager::sharedInstance()->logoutV2Token();
@@ -540,6 +544,7 @@ void QSDKManager::cancelIntentIfApplicableWithCompletionHandler(std::function<vo
 }
 
 void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto tracker = QGATracking::sharedInstance();
   tracker->stopGATRACKING();
   QGATracking::selfDestruct();
@@ -584,6 +589,7 @@ void QSDKManager::reportAbandonment(std::int32_t type) {
 }
 
 void QSDKManager::cancelCheckout() {
+  QUOR_ASSERT_MAIN_THREAD();
   cancelIntentIfApplicableWithCompletionHandler([] { QTokenManager::sharedInstance()->logoutV2Token(); });
   reportAbandonment(QSecurityManager::sharedInstance()->sessionId() ? 0 : 1);
   if (auto merchant = quorLibrarydelegate().lock()) merchant->checkoutCancelled();
@@ -591,6 +597,7 @@ void QSDKManager::cancelCheckout() {
 }
 
 void QSDKManager::logoutAndGoToSignIn() {
+  QUOR_ASSERT_MAIN_THREAD();
   cancelIntentIfApplicableWithCompletionHandler([] {
     auto tokens = QTokenManager::sharedInstance();
     tokens->setAccessToken(std::nullopt);
@@ -604,6 +611,7 @@ void QSDKManager::logoutAndGoToSignIn() {
 }
 
 void QSDKManager::kickUserToSignIn() {
+  QUOR_ASSERT_MAIN_THREAD();
   auto screen = std::make_shared<QSignInViewController>();
   suppressTouchIDLogin_ = true;
   auto merchant = quorLibrarydelegate().lock();
@@ -677,6 +685,7 @@ void QSDKManager::dismissSharedAlertController() {
 }
 
 void QSDKManager::handleError(const std::optional<platform::Error>& error) {
+  QUOR_ASSERT_MAIN_THREAD();
   if (!error) return;
   const auto country = sdkCountryCode();
   // The button text is looked up first, whatever the row.

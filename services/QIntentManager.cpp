@@ -11,6 +11,7 @@
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
 #include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Singleton.h"
 #include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
@@ -129,6 +130,7 @@ long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, lo
 }
 
 void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   if (!payment) payment = std::make_shared<QuorPaymentInfo>();
   auto merchant = payment->merchantInfo() ? payment->merchantInfo() : std::make_shared<QuorMerchantInfo>();
@@ -198,6 +200,7 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
 
 void QIntentManager::updateIntentWithCompletion(ReplyCompletion completion, const Text& paymentInstrumentId,
                                                 const Text& shippingAddressId, const Text& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   QDataAccessManager::sharedInstance()->updateIntentWithSuccess(
       [completion, intentId](const auto&, const auto&, const auto& reply) {
         finishUpdate(completion, reply::json(reply), intentId);
@@ -215,6 +218,7 @@ void QIntentManager::updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompl
                                                                       const Text& shippingAddressId,
                                                                       const std::string& paResPayload,
                                                                       const Text& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   QDataAccessManager::sharedInstance()->updateIntentAfter3DSAuthenticationWithSuccess(
       [completion, intentId](const auto&, const auto&, const auto& reply) {
         finishUpdate(completion, reply::json(reply), intentId);
@@ -227,6 +231,7 @@ void QIntentManager::updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompl
 }
 
 void QIntentManager::cancelIntentWithCompletion(CancelCompletion completion, const std::string& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   if (canceller_) {
     canceller_(std::move(completion), intentId);
     return;

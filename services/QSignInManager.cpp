@@ -10,6 +10,7 @@
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Singleton.h"
 #include "platform/kits/Biometrics.h"
 #include "services/QDataAccessManager.h"
@@ -72,6 +73,7 @@ platform::Error QSignInManager::determineChallengeErrorForCode(const Text& code)
 void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std::string& user,
                                                                       const std::string& password,
                                                                       GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   std::weak_ptr<QSignInManager> weak = shared_from_this();
   QDataAccessManager::sharedInstance()->createAccessTokenWithUsername(
       user, password,
@@ -100,6 +102,7 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
 }
 
 void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithSuccess(
       [self, completion](const auto&, const auto&, const auto& body) {
@@ -134,6 +137,7 @@ void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::s
                                                                     const std::shared_ptr<QChallengeAnswer>& answer1,
                                                                     const std::shared_ptr<QChallengeAnswer>& answer2,
                                                                     GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   const QChallengeInfo record = info ? *info : QChallengeInfo();
   QDataAccessManager::sharedInstance()->verifyOTPChallengeWithSuccess(
@@ -168,6 +172,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
                                             const std::shared_ptr<QChallengeAnswer>& answer1,
                                             const std::shared_ptr<QChallengeAnswer>& answer2,
                                             GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   const QChallengeInfo record = info ? *info : QChallengeInfo();
   QDataAccessManager::sharedInstance()->verifyChallengeAnswerWithSuccess(
@@ -209,6 +214,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
 void QSignInManager::loginAndAuthenticateWithCompletion(
     std::function<void(const std::optional<platform::Error>&)> completion, const std::string& username,
     const std::string& password) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->loginAndAuthenticateWithSuccess(
       [self, completion](const auto&, const auto& response, const auto& body) {
