@@ -1,11 +1,14 @@
 // A small JSON GET to the loopback sandbox: through the HTTP client (background transfer
 // thread, completion on the main queue, JSON parse) against a bare libcurl handle reused in a
-// loop. Compare the medians of the two; the memory case reports resident-size growth over
-// ten thousand client requests.
+// loop. Compare the medians of the two: "Time" is wall time, "CPU" the whole process's CPU
+// time (the sandbox runs in a process of its own, so that is the client's alone, every thread
+// of it), and "main_cpu_us" the calling thread's share. The memory case reports resident-size
+// growth over ten thousand client requests.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,24 +23,13 @@
 #include "platform/base/RunLoop.h"
 #include "platform/http/JSONRequestSerializer.h"
 #include "platform/http/SessionManager.h"
-#include "sandbox/lib/Sandbox.h"
 
 using namespace quor;
 
 namespace {
 
-sandbox::Sandbox& services() {
-  static sandbox::Sandbox* instance = [] {
-    platform::RunLoop::main().bindToCurrentThread();
-    auto* s = new sandbox::Sandbox();
-    if (!s->start()) std::abort();
-    return s;
-  }();
-  return *instance;
-}
-
-// The sandbox program in a process of its own, for the memory case: the resident size measured
-// here is then the client's alone. (The in-process sandbox's worker threads each warm up an
+// The sandbox program in a process of its own: the resident size and the CPU time measured here
+// are then the client's alone. (The in-process sandbox's worker threads each warm up an
 // allocator arena of their own over the first few tens of thousands of requests.)
 class SandboxProcess {
  public:
@@ -77,7 +69,20 @@ class SandboxProcess {
   std::string baseURL_;
 };
 
-std::shared_ptr<platform::SessionManager> makeClient(const std::string& baseURL = services().baseURL()) {
+// One sandbox process for the timed cases, stopped when the program ends.
+const std::string& sandboxURL() {
+  platform::RunLoop::main().bindToCurrentThread();
+  static SandboxProcess process;
+  return process.baseURL();
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::shared_ptr<platform::SessionManager> makeClient(const std::string& baseURL) {
   auto client = platform::SessionManager::managerWithBaseURL(baseURL);
   auto serializer = platform::JSONRequestSerializer::serializer();
   serializer->setTimeoutInterval(30);
@@ -111,14 +116,25 @@ long residentKilobytes() {
 }
 
 void BM_ClientGet(benchmark::State& state) {
-  auto client = makeClient();
+  if (sandboxURL().empty()) {
+    state.SkipWithError("the sandbox program did not start");
+    return;
+  }
+  auto client = makeClient(sandboxURL());
   clientGet(*client);  // connect once outside the measurement
+  const double cpuBefore = threadCpuSeconds();
   for (auto _ : state) {
     if (!clientGet(*client)) state.SkipWithError("request failed");
   }
-  services().clearRecord();
+  state.counters["main_cpu_us"] =
+      benchmark::Counter((threadCpuSeconds() - cpuBefore) * 1e6, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ClientGet)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientGet)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -126,8 +142,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 }
 
 void BM_BareHandleGet(benchmark::State& state) {
+  if (sandboxURL().empty()) {
+    state.SkipWithError("the sandbox program did not start");
+    return;
+  }
   CURL* easy = curl_easy_init();
-  const std::string url = services().baseURL() + "/mobile-sdk-version";
+  const std::string url = sandboxURL() + "/mobile-sdk-version";
   std::string body;
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -137,16 +157,23 @@ void BM_BareHandleGet(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
   curl_easy_perform(easy);
+  const double cpuBefore = threadCpuSeconds();
   for (auto _ : state) {
     body.clear();
     if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("request failed");
     benchmark::DoNotOptimize(body.data());
   }
+  state.counters["main_cpu_us"] =
+      benchmark::Counter((threadCpuSeconds() - cpuBefore) * 1e6, benchmark::Counter::kAvgIterations);
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);
-  services().clearRecord();
 }
-BENCHMARK(BM_BareHandleGet)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareHandleGet)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ClientMemoryOverTenThousandRequests(benchmark::State& state) {
   platform::RunLoop::main().bindToCurrentThread();

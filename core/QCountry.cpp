@@ -1,5 +1,7 @@
 #include "core/QCountry.h"
 
+#include <map>
+
 namespace quor {
 
 namespace {
@@ -55,6 +57,35 @@ std::shared_ptr<QCountry> QCountry::foundByCountryShortName(const std::optional<
     if (c && c->shortCountryName == *code) return c;
   }
   return nullptr;
+}
+
+std::optional<std::string> QCountry::fullCountryNameForCode(const std::optional<std::string>& code) {
+  static const std::map<std::string, std::string> names = {{"AU", "Australia"},
+                                                           {"CA", "Canada"},
+                                                           {"US", "United States"},
+                                                           {"CN", "China"},
+                                                           {"AR", "Argentina"},
+                                                           {"CL", "Chile"},
+                                                           {"MX", "Mexico"},
+                                                           {"PE", "Peru"},
+                                                           {"ZA", "South Africa"},
+                                                           {"NZ", "New Zealand"},
+                                                           {"HK", "Hong Kong"},
+                                                           {"CO", "Colombia"},
+                                                           {"AE", "United Arab Emirates"},
+                                                           {"SG", "Singapore"},
+                                                           {"MY", "Malaysia"},
+                                                           {"BR", "Brazil"},
+                                                           {"FR", "France"},
+                                                           {"IN", "India"},
+                                                           {"PL", "Poland"},
+                                                           {"IE", "Ireland"},
+                                                           {"ES", "Spain"},
+                                                           {"GB", "United Kingdom"}};
+  if (!code) return std::nullopt;
+  auto it = names.find(*code);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
 }
 
 std::shared_ptr<QCountry> QCountry::foundByCountryFullName(const std::optional<std::string>& name,

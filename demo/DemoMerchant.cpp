@@ -10,7 +10,8 @@ namespace quor::demo {
 
 DemoMerchant::DemoMerchant() : payment_(std::make_shared<QuorPaymentInfo>()) {
   auto merchant = std::make_shared<QuorMerchantInfo>();
-  merchant->merchantAPIKey = "demo-merchant-key";
+  // The merchant the sandbox knows (sandbox/fixtures/merchants.json).
+  merchant->merchantAPIKey = "sandbox-demo-merchant-key";
   merchant->displayName = "Demo Shop";
   payment_->setMerchantInfo(merchant);
   payment_->setCurrency("USD");
@@ -20,9 +21,19 @@ DemoMerchant::DemoMerchant() : payment_(std::make_shared<QuorPaymentInfo>()) {
   payment_->setOrderId("DEMO-0001");
 }
 
-void DemoMerchant::checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& /*summary*/) {
+void DemoMerchant::checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) {
   outcomes_.push_back("success");
+  lastSummary_ = summary;
   std::printf("Merchant: payment confirmed\n");
+  if (!summary) return;
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+      {"callId", &summary->callId},           {"encPaymentData", &summary->encPaymentData},
+      {"encKey", &summary->encKey},           {"lastFourDigits", &summary->lastFourDigits},
+      {"cardBrand", &summary->cardBrand},     {"cardType", &summary->cardType},
+      {"countryCode", &summary->countryCode}, {"postalCode", &summary->postalCode}};
+  for (const auto& [name, value] : fields) {
+    std::printf("  %s: %s\n", name, value->has_value() ? (*value)->c_str() : "(none)");
+  }
 }
 
 void DemoMerchant::checkoutCancelled() {

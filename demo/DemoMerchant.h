@@ -21,10 +21,13 @@ class DemoMerchant : public QuorLibraryDelegate {
   void checkoutFailedWithError(const platform::Error& error) override;
 
   const std::vector<std::string>& outcomes() const { return outcomes_; }
+  // The summary of the last successful checkout.
+  const std::shared_ptr<QuorPaymentSummary>& lastSummary() const { return lastSummary_; }
 
  private:
   std::shared_ptr<QuorPaymentInfo> payment_;
   std::vector<std::string> outcomes_;
+  std::shared_ptr<QuorPaymentSummary> lastSummary_;
 };
 
 }  // namespace quor::demo

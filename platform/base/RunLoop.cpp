@@ -27,53 +27,6 @@ struct RunLoop::Impl {
   TaskId nextId = 1;
   std::thread::id owner = std::this_thread::get_id();
   bool stopRequested = false;
-  std::atomic<bool> hasPosted{false};
-
-  // Waking a sleeping thread costs tens of microseconds on a virtual machine, as much as a
-  // reply from a local service takes to arrive. While posts have been arriving that quickly,
-  // the loop watches for the next one a moment before it sleeps. Touched by the loop's thread only.
-  static constexpr double kWatchCeiling = 500e-6;
-  double typicalWait = 4 * kWatchCeiling;
-  std::chrono::steady_clock::time_point waitBegan;
-
-  void beginWait() { waitBegan = std::chrono::steady_clock::now(); }
-
-  // How long the wait that began at beginWait() lasted; `byPost` says whether a post ended it.
-  void endWait(bool byPost) {
-    using namespace std::chrono;
-    double lasted = duration<double>(steady_clock::now() - waitBegan).count();
-    if (!byPost) lasted = std::max(lasted, 4 * kWatchCeiling);
-    typicalWait = 0.75 * typicalWait + 0.25 * std::min(lasted, 4 * kWatchCeiling);
-  }
-
-  // Watches for a post before sleeping while posts have been arriving quickly; answers whether
-  // one came.
-  bool watchForPost() {
-    using namespace std::chrono;
-    if (typicalWait >= kWatchCeiling) return false;
-    auto until = waitBegan + duration_cast<steady_clock::duration>(duration<double>(2 * typicalWait));
-    if (!Clock::current().isVirtual()) {
-      // Never past a timer's due time.
-      if (auto due = nextDue()) {
-        const double left = std::max(0.0, *due - Clock::current().monotonicTime());
-        until = std::min(until, steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(left)));
-      }
-    }
-    while (!hasPosted.load(std::memory_order_acquire)) {
-      if (steady_clock::now() >= until) return false;
-      pause();
-    }
-    endWait(true);
-    return true;
-  }
-
-  static void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-  }
 
   // Takes the earliest timer that is due at `now`, if any.
   bool takeDueTimer(double now, Block& out) {
@@ -90,7 +43,6 @@ struct RunLoop::Impl {
     std::lock_guard lock(mutex);
     std::deque<Block> out;
     out.swap(posted);
-    hasPosted.store(false, std::memory_order_relaxed);
     return out;
   }
 
@@ -124,7 +76,6 @@ void RunLoop::post(Block block) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->posted.push_back(std::move(block));
-    impl_->hasPosted.store(true, std::memory_order_release);
   }
   impl_->wake.notify_all();
 }
@@ -182,8 +133,6 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
   for (;;) {
     drain();
     if (done()) return true;
-    impl_->beginWait();
-    if (impl_->watchForPost()) continue;
     std::unique_lock lock(impl_->mutex);
     if (!impl_->posted.empty()) continue;
     // `done` may turn true through another thread without anything being posted: look again
@@ -200,7 +149,6 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
       return done();
     }
     impl_->wake.wait_until(lock, until);
-    impl_->endWait(!impl_->posted.empty());
   }
 }
 
@@ -212,8 +160,6 @@ void RunLoop::run() {
   }
   for (;;) {
     drain();
-    impl_->beginWait();
-    if (impl_->watchForPost()) continue;
     std::unique_lock lock(impl_->mutex);
     if (impl_->stopRequested) return;
     if (!impl_->posted.empty()) continue;
@@ -224,7 +170,6 @@ void RunLoop::run() {
       if (wait <= 0) continue;
       impl_->wake.wait_for(lock, duration<double>(wait));
     }
-    impl_->endWait(!impl_->posted.empty());
   }
 }
 

@@ -30,8 +30,8 @@ class RunLoop {
   // returns how many ran.
   std::size_t drain();
   // Main thread only. Runs blocks as they arrive until `done` answers true or the real
-  // timeout passes; answers `done()`. While posts from other threads have been arriving within
-  // a fraction of a millisecond, it watches for the next one that long before it sleeps (run() too).
+  // timeout passes; answers `done()`. Between blocks the thread sleeps (run() too); it never
+  // spins waiting for the next one.
   bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
   // Main thread only, real clock: runs until stop() is called.
   void run();

@@ -441,17 +441,6 @@ void HTTPTransport::reset() {
   resetDone_.wait(lock, [&] { return resetHandled_ >= ticket || stopping_; });
 }
 
-bool HTTPTransport::awaitFollowUp() const {
-  // A completion often leads straight to the next request: watching for it a moment saves
-  // this thread a sleep and a wake-up on the way.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-  while (!pending_.load(std::memory_order_acquire)) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 void HTTPTransport::run() {
   Engine& e = *engine_;
   std::vector<std::shared_ptr<URLSessionDataTask>> starts;
@@ -489,15 +478,12 @@ void HTTPTransport::run() {
     int running = 0;
     curl_multi_perform(e.multi, &running);
     int queued = 0;
-    bool completed = false;
     while (CURLMsg* msg = curl_multi_info_read(e.multi, &queued)) {
       if (msg->msg == CURLMSG_DONE) {
         e.done(msg->easy_handle, msg->data.result, generation);
-        completed = true;
       }
     }
     e.expire(generation);
-    if (completed && awaitFollowUp()) continue;
     asleep_ = true;
     if (pending_.load()) {
       asleep_ = false;

@@ -40,7 +40,6 @@ class HTTPTransport {
   // The thread only needs the wake-up when it is asleep in its poll; skipping the write saves
   // both threads a system call per request.
   void wakeIfAsleep();
-  bool awaitFollowUp() const;
 
   struct Engine;
   std::unique_ptr<Engine> engine_;

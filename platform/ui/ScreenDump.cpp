@@ -44,7 +44,7 @@ void dumpView(std::ostringstream& out, const std::shared_ptr<View>& view, int in
   for (auto& a : attrs) out << " " << a;
   out << "\n";
   if (!view->dumpsSubviews()) return;
-  for (auto& sub : view->subviews()) dumpView(out, sub, indent + 1);
+  for (auto& sub : view->subviewsInDrawingOrder()) dumpView(out, sub, indent + 1);
 }
 
 std::string presentationName(ModalPresentationStyle s) {

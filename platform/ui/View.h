@@ -44,6 +44,9 @@ struct Layer {
   double shadowOpacity = 0;
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
+  // Drawing and touch order among siblings: a higher position lies above, equal ones keep their
+  // order in the subview list.
+  double zPosition = 0;
   // Animations by key, and the layer's own timing (speed 0 pauses it).
   std::map<std::string, LayerAnimation> animations;
   float speed = 1;
@@ -130,6 +133,16 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   // Appearance.
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool hidden);
+
+  // Key-value observation of `hidden` and `bounds`: every assignment (also a frame that sets the
+  // bounds' size) tells the observers the old and the new value, equal or not. `observer`
+  // identifies the registration for removal; a handler removed during a notice is not called.
+  using HiddenObserver = std::function<void(bool oldValue, bool newValue)>;
+  using BoundsObserver = std::function<void(Rect oldValue, Rect newValue)>;
+  void addHiddenObserver(const void* observer, HiddenObserver handler);
+  void removeHiddenObserver(const void* observer);
+  void addBoundsObserver(const void* observer, BoundsObserver handler);
+  void removeBoundsObserver(const void* observer);
   double alpha() const { return alpha_; }
   void setAlpha(double alpha);
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
@@ -154,6 +167,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   // Hierarchy.
   std::shared_ptr<View> superview() const { return superview_.lock(); }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // The subviews back to front as they are drawn: by their layers' z position, then list order.
+  std::vector<std::shared_ptr<View>> subviewsInDrawingOrder() const;
   void addSubview(const std::shared_ptr<View>& view);
   void insertSubviewAtIndex(const std::shared_ptr<View>& view, std::size_t index);
   void insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
@@ -186,6 +201,7 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   virtual bool pointInside(Point point) const;
   // Default: passed on to the superview.
   virtual void touchesBegan(const Touch& touch);
+  virtual void touchesMoved(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
   virtual void touchesCancelled(const Touch& touch);
   // Asked before a recogniser of this view or an ancestor recognises a touch on this view.
@@ -326,6 +342,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   bool accessibilityElementsHidden_ = false;
   std::string layoutName_;
   std::vector<std::string> transitionLog_;
+  std::vector<std::pair<const void*, HiddenObserver>> hiddenObservers_;
+  std::vector<std::pair<const void*, BoundsObserver>> boundsObservers_;
 };
 
 }  // namespace quor::platform

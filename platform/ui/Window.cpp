@@ -1,10 +1,13 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/base/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace quor::platform {
@@ -49,33 +52,125 @@ void Window::makeKeyWindow() {
 
 bool Window::isKeyWindow() const { return Application::sharedApplication().keyWindow().get() == this; }
 
+struct Window::ActiveTouch {
+  Touch touch;
+  std::shared_ptr<View> hit;
+  std::vector<std::shared_ptr<GestureRecognizer>> offered;
+  Point down;
+  bool moved = false;
+  bool cancelled = false;
+  std::shared_ptr<ScrollView> scroller;
+  // The last two finger positions with their clock times, for the speed at the release.
+  Point last, previous;
+  double lastTime = 0, previousTime = 0;
+};
+
 std::shared_ptr<View> Window::sendTouch(Point point, int tapCount, double duration) {
+  auto hit = touchDown(point, tapCount, duration);
+  if (hit) touchUp();
+  return hit;
+}
+
+std::shared_ptr<View> Window::touchDown(Point point, int tapCount, double duration) {
   auto self = shared_from_this();
+  if (active_) touchUp();
   auto hit = hitTest(point);
   if (!hit) return nullptr;
-  Touch touch;
+  auto active = std::make_shared<ActiveTouch>();
+  active->hit = hit;
+  active->down = active->last = active->previous = point;
+  active->lastTime = active->previousTime = Clock::current().monotonicTime();
+  Touch& touch = active->touch;
   touch.windowLocation = point;
   touch.view = hit;
   touch.tapCount = tapCount;
   touch.duration = duration;
 
   // Recognisers of the hit view first, then of its ancestors.
-  std::vector<std::shared_ptr<GestureRecognizer>> offered;
   for (auto v = hit; v; v = v->superview()) {
     for (auto& r : v->gestureRecognizers()) {
       if (!r->isEnabled()) continue;
       auto d = r->delegate();
       if (d && !d->gestureRecognizerShouldReceiveTouch(*r, touch)) continue;
       r->touchBegan(touch);
-      offered.push_back(r);
+      active->offered.push_back(r);
     }
   }
-
+  active_ = active;
   touch.phase = Touch::Phase::Began;
   hit->touchesBegan(touch);
+  return hit;
+}
 
+void Window::touchMoved(Point point) {
+  auto active = active_;
+  if (!active) return;
+  auto self = shared_from_this();
+  double now = Clock::current().monotonicTime();
+  active->previous = active->last;
+  active->previousTime = active->lastTime;
+  active->last = point;
+  active->lastTime = now;
+  Touch& touch = active->touch;
+  touch.windowLocation = point;
+  touch.phase = Touch::Phase::Moved;
+  double dx = point.x - active->down.x, dy = point.y - active->down.y;
+  if (!active->moved && std::hypot(dx, dy) >= kScrollViewDragThreshold) {
+    active->moved = true;
+    for (auto& r : active->offered) r->fail();
+    int axis = std::fabs(dx) >= std::fabs(dy) ? 0 : 1;
+    for (auto v = active->hit; v; v = v->superview()) {
+      auto scroller = std::dynamic_pointer_cast<ScrollView>(v);
+      if (!scroller || !scroller->isUserInteractionEnabled() || !scroller->isScrollEnabled() ||
+          !scroller->canScrollAlongAxis(axis))
+        continue;
+      if (v != active->hit) {
+        if (!scroller->canCancelContentTouches() || !scroller->touchesShouldCancelInContentView(*active->hit)) break;
+        active->cancelled = true;
+        touch.phase = Touch::Phase::Cancelled;
+        active->hit->touchesCancelled(touch);
+      }
+      active->scroller = scroller;
+      scroller->beginDragging(active->down);
+      break;
+    }
+  }
+  if (active->scroller) {
+    active->scroller->dragTo(point);
+  } else if (!active->cancelled) {
+    touch.phase = Touch::Phase::Moved;
+    active->hit->touchesMoved(touch);
+  }
+}
+
+void Window::touchUp() {
+  auto active = active_;
+  if (!active) return;
+  active_.reset();
+  auto self = shared_from_this();
+  if (active->scroller) {
+    Point velocity;
+    double dt = active->lastTime - active->previousTime;
+    double rested = Clock::current().monotonicTime() - active->lastTime;
+    if (dt > 0 && rested < 0.1)
+      velocity = {(active->last.x - active->previous.x) / dt, (active->last.y - active->previous.y) / dt};
+    active->scroller->endDragging(velocity);
+    return;
+  }
+  if (active->cancelled) return;
+  if (active->moved) {
+    active->touch.phase = Touch::Phase::Ended;
+    active->hit->touchesEnded(active->touch);
+    return;
+  }
+  endAsTap(*active);
+}
+
+void Window::endAsTap(ActiveTouch& active) {
+  auto& hit = active.hit;
+  Touch& touch = active.touch;
   std::vector<std::shared_ptr<GestureRecognizer>> recognized;
-  for (auto& r : offered) {
+  for (auto& r : active.offered) {
     if (!r->matchesTouch(touch)) {
       r->fail();
       continue;
@@ -109,6 +204,26 @@ std::shared_ptr<View> Window::sendTouch(Point point, int tapCount, double durati
     hit->touchesCancelled(touch);
   else
     hit->touchesEnded(touch);
+}
+
+std::shared_ptr<View> Window::sendDrag(Point from, Point to, int steps) {
+  auto self = shared_from_this();
+  auto hit = hitTest(from);
+  if (!hit) return nullptr;
+  Touch touch;
+  touch.windowLocation = from;
+  touch.view = hit;
+  touch.phase = Touch::Phase::Began;
+  hit->touchesBegan(touch);
+  steps = std::max(steps, 1);
+  for (int i = 1; i <= steps; ++i) {
+    double t = static_cast<double>(i) / steps;
+    touch.windowLocation = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    touch.phase = Touch::Phase::Moved;
+    hit->touchesMoved(touch);
+  }
+  touch.phase = Touch::Phase::Ended;
+  hit->touchesEnded(touch);
   return hit;
 }
 

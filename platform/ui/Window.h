@@ -29,11 +29,32 @@ class Window : public View {
   // A touch at a point of the window: the hit test, then the recognisers of the hit view and its
   // ancestors (delegates asked), then the view. Answers the hit view (null when nothing took it).
   std::shared_ptr<View> sendTouch(Point point, int tapCount = 1, double duration = 0);
+  // A finger put down at `from`, moved in `steps` even steps to `to` and lifted there; the view
+  // hit at `from` gets began, moved and ended. Gesture recognisers take no part (no tap).
+  std::shared_ptr<View> sendDrag(Point from, Point to, int steps = 4);
+
+  // One finger that goes down, moves and lifts, phase by phase (a window follows one finger).
+  // Down: the hit test, the recognisers offered, the hit view's touches-began; answers the hit
+  // view. Moves: once the finger is kScrollViewDragThreshold points from where it went down, every
+  // offered recogniser fails (taps and presses do not survive a move) and the nearest enclosing
+  // scroll view that can scroll along the move takes the touch over, when it may cancel the hit
+  // view's touch (`touchesShouldCancelInContentView`): the view gets touches-cancelled and the
+  // scroll view drags. A view that keeps its touch gets touches-moved. Up: the scroll view ends its
+  // drag with the finger's speed over its last move (none when it rested 0.1 s or more on the
+  // clock); an unmoved finger ends as a tap (sendTouch's rules); a moved one ends the view's touch.
+  std::shared_ptr<View> touchDown(Point point, int tapCount = 1, double duration = 0);
+  void touchMoved(Point point);
+  void touchUp();
+  bool isTouchActive() const { return active_ != nullptr; }
 
  private:
+  struct ActiveTouch;
+  void endAsTap(ActiveTouch& active);
+
   std::shared_ptr<ViewController> root_;
   bool visible_ = false;
   double level_ = 0;
+  std::shared_ptr<ActiveTouch> active_;
 };
 
 }  // namespace quor::platform

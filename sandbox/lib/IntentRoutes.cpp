@@ -1,6 +1,10 @@
 // The checkout-intent routes of the sandbox wallet.
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "platform/base/Clock.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -45,6 +49,87 @@ json findById(const json& list, const std::string& id) {
   return nullptr;
 }
 
+// The device's current year and month, on the process clock (virtual in tests).
+std::pair<int, int> currentYearMonth() {
+  const auto now = static_cast<std::time_t>(platform::Clock::current().wallTime());
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1};
+}
+
+bool listedIn(const json& list, const char* key, const std::string& value) {
+  if (!list.is_array() || list.empty()) return true;  // no constraint sent: everything accepted
+  for (const auto& entry : list) {
+    const std::string named = entry.is_object()   ? entry.value(key, "")
+                              : entry.is_string() ? entry.get<std::string>()
+                                                  : "";
+    std::string upper;
+    for (char ch : named) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper == value) return true;
+  }
+  return false;
+}
+
+// A stored address as the wallet answers it, accepted for shipping and for billing by the
+// merchant's region lists (no list: accepted).
+json addressForWire(const json& stored, const json& config) {
+  json address = stored;
+  const std::string country = stored.value("countryCode", "");
+  address["default"] = stored.value("isDefault", false);
+  address.erase("isDefault");
+  address["verificationStatus"] = stored.value("verificationStatus", "VERIFIED");
+  const json shipping = config.value("shippingConstraints", json::object());
+  const json billing = config.value("billingConstraints", json::object());
+  address["accepted"] =
+      listedIn(shipping.value("acceptedRegions", json::object()).value("region", json()), "countryCode", country);
+  address["billingAccepted"] =
+      listedIn(billing.value("acceptedRegions", json::object()).value("region", json()), "countryCode", country);
+  return address;
+}
+
+// A stored card as the wallet answers it: brand and type, expiry (a card marked
+// "expiresThisMonth" expires in the current month), its billing address, its art on this
+// sandbox, and whether the merchant takes its brand.
+json cardForWire(const json& stored, const json& addresses, const json& config, const std::string& baseURL) {
+  const auto [year, month] = currentYearMonth();
+  std::string expMonth = stored.value("expirationMonth", "");
+  std::string expYear = stored.value("expirationYear", "");
+  if (stored.value("expiresThisMonth", false)) {
+    expMonth = (month < 10 ? "0" : "") + std::to_string(month);
+    expYear = std::to_string(year);
+  }
+  const int y = std::atoi(expYear.c_str()), m = std::atoi(expMonth.c_str());
+  const std::string brand = stored.value("brand", "");
+  json card = {{"id", stored.value("id", "")},
+               {"nickName", stored.value("nickName", "")},
+               {"nameOnCard", stored.value("nameOnCard", "")},
+               {"lastFourDigits", stored.value("lastFour", "")},
+               {"expirationDate", {{"month", expMonth}, {"year", expYear}}},
+               {"paymentType", {{"cardBrand", brand}, {"cardType", stored.value("type", "CREDIT")}}},
+               {"billingAddressId", stored.value("billingAddressId", "")},
+               {"verificationStatus", stored.value("verificationStatus", "VERIFIED")},
+               {"expired", y < year || (y == year && m < month)},
+               {"default", stored.value("isDefault", false)}};
+  const json brands = config.value("paymentConstraints", json::object())
+                          .value("paymentTypes", json::object())
+                          .value("paymentType", json());
+  card["accepted"] = listedIn(brands, "cardBrand", brand);
+  for (const auto& address : addresses) {
+    if (address.is_object() && address.value("id", "") == card["billingAddressId"]) {
+      card["billingAddress"] = addressForWire(address, config);
+    }
+  }
+  if (stored.contains("cardArt")) {
+    card["cardArts"] = json::array(
+        {json::array({{{"url", baseURL + stored.value("cardArt", "")}, {"height", "190"}, {"width", "300"}}})});
+  }
+  if (stored.contains("combinationCard")) {
+    card["combinationCard"] = stored["combinationCard"];
+    card["comboCardSet"] = stored.value("comboCardSet", false);
+  }
+  return card;
+}
+
 // "/images/card_art.png" gives "card_art".
 std::string baseFileName(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
@@ -75,10 +160,18 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   const json& customer = returningCustomer(c.state);
   json cards = listOf(customer, "cards");
   json config = sent["merchantConfig"].is_object() ? sent["merchantConfig"] : json::object();
+  const json addresses = listOf(customer, "addresses");
+  json wireCards = json::array(), wireAddresses = json::array();
+  for (const auto& card : cards) {
+    if (card.is_object()) wireCards.push_back(cardForWire(card, addresses, config, c.sandbox.baseURL()));
+  }
+  for (const auto& address : addresses) {
+    if (address.is_object()) wireAddresses.push_back(addressForWire(address, config));
+  }
   config["merchantName"] = merchant.value("name", "");
   json body = {{"intentId", id},
-               {"paymentInstrument", cards},
-               {"shippingAddress", listOf(customer, "addresses")},
+               {"paymentInstrument", wireCards},
+               {"shippingAddress", wireAddresses},
                {"merchantConfig", config}};
   for (const auto& card : cards) {
     if (card.is_object() && card.value("isDefault", false) && card.contains("cardArt")) {
@@ -133,8 +226,15 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
       {"encKey", "enc-key-" + id},
       {"encPaymentData", "enc-data-" + id},
       {"partialPaymentInstrument",
-       {{"id", card.value("id", "")}, {"brand", card.value("brand", "")}, {"lastFour", card.value("lastFour", "")}}}};
-  if (address.is_object()) body["partialShippingAddress"] = address;
+       {{"id", card.value("id", "")},
+        {"lastFourDigits", card.value("lastFour", "")},
+        {"paymentType", {{"cardBrand", card.value("brand", "")}, {"cardType", card.value("type", "CREDIT")}}}}}};
+  // Only an address sent as the shipping address comes back as one.
+  if (address.is_object()) {
+    body["partialShippingAddress"] = {{"id", address.value("id", "")},
+                                      {"countryCode", address.value("countryCode", "")},
+                                      {"postalCode", address.value("postalCode", "")}};
+  }
   return SandboxReply::json(body);
 }
 

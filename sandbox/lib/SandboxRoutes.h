@@ -24,5 +24,10 @@ void installStepUp(Sandbox& sandbox);
 // small HTML pages of our own (fixtures/pages).
 void installLegal(Sandbox& sandbox);
 
+// The map service: place autocomplete, place details and the geocoding of Indian postal codes
+// (paths under "/maps/api/"), answered from the "places" fixture. Autocomplete and details
+// answer "REQUEST_DENIED" without an API key.
+void installPlaces(Sandbox& sandbox);
+
 }  // namespace routes
 }  // namespace quor::sandbox

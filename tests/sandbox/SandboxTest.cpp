@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -106,8 +108,8 @@ TEST_F(SandboxTest, RoutesSeeCapturesAndStateAndResetRestoresTheFixtures) {
   auto res = client().Delete("/customers/returning/cards/card-2");
   ASSERT_TRUE(res);
   EXPECT_EQ(nlohmann::json::parse(res->body)["removed"], 1);
-  EXPECT_EQ(sandbox->state()["customers"]["returning"]["cards"].size(), 1u);
-  EXPECT_EQ(sandbox->fixture("customers")["returning"]["cards"].size(), 2u);
+  const std::size_t shipped = sandbox->fixture("customers")["returning"]["cards"].size();
+  EXPECT_EQ(sandbox->state()["customers"]["returning"]["cards"].size(), shipped - 1);
 
   sandbox->answerNext("*", 500, "{}");
   sandbox->reset();
@@ -169,6 +171,52 @@ TEST_F(SandboxTest, ListensOnLoopbackOnlyAndOnTheGivenPort) {
   httplib::Client c(outside, sandbox->port());
   c.set_connection_timeout(2);
   EXPECT_FALSE(c.Get("/mobile-sdk-version"));
+}
+
+// The returning customer's wallet in the form the library reads: brand and type, expiry (the
+// near-expiry card in the clock's current month), billing address and card art, and acceptance
+// by the brands the merchant sent; an update names the card and, only for an address sent as the
+// shipping address, that address.
+TEST_F(SandboxTest, IntentAnswersTheWalletAsTheLibraryReadsIt) {
+  auto c = client();
+  const auto request = nlohmann::json::parse(R"({"currencyCode": "USD", "merchantConfig": {"paymentConstraints":
+      {"paymentTypes": {"paymentType": [{"cardBrand": "QUOR"}]}}}})");
+  auto res = c.Post("/wallet-services-web/xo/account/ARMGUID/intent?apikey=sandbox-demo-merchant-key", request.dump(),
+                    "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  const auto body = nlohmann::json::parse(res->body);
+  std::map<std::string, nlohmann::json> cards;
+  for (const auto& card : body["paymentInstrument"]) cards[card["id"]] = card;
+  ASSERT_EQ(cards.size(), 5u);
+  EXPECT_EQ(cards["card-1"]["paymentType"], nlohmann::json::parse(R"({"cardBrand": "QUOR", "cardType": "CREDIT"})"));
+  EXPECT_EQ(cards["card-1"]["lastFourDigits"], "1111");
+  EXPECT_EQ(cards["card-1"]["default"], true);
+  EXPECT_EQ(cards["card-1"]["accepted"], true);
+  EXPECT_EQ(cards["card-1"]["billingAddress"]["countryCode"], "US");
+  EXPECT_EQ(cards["card-1"]["billingAddress"]["billingAccepted"], true);
+  EXPECT_EQ(cards["card-1"]["cardArts"][0][0]["url"], sandbox->baseURL() + "/images/card_art.png");
+  EXPECT_EQ(cards["card-2"]["accepted"], false);
+  EXPECT_EQ(cards["card-3"]["combinationCard"], "A");
+  EXPECT_EQ(cards["card-4"]["expired"], true);
+  // The test clock starts in January 2026.
+  EXPECT_EQ(cards["card-5"]["expirationDate"], nlohmann::json::parse(R"({"month": "01", "year": "2026"})"));
+  EXPECT_EQ(cards["card-5"]["expired"], false);
+  std::set<std::string> countries;
+  for (const auto& address : body["shippingAddress"]) countries.insert(address["countryCode"].get<std::string>());
+  EXPECT_EQ(countries, (std::set<std::string>{"CA", "IE", "IN", "US"}));
+
+  const std::string update = "/wallet-services-web/xo/intent/" + body["intentId"].get<std::string>();
+  auto paid = c.Put(update, R"({"paymentInstrumentId": "card-2"})", "application/json");
+  ASSERT_TRUE(paid);
+  const auto answer = nlohmann::json::parse(paid->body);
+  EXPECT_EQ(answer["partialPaymentInstrument"]["lastFourDigits"], "4444");
+  EXPECT_EQ(answer["partialPaymentInstrument"]["paymentType"]["cardBrand"], "MASTERCARD");
+  EXPECT_FALSE(answer.contains("partialShippingAddress"));
+  paid = c.Put(update, R"({"paymentInstrumentId": "card-2", "shippingAddressId": "addr-3"})", "application/json");
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(nlohmann::json::parse(paid->body)["partialShippingAddress"],
+            nlohmann::json::parse(R"({"id": "addr-3", "countryCode": "CA", "postalCode": "H3B 2M3"})"));
 }
 
 }  // namespace

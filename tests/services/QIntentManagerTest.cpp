@@ -205,7 +205,7 @@ TEST_F(QIntentManagerTest, SetIntentSendsThePaymentAndKeepsTheAnswer) {
   auto shared = QIntentManager::sharedInstance();
   EXPECT_EQ(shared->intentIdForSession(), "intent-1");
   EXPECT_EQ(shared->intent(), r.intent);
-  EXPECT_EQ(QSDKManager::sharedInstance()->cardArtBaseFileName(), "1|VISA|card_art");
+  EXPECT_EQ(QSDKManager::sharedInstance()->cardArtBaseFileName(), "1|QUOR|card_art");
 
   auto sent = sandbox->lastRequestTo(kSetPath);
   ASSERT_TRUE(sent);

@@ -29,7 +29,7 @@ bool visibleIn(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 void collect(const std::shared_ptr<View>& v, const std::function<bool(const View&)>& match,
              std::vector<std::shared_ptr<View>>& out) {
   if (!v || !visibleIn(*v)) return;
-  auto subs = v->subviews();
+  auto subs = v->subviewsInDrawingOrder();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, match, out);
   if (match(*v)) out.push_back(v);
 }
@@ -108,6 +108,32 @@ std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   auto hit = window()->sendTouch(windowPoint);
   drain();
   return hit;
+}
+
+std::shared_ptr<View> UIDriver::dragFrom(Point from, Point to, DragOptions options) {
+  auto w = window();
+  auto hit = w->touchDown(from);
+  drain();
+  if (!hit) return nullptr;
+  int steps = std::max(1, options.steps);
+  for (int i = 1; i <= steps; ++i) {
+    advance(std::max(0.0, options.seconds) / steps);
+    double t = static_cast<double>(i) / steps;
+    w->touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    drain();
+  }
+  if (options.rest > 0) advance(options.rest);
+  w->touchUp();
+  drain();
+  return hit;
+}
+
+bool UIDriver::drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options) {
+  if (!view || !view->window()) return false;
+  Rect b = view->bounds();
+  Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto hit = dragFrom(p, {p.x + dx, p.y + dy}, options);
+  return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
 }
 
 bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {

@@ -46,6 +46,20 @@ class UIDriver {
   bool tap(const std::shared_ptr<View>& view);
   bool tap(const std::string& what);
   std::shared_ptr<View> tapAt(Point windowPoint);
+  // A finger drag from one window point to another: down, `steps` even moves over `seconds` of
+  // the clock, then the lift, at once (a fling at the drag's speed) or after resting still
+  // (`rest` seconds, no speed). What follows the lift (deceleration, snapping) runs as the clock
+  // is advanced. Answers the view the finger went down on.
+  struct DragOptions {
+    double seconds = 0.2;
+    int steps = 8;
+    double rest = 0;
+  };
+  std::shared_ptr<View> dragFrom(Point from, Point to, DragOptions options);
+  std::shared_ptr<View> dragFrom(Point from, Point to) { return dragFrom(from, to, DragOptions{}); }
+  // From the middle of the view, by (dx, dy).
+  bool drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options);
+  bool drag(const std::shared_ptr<View>& view, double dx, double dy) { return drag(view, dx, dy, DragOptions{}); }
   // A bar item: its custom view is tapped like any view; a plain item runs its action.
   bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
   // The left or right item of the navigation bar over the top screen (as the dump shows them).

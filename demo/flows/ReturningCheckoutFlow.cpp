@@ -1,0 +1,78 @@
+// A returning customer pays: signed in with the wallet, the review screen with their cards and
+// addresses, the second card picked on the carousel, "Pay", and the summary the shop receives.
+#include <cstdio>
+#include <memory>
+
+#include "core/QSDKManager.h"
+#include "core/QuorPaymentSummary.h"
+#include "demo/DemoFlows.h"
+#include "demo/DemoRun.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "services/QIntentManager.h"
+#include "services/QSignInManager.h"
+#include "ui/QNavigationController.h"
+
+namespace {
+
+constexpr const char* kUser = "returning.customer@example.com";
+constexpr const char* kPassword = "Sandbox1!";
+
+}  // namespace
+
+QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second card and pays") {
+  using namespace quor;
+  auto payment = run.merchant().paymentInfo();
+  payment->merchantInfo()->userReviewAction = 2;
+  payment->setIsShippingAddressRequired(true);
+  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
+  run.settle();
+  run.print("first screen: " + run.topScreenClass());
+
+  // The session the sign-in screen opens: the password grant and the checkout intent with the
+  // customer's wallet, as the sign-in screen creates them before it shows the review.
+  std::printf("\nThe customer signs in as %s (password grant at the sandbox).\n", kUser);
+  bool signedIn = false, answered = false;
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(
+      kUser, kPassword, [&](const auto& error, const auto&, bool, const auto&) {
+        signedIn = !error;
+        answered = true;
+      });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(signedIn, "the password grant to succeed")) return false;
+  bool intent = false;
+  answered = false;
+  QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
+    intent = !error;
+    answered = true;
+  });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(intent, "the checkout intent")) return false;
+  auto review = std::make_shared<QReviewAndContinueViewController>();
+  auto nav = QSDKManager::sharedInstance()->navVC();
+  if (!run.expect(nav != nullptr, "the checkout's navigation stack")) return false;
+  nav->pushViewController(review, true);
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  run.print("review: the cards, last added first, with the default card in front");
+
+  // One tile to the left of the default card is the customer's second card: the finger drags the
+  // carousel one pitch (half its width) to the right and rests before it lifts.
+  auto carousel = review->paymentCarousel();
+  const long second = carousel->currentIndex() - 1;
+  platform::UIDriver::DragOptions slow;
+  slow.seconds = 0.3;
+  slow.rest = 0.2;
+  run.expect(run.ui().drag(carousel, carousel->frame().width() / 2, 0, slow), "a drag on the card carousel");
+  run.settle();
+  run.print("review: the second card in front");
+  run.expect(carousel->currentIndex() == second, "the second card in front");
+
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary && summary->lastFourDigits == "4444", "the summary to name the second card (ending 4444)");
+  return !run.failed();
+}

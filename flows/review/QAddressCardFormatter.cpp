@@ -1,0 +1,117 @@
+#include "flows/review/QAddressCardFormatter.h"
+
+#include <string>
+#include <vector>
+
+#include "core/QCountry.h"
+#include "core/QDataModel.h"
+#include "core/QuorPaymentInfo.h"
+#include "flows/review/QCarouselAddressView.h"
+#include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
+
+namespace quor {
+
+namespace {
+
+std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Line 1, a blank, line 2 and a blank when line 2 is there (even empty), then line 3.
+std::string street(const QAddress& a) {
+  std::string out = text(a.line1) + " ";
+  if (a.line2) out += *a.line2 + " ";
+  return out + text(a.line3);
+}
+
+// The parts of a house address joined by "{SP}": the second, a blank and the first.
+std::string polishStreet(const std::string& line1) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (true) {
+    auto cut = line1.find("{SP}", at);
+    parts.push_back(line1.substr(at, cut == std::string::npos ? std::string::npos : cut - at));
+    if (cut == std::string::npos) break;
+    at = cut + 4;
+  }
+  return parts.size() >= 2 ? parts[1] + " " + parts[0] : parts[0];
+}
+
+// City, state and postal code, each followed by ", " and left out when empty; no final ", ".
+std::string joinedPlace(const QAddress& a) {
+  std::string out;
+  for (const auto& part : {text(a.city), text(a.stateProvinceCode), text(a.postalCode)})
+    if (!part.empty()) out += part + ", ";
+  if (out.size() >= 2) out.erase(out.size() - 2);
+  return out;
+}
+
+// The country's name for the "does not deliver to" text: the supported-locale row, else the
+// country table (India has no locale row), else the code as given.
+std::string countryName(const std::optional<std::string>& code) {
+  auto row = QCountry::foundByCountryShortName(code, QLocaleManager::sharedInstance()->qlocaleList());
+  std::optional<std::string> name = row ? row->fullCountryName : std::nullopt;
+  if (!name) name = QCountry::fullCountryNameForCode(code);
+  if (!name) return text(code);
+  return QLocalizedString::localizedStringForKey(*name);
+}
+
+}  // namespace
+
+void QAddressCardFormatter::formatCarouselAddressView(const std::shared_ptr<QCarouselAddressView>& view,
+                                                      const QAddress& address, bool asShipping) {
+  if (!view) return;
+  // An absent name part reads as empty rather than as a placeholder word.
+  const std::string name = text(address.firstName) + " " + text(address.lastName);
+  const std::string country = text(address.countryCode);
+  const std::string city = text(address.city), state = text(address.stateProvinceCode),
+                    postal = text(address.postalCode);
+  std::optional<std::string> lines[4];
+  lines[0] = name;
+  if (country == "US" || country == "CA" || country == "AU") {
+    lines[1] = street(address);
+    lines[2] = city + ", " + state + ", " + postal;
+    lines[3] = "";
+  } else if (country == "PL") {
+    lines[1] = polishStreet(text(address.line1));
+    lines[2] = postal + ", " + city;
+    lines[3] = "";
+  } else if (country == "FR" || country == "ES") {
+    lines[1] = address.line1;
+    lines[2] = address.line2;
+    lines[3] = postal + ", " + city;
+  } else if (country == "GB" || country == "IN") {
+    lines[1] = address.line1;
+    lines[2] = address.line2;
+    lines[3] = city + ", " + postal;
+  } else if (country == "IE") {
+    lines[1] = address.line1;
+    lines[2] = address.line2;
+    lines[3] = lower(state) == "dublin" ? city + ", " + postal : city + ", " + state + ", " + postal;
+  } else {
+    lines[1] = street(address);
+    lines[2] = joinedPlace(address);
+    lines[3] = "";
+  }
+  view->setLine1(lines[0]);
+  view->setLine2(lines[1]);
+  view->setLine3(lines[2]);
+  view->setLine4(lines[3]);
+
+  view->setShortErrorMessage(QLocalizedString::localizedStringForKey("Not Available"));
+  auto info = QDataModel::sharedInstance()->paymentInfo();
+  bool shippingRequired = info && info->isShippingAddressRequired();
+  if (shippingRequired && asShipping) {
+    if (!address.accepted)
+      view->setErrorMessage(QLocalizedString::localizedStringForKey("This merchant does not deliver to") + " " +
+                            countryName(address.countryCode));
+  } else if (!asShipping && !address.billingAccepted) {
+    view->setErrorMessage(QLocalizedString::localizedStringForKey("Billing address not supported by merchant"));
+  }
+}
+
+}  // namespace quor
