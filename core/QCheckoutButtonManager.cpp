@@ -7,6 +7,7 @@
 
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "core/QValidSDKVersionInfo.h"
@@ -17,6 +18,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/http/URLError.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
@@ -28,9 +30,6 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kQErrorDomain = "QErrorDomain";
-constexpr std::int64_t kIntegrationProblemCode = 100021;
-constexpr std::int64_t kOfflineCode = -1009;
 constexpr double kDynamicButtonHeight = 94;
 
 struct ManagerState {
@@ -137,7 +136,7 @@ void QCheckoutButtonManager::setupButtonWithCompletionHandler(const std::shared_
   std::weak_ptr<QuorCheckoutButton> weakButton = button;
   QSDKManager::sharedInstance()->checkForMerchantConfigurationAndRenderCheckoutButton(
       [weakButton, picture, completion](std::int32_t status, std::optional<platform::Error> error) {
-        if (error && error->code() == kIntegrationProblemCode) QSDKManager::sharedInstance()->handleError(error);
+        if (error && error->code() == kQErrorIntegrationProblem) QSDKManager::sharedInstance()->handleError(error);
         auto target = weakButton.lock();
         const bool enabled = setupButton(target, status);
         if (target) {
@@ -208,7 +207,7 @@ void QCheckoutButtonManager::fetchSupportedSDKVersions(FetchCompletion completio
       return;
     }
     record->setSdkVersionCheckStatus(QValidSDKVersionInfo::kFailed);
-    const bool offline = error && error->code() == kOfflineCode;
+    const bool offline = error && error->code() == platform::kURLErrorNotConnectedToInternet;
     const std::int32_t kind = offline ? QValidSDKVersionInfo::kOffline : QValidSDKVersionInfo::kOtherFailure;
     record->setSdkVersionError(kind);
     if (completion) completion(false, platform::Error(kQSDKVersionCheckError, kind));

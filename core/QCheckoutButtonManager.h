@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/QErrorCodes.h"
 #include "platform/base/Error.h"
 
 namespace quor::platform {
@@ -32,7 +33,7 @@ class QCheckoutButtonManager {
 
   static constexpr const char* kQSDKVersionCheckError = "QSDKVersionCheckError";
   static constexpr const char* kQUnsupportedOSVersion = "6.1.6";
-  static constexpr std::int64_t kUnsupportedOSErrorCode = 100025;
+  static constexpr std::int64_t kUnsupportedOSErrorCode = kQErrorUnsupportedSystemVersion;
 
   static void setQuorBtnColor(const std::optional<std::string>& color);
   static std::optional<std::string> quorBtnColor();

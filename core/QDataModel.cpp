@@ -4,7 +4,7 @@
 
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/base/Uuid.h"
 #include "services/QARMSessionManager.h"
 #include "services/analytics/QGATracking.h"
@@ -13,42 +13,29 @@
 namespace quor {
 
 namespace {
-std::mutex& classLock() {
+std::mutex& detailsLock() {
   static std::mutex m;
   return m;
-}
-std::shared_ptr<QDataModel>& instanceSlot() {
-  static std::shared_ptr<QDataModel> instance;
-  return instance;
 }
 std::optional<nlohmann::json>& defaultLocaleDetails() {
   static std::optional<nlohmann::json> details;
   return details;
 }
-void registerReset() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QDataModel", [] {
-      std::lock_guard<std::mutex> l(classLock());
-      instanceSlot().reset();
-      defaultLocaleDetails().reset();
-    });
+platform::SingletonSlot<QDataModel>& slot() {
+  static platform::SingletonSlot<QDataModel> slot("QDataModel", [](auto& s) {
+    s.reset();
+    std::lock_guard<std::mutex> l(detailsLock());
+    defaultLocaleDetails().reset();
   });
+  return slot;
 }
 }  // namespace
 
 std::shared_ptr<QDataModel> QDataModel::sharedInstance() {
-  registerReset();
-  std::lock_guard<std::mutex> lock(classLock());
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<QDataModel>();
-  return slot;
+  return slot().get([] { return std::make_shared<QDataModel>(); });
 }
 
-void QDataModel::selfDestruct() {
-  std::lock_guard<std::mutex> lock(classLock());
-  instanceSlot().reset();
-}
+void QDataModel::selfDestruct() { slot().reset(); }
 
 nlohmann::json QDataModel::getDeviceLocaleDetails() {
   const auto& device = platform::Device::current();
@@ -59,8 +46,8 @@ nlohmann::json QDataModel::getDeviceLocaleDetails() {
 }
 
 nlohmann::json QDataModel::getDefaultLocaleDetails() {
-  registerReset();
-  std::lock_guard<std::mutex> lock(classLock());
+  slot();  // the test reset forgets the cached details too
+  std::lock_guard<std::mutex> lock(detailsLock());
   auto& details = defaultLocaleDetails();
   if (!details) details = getDeviceLocaleDetails();
   return *details;

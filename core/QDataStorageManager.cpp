@@ -7,20 +7,17 @@
 #include "core/QSDKManager.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Json.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/base/UserDefaults.h"
 #include "services/analytics/QGATracking.h"
 
 namespace quor {
 
 namespace {
-std::mutex& classLock() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<QDataStorageManager>& instanceSlot() {
-  static std::shared_ptr<QDataStorageManager> instance;
-  return instance;
+// A fresh instance also forgets its cache and runs the fresh-installation check again.
+platform::SingletonSlot<QDataStorageManager>& slot() {
+  static platform::SingletonSlot<QDataStorageManager> slot("QDataStorageManager");
+  return slot;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& key) {
@@ -80,18 +77,7 @@ QDataStorageManager::QDataStorageManager()
                         kQSDKUserRememberedByDefault, kQSDKRememberMeInteractionState} {}
 
 std::shared_ptr<QDataStorageManager> QDataStorageManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(classLock());
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    // A fresh instance also forgets its cache and runs the fresh-installation check again.
-    platform::registerResetHook("QDataStorageManager", [] {
-      std::lock_guard<std::mutex> l(classLock());
-      instanceSlot().reset();
-    });
-  });
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<QDataStorageManager>();
-  return slot;
+  return slot().get([] { return std::make_shared<QDataStorageManager>(); });
 }
 
 template <typename F>

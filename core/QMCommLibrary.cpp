@@ -1,7 +1,5 @@
 #include "core/QMCommLibrary.h"
 
-#include <mutex>
-
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
 #include "core/QMCommValidator.h"
@@ -12,6 +10,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
 #include "services/QUrls.h"
+#include "platform/base/Singleton.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {
@@ -22,25 +21,16 @@ namespace {
 
 std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
 
-std::shared_ptr<QMCommLibrary>& instanceSlot() {
-  static std::shared_ptr<QMCommLibrary> instance;
-  return instance;
-}
-
 }  // namespace
 
 std::shared_ptr<QMCommLibrary> QMCommLibrary::sharedInstance() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    instanceSlot() = std::make_shared<QMCommLibrary>();
-    platform::registerResetHook("QMCommLibrary", [] {
-      // Its logout observations go with the old object.
-      platform::NotificationCenter::defaultCenter().removeObserver(instanceSlot().get());
-      instanceSlot() = std::make_shared<QMCommLibrary>();
-      startGATracking = 0;
-    });
+  // The test reset puts a fresh library in place at once; its logout observations go with the old.
+  static platform::SingletonSlot<QMCommLibrary> slot("QMCommLibrary", [](auto& s) {
+    auto old = s.exchange(std::make_shared<QMCommLibrary>());
+    platform::NotificationCenter::defaultCenter().removeObserver(old.get());
+    startGATracking = 0;
   });
-  return instanceSlot();
+  return slot.get([] { return std::make_shared<QMCommLibrary>(); });
 }
 
 platform::Error QMCommLibrary::sdkVersionError() {

@@ -7,8 +7,8 @@
 #include "core/QDataModel.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
-#include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Singleton.h"
 #include "platform/ui/Image.h"
 #include "services/QDataAccessManager.h"
 #include "text/QUtility.h"
@@ -51,22 +51,15 @@ QMerchantConfig::TextList countryCodes(const std::optional<nlohmann::json>& dict
 }  // namespace
 
 std::shared_ptr<QMerchantConfig> QMerchantConfig::sharedInstance() {
-  static std::mutex lock;
-  static std::shared_ptr<QMerchantConfig> instance;
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QMerchantConfig", [] {
-      {
-        std::lock_guard<std::mutex> guard(hooks().lock);
-        hooks().wait = realWait;
-      }
-      std::lock_guard<std::mutex> guard(lock);
-      instance.reset();
-    });
+  // The test reset also puts the real wait back.
+  static platform::SingletonSlot<QMerchantConfig> slot("QMerchantConfig", [](auto& s) {
+    {
+      std::lock_guard<std::mutex> guard(hooks().lock);
+      hooks().wait = realWait;
+    }
+    s.reset();
   });
-  std::lock_guard<std::mutex> guard(lock);
-  if (!instance) instance = std::make_shared<QMerchantConfig>();
-  return instance;
+  return slot.get([] { return std::make_shared<QMerchantConfig>(); });
 }
 
 QMerchantConfig::QMerchantConfig()

@@ -1,9 +1,9 @@
 #include "core/QSDKManager.h"
 
-#include <mutex>
-
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorAlerts.h"
+#include "core/QErrorCodes.h"
 #include "core/QLocalSessionMonitor.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSecurityManager.h"
@@ -11,11 +11,12 @@
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/signin/QWelcomeViewController.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Device.h"
 #include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
+#include "platform/http/URLError.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -48,16 +49,6 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QSDKManager>& instanceSlot() {
-  static std::shared_ptr<QSDKManager> instance;
-  return instance;
-}
-
 std::shared_ptr<platform::Window> keyWindow() { return platform::Application::sharedApplication().keyWindow(); }
 
 std::optional<std::string> sdkCountryCode() {
@@ -83,39 +74,24 @@ const char* coverImageForHeight(double height) {
 
 // ---------------------------------------------------------------- creation and replacement
 
-std::shared_ptr<QSDKManager> QSDKManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QSDKManager", [] {
-      std::shared_ptr<QSDKManager> old;
-      {
-        std::lock_guard<std::mutex> guard(classLock());
-        old = std::move(instanceSlot());
-      }
-      if (old) old->stopObservingApplication();
-    });
+platform::SingletonSlot<QSDKManager>& QSDKManager::slot() {
+  static platform::SingletonSlot<QSDKManager> slot("QSDKManager", [](auto& s) {
+    if (auto old = s.exchange(nullptr)) old->stopObservingApplication();
   });
-  std::shared_ptr<QSDKManager> created;
-  {
-    std::lock_guard<std::mutex> guard(classLock());
-    if (instanceSlot()) return instanceSlot();
-    created = std::make_shared<QSDKManager>();
-    instanceSlot() = created;
-  }
+  return slot;
+}
+
+std::shared_ptr<QSDKManager> QSDKManager::sharedInstance() {
+  bool created = false;
+  auto instance = slot().get([] { return std::make_shared<QSDKManager>(); }, &created);
   // Outside the lock: the set-up asks other managers, which may ask for the controller.
-  created->init();
-  return created;
+  if (created) instance->init();
+  return instance;
 }
 
-bool QSDKManager::hasInstance() {
-  std::lock_guard<std::mutex> guard(classLock());
-  return instanceSlot() != nullptr;
-}
+bool QSDKManager::hasInstance() { return slot().current() != nullptr; }
 
-std::shared_ptr<QSDKManager> QSDKManager::existingInstance() {
-  std::lock_guard<std::mutex> guard(classLock());
-  return instanceSlot();
-}
+std::shared_ptr<QSDKManager> QSDKManager::existingInstance() { return slot().current(); }
 
 QSDKManager::QSDKManager() = default;
 
@@ -163,11 +139,7 @@ void QSDKManager::updateVisitIDIfNeeded() {
 }
 
 void QSDKManager::selfDestruct() {
-  std::shared_ptr<QSDKManager> old;
-  {
-    std::lock_guard<std::mutex> guard(classLock());
-    old = std::move(instanceSlot());
-  }
+  std::shared_ptr<QSDKManager> old = slot().exchange(nullptr);
   auto headerImage = old ? old->merchantHeaderImage_ : nullptr;
   if (old) old->stopObservingApplication();
   old.reset();
@@ -234,6 +206,7 @@ std::vector<std::shared_ptr<QLocale>> QSDKManager::acceptedBillingLocales() cons
 // ---------------------------------------------------------------- start of a checkout
 
 void QSDKManager::loadInitialViewController() {
+  QUOR_ASSERT_MAIN_THREAD();
   if (navVC_) return;
 
   QuorAdTrackingManager::sharedInstance()->updateFlow("PAY_ENROLL");
@@ -315,6 +288,7 @@ std::shared_ptr<platform::ViewController> QSDKManager::fetchBaseViewControllerFo
 }
 
 void QSDKManager::presentViewControllerandObservers() {
+  QUOR_ASSERT_MAIN_THREAD();
   auto base = fetchBaseViewControllerForSDK();
   if (navVC_ && base) {
     if (isIPad()) {
@@ -414,10 +388,6 @@ void QSDKManager::adjustGUIForNonRomanLanguageIfApplicable() {
 
 // ---------------------------------------------------------------- merchant status
 
-namespace {
-constexpr const char* kQErrorDomain = "QErrorDomain";
-}  // namespace
-
 void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantStatusCompletion completion) {
   if (merchantStatusCheck_) {
     merchantStatusCheck_(std::move(completion));
@@ -461,7 +431,7 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
           }
           finish(100, std::nullopt);
         } else {
-          finish(103, platform::Error(kQErrorDomain, 100021));
+          finish(103, platform::Error(kQErrorDomain, kQErrorIntegrationProblem));
         }
         QuorAdTrackingManager::addCampaign();
         QMerchantConfig::sharedInstance()->readFromJSONDictionary(
@@ -469,36 +439,32 @@ void QSDKManager::checkForMerchantConfigurationAndRenderCheckoutButton(MerchantS
       },
       [finish](const platform::URLRequest&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
                const platform::Error& error, const platform::ResponseObject&) {
-        if (error.code() == -1009) {
-          finish(105, platform::Error(kQErrorDomain, 100020));
+        if (error.code() == platform::kURLErrorNotConnectedToInternet) {
+          finish(105, platform::Error(kQErrorDomain, kQErrorMerchantStatusOffline));
           return;
         }
         const long code = response ? response->statusCode() : 0;
         switch (code) {
           case 400:
-            finish(101, platform::Error(kQErrorDomain, 100021));
+            finish(101, platform::Error(kQErrorDomain, kQErrorIntegrationProblem));
             break;
           case 401:
-            finish(102, platform::Error(kQErrorDomain, 100022));
+            finish(102, platform::Error(kQErrorDomain, kQErrorMerchantUnauthorized));
             break;
           case 404:
-            finish(103, platform::Error(kQErrorDomain, 100022));
+            finish(103, platform::Error(kQErrorDomain, kQErrorMerchantUnauthorized));
             break;
           case 500:
-            finish(104, platform::Error(kQErrorDomain, 100023));
+            finish(104, platform::Error(kQErrorDomain, kQErrorMerchantServerFailure));
             break;
           default:
-            finish(105, platform::Error(kQErrorDomain, 100024));
+            finish(105, platform::Error(kQErrorDomain, kQErrorMerchantStatusUnexpected));
             break;
         }
       },
       std::nullopt, profileName);
   QMerchantConfig::sharedInstance()->setStatus(1);
 }
-
-}  // namespace quor
-
-namespace quor {
 
 // ---------------------------------------------------------------- session status
 
@@ -555,6 +521,7 @@ void QSDKManager::removeTouchRecognizer() {
 }
 
 void QSDKManager::sessionExpire() {
+  QUOR_ASSERT_MAIN_THREAD();
   QIntentManager::sharedInstance()->setIntentIdForSession(std::nullopt);
   platform::NotificationCenter::defaultCenter().post(kNotificationLogout, this);
   QTokenManager::sharedInstance()->logoutV2Token();
@@ -577,6 +544,7 @@ void QSDKManager::cancelIntentIfApplicableWithCompletionHandler(std::function<vo
 }
 
 void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto tracker = QGATracking::sharedInstance();
   tracker->stopGATRACKING();
   QGATracking::selfDestruct();
@@ -621,6 +589,7 @@ void QSDKManager::reportAbandonment(std::int32_t type) {
 }
 
 void QSDKManager::cancelCheckout() {
+  QUOR_ASSERT_MAIN_THREAD();
   cancelIntentIfApplicableWithCompletionHandler([] { QTokenManager::sharedInstance()->logoutV2Token(); });
   reportAbandonment(QSecurityManager::sharedInstance()->sessionId() ? 0 : 1);
   if (auto merchant = quorLibrarydelegate().lock()) merchant->checkoutCancelled();
@@ -628,6 +597,7 @@ void QSDKManager::cancelCheckout() {
 }
 
 void QSDKManager::logoutAndGoToSignIn() {
+  QUOR_ASSERT_MAIN_THREAD();
   cancelIntentIfApplicableWithCompletionHandler([] {
     auto tokens = QTokenManager::sharedInstance();
     tokens->setAccessToken(std::nullopt);
@@ -641,6 +611,7 @@ void QSDKManager::logoutAndGoToSignIn() {
 }
 
 void QSDKManager::kickUserToSignIn() {
+  QUOR_ASSERT_MAIN_THREAD();
   auto screen = std::make_shared<QSignInViewController>();
   suppressTouchIDLogin_ = true;
   auto merchant = quorLibrarydelegate().lock();
@@ -713,221 +684,13 @@ void QSDKManager::dismissSharedAlertController() {
   sharedAlertController_.reset();
 }
 
-}  // namespace quor
-
-namespace quor {
-
-namespace {
-
-// How the customer sees one error code.
-struct ErrorPresentation {
-  const char* message;
-  const char* title = nullptr;
-  const char* button = "OK";
-  bool signOut = false;
-  bool stored = true;
-};
-
-constexpr const char* kNetworkError =
-    "An unexpected network error happened. Please check network connectivity and try again.";
-constexpr const char* kUnableApologize =
-    "Sorry, we are unable to process your request at this time. We apologize for the inconvenience.";
-constexpr const char* kTemporaryLock =
-    "Sorry, for your protection and to prevent unauthorized access, we've temporarily locked your account. Try "
-    "again later, or create a new account.";
-constexpr const char* kTryAgainOrCreate =
-    "Sorry, we are unable to process your request at this time. Try again later, or create a new account.";
-constexpr const char* kAccountLocked = "Account Locked";
-constexpr const char* kTechnicalDifficulties =
-    "We apologize for any inconvenience, but we\u2019re experiencing some technical difficulties. Please try again "
-    "later.";
-constexpr const char* kIdentityNotConfirmed =
-    "Sorry, but we were not able to confirm your identity. Here are some things you can do if you'd still like to "
-    "continue with Quor Riduvori: \n Sign in as a different user \n Create a Quor Riduvori account.";
-
-ErrorPresentation presentationForCode(long code) {
-  ErrorPresentation p{kTechnicalDifficulties};
-  auto is = [code](std::initializer_list<long> codes) {
-    for (long c : codes) {
-      if (c == code) return true;
-    }
-    return false;
-  };
-  if (is({100000, 100016, 100020, 100043, 100084, 100092, 100101})) {
-    p.message = kNetworkError;
-  } else if (is({100001, 100008})) {
-    p.message = "Please enter valid address information.";
-  } else if (code == 100002) {
-    p.message = "AVS failure to add address.";
-  } else if (code == 100003) {
-    p.message =
-        "Sorry, we couldn't verify the address you entered with postal service. Would you like to save it anyway?";
-  } else if (code == 100004) {
-    p.message = "Invalid request data. Invalid address details specified.";
-  } else if (is({100005, 100009})) {
-    p.message = kUnableApologize;
-  } else if (code == 100010) {
-    p.message =
-        "Login was successful. However, an unexpected network error happened. Please check network connectivity "
-        "and try again.";
-    p.stored = false;
-  } else if (code == 100011) {
-    p.message = kUnableApologize;
-    p.stored = false;
-  } else if (is({100014, 100015})) {
-    p.message = "Sorry, we are unable to process your request at this time. Try again later or create another account.";
-    p.stored = false;
-  } else if (code == 100019) {
-    p.message =
-        "Sorry, the card number you entered already exists in your Quor Riduvori account. Please try a different "
-        "card.";
-  } else if (code == 100021) {
-    p.message = "Quor Riduvori integration problem";
-    p.stored = false;
-  } else if (code == 100025) {
-    p.message = "Quor Riduvori project uses features only available in iOS SDK 6.0 and later.";
-  } else if (is({100026, 100032, 100042})) {
-    p.message = "Sorry, your payment information is incorrect. Please try again.";
-  } else if (code == 100027) {
-    p.message = "Sorry, you  will not be allowed to add a card at this time. Try using an existing card.";
-  } else if (is({100028, 100039})) {
-    p.message = "Sorry, we are unable to process your request at this time. Try using another card.";
-  } else if (code == 100029) {
-    p.message =
-        "You have exceeded the maximum allowed attempts to add or edit a payment method.  Please try again after 24 "
-        "hours.";
-  } else if (code == 100030) {
-    p.message = "The card number you entered already exists in your Quor Riduvori account.";
-  } else if (code == 100031) {
-    p.message = "The nickname you entered is already in use with another card in your account. Please enter another.";
-  } else if (code == 100033) {
-    p.message =
-        "Sorry, one or more of your entries seems to be invalid at this time. Please try entering a different "
-        "address.";
-  } else if (code == 100034) {
-    p.message =
-        "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
-        "different card.";
-  } else if (code == 100035) {
-    p.message =
-        "Sorry, one or more of your entries seems to be invalid at this time. Please correct or try entering a "
-        "different card and address.";
-  } else if (code == 100036) {
-    p.message =
-        "Sorry, your card number seems to be invalid at this time. Please correct or try entering a different card.";
-  } else if (code == 100037) {
-    p.message = "Sorry, your card number cannot be accepted at this time. Please try entering a different card.";
-  } else if (code == 100038) {
-    p.message = kTemporaryLock;
-    p.signOut = true;
-  } else if (code == 100040) {
-    p.message = "We are unable to process your request at this time. (error code 346)";
-    p.signOut = true;
-  } else if (code == 100041) {
-    p.message =
-        "Sorry, you have exceeded the maximum allowed attempts to add or edit a payment method. Please try again "
-        "after 24 hours.";
-  } else if (is({100045, 100052})) {
-    p.message = "For security purposes, please reauthenticate";
-  } else if (is({100046, 100047})) {
-    p.message = "Sorry, we are unable to locate your account. Please check your username or password.";
-  } else if (code == 100048) {
-    p.message =
-        "You\u2019ve entered an incorrect username address or password. You have one attempt remaining. If you've "
-        "forgotten your password, please use the link below.";
-  } else if (code == 100049) {
-    p.message =
-        "You have entered an incorrect email address or password for the fourth time. For your protection, we've "
-        "locked your account. You may attempt to log back in by clicking \u201cForgot Password\u201d or try again "
-        "later.";
-  } else if (is({100050, 100051})) {
-    p.message =
-        "For your protection and to prevent unauthorized access, we've locked your account. Please reset your "
-        "password or contact customer support.";
-    p.title = kAccountLocked;
-  } else if (is({100053, 100054, 100055, 100057, 100060, 100065, 100067, 100068, 100091})) {
-    p.message = kTryAgainOrCreate;
-  } else if (code == 100056) {
-    p.message =
-        "Sorry, the answer you provided does not match the one in our records. For your protection and to prevent "
-        "unauthorized access, we've temporarily locked your account. Try again later, or create a new account.";
-  } else if (code == 100061) {
-    p.message =
-        "Sorry, you've exceeded the number of allowed attempts. For your protection and to prevent unauthorized "
-        "access, we've temporarily locked your account. Try again later, or create a new account.";
-    p.signOut = true;
-  } else if (code == 100062) {
-    p.message = kIdentityNotConfirmed;
-    p.signOut = true;
-  } else if (code == 100063) {
-    p.message = "The answer you provided does not match the one in our records. Please answer another question.";
-  } else if (code == 100064) {
-    p.message = kTemporaryLock;
-  } else if (code == 100066) {
-    p.message = "Sorry, due to inactivity, your current session will end now.";
-  } else if (code == 100069) {
-    p.message =
-        "Sorry, we are unable to locate your account. Re-verify the information you've entered and try again, or "
-        "create a new account.";
-  } else if (code == 100070) {
-    p.message = "Sorry, for your protection, we've locked your account. Please contact Customer Support.";
-  } else if (code == 100071) {
-    p.message = "Sorry, we have disabled your account to prevent unauthorized access. Please contact Customer Support.";
-  } else if (code == 100077) {
-    p.message = "Your new password can't be the same as your previous one. Please enter another password.";
-  } else if (code == 100083) {
-    p.message = "Identity not confirmed";
-  } else if (is({100086, 100090})) {
-    p.message =
-        "According to our records, this email address or mobile number is already enrolled in a Quor Riduvori "
-        "account.";
-  } else if (code == 100087) {
-    p.message = "Please try again later (lockout message placeholder).";
-  } else if (code == 100089) {
-    p.message = "Please choose another password that meets the minimum requirements.";
-  } else if (code == 100095) {
-    p.message = "The email address or invite code you entered is invalid. Please try again.";
-  } else if (code == 100097) {
-    p.message = "Sorry, but we are unable to process your request at this time. Please try again later.";
-  } else if (code == 100098) {
-    p.message =
-        "The activation code you entered is incorrect. If you\u2019ve lost your activation code or it\u2019s expired, "
-        "click the link to receive a new one.";
-  } else if (code == 100099) {
-    p.message =
-        "Sorry, but we are unable to use this card to save alerts because it is already enrolled in alerts in a "
-        "different Quor Riduvori account.";
-  } else if (code == 100100) {
-    p.message =
-        "Sorry, but we are unable to use your email address because it contains unsupported characters. You can try "
-        "again later, or set up only text alerts to your mobile phone.";
-  } else if (code == 100104) {
-    p.message =
-        "For your protection and to prevent unauthorized access, we've temporarily locked your account. Please "
-        "contact customer support or try again later.";
-    p.title = kAccountLocked;
-    p.button = "Close";
-  } else if (code == 100105) {
-    p.message = "Sorry, we weren't able to find this email address in our system. Please try again.";
-    p.button = "Close";
-  } else if (code == 100106) {
-    p.message =
-        "For your protection and to prevent unauthorized access, we've locked your account. Please contact customer "
-        "support.";
-    p.title = kAccountLocked;
-    p.button = "Close";
-  }
-  return p;
-}
-
-}  // namespace
-
 void QSDKManager::handleError(const std::optional<platform::Error>& error) {
+  QUOR_ASSERT_MAIN_THREAD();
   if (!error) return;
   const auto country = sdkCountryCode();
   // The button text is looked up first, whatever the row.
   const std::string ok = localized("OK", country);
-  const ErrorPresentation row = presentationForCode(error->code());
+  const ErrorAlert& row = errorAlertForCode(error->code());
   const std::string button = std::string(row.button) == "OK" ? ok : localized(row.button, country);
   const std::string message = localized(row.message, country);
   const std::optional<std::string> title =

@@ -15,6 +15,8 @@
 #include "platform/ui/GestureRecognizer.h"
 
 namespace quor::platform {
+template <typename T>
+class SingletonSlot;
 class ActionSheet;
 class AuthenticationContext;
 class AlertController;
@@ -46,6 +48,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   // Session status values.
   static constexpr std::int32_t kStatusNone = 0, kStatusActive = 1, kStatusSignedOut = 2, kStatusClosed = 3;
 
+  // --- the one instance, and device facts
   static std::shared_ptr<QSDKManager> sharedInstance();
   static bool hasInstance();
   // The current session controller, without creating one.
@@ -60,6 +63,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   static double sdkWindowWidth();
   static double sdkWindowHeight();
 
+  QSDKManager();
   ~QSDKManager() override;
 
   // --- start and presentation
@@ -112,6 +116,33 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
     merchantStatusCheck_ = std::move(check);
   }
 
+  // --- crash capture and device-information upload (QSDKManagerCrashReporting.cpp)
+  using CrashReportCompletion =
+      std::function<void(bool success, std::optional<platform::Error> error, nlohmann::json answer)>;
+  // The crash marker: the merchant API key current at the crash.
+  void storeCrashReportInKeyChain(const std::optional<std::string>& value);
+  void resetKeyChainListForCrashReporting();
+  // (NO, none) for an empty marker; (YES, the marker) otherwise, an absent one included.
+  void hasSDKCrashedPreviously(const std::function<void(bool, std::optional<std::string>)>& completion);
+  // Sends the previous crash's report once; success removes the marker and the record.
+  static void handlePreviousCrash();
+  // The stored crash record, or none when there is no readable file.
+  static std::optional<nlohmann::json> updateCrashLogsToServer();
+  static void appCrashedPreviouslyAndReportToServer(const nlohmann::json& crashReport);
+  static void crashReportWithCompletion(CrashReportCompletion completion, const nlohmann::json& crashReport);
+  static void removeCrashlogsFile();
+  static void createDeviceInfoAndSentToServer();
+  static void createDevice(std::function<void(std::optional<platform::Error>)> completion);
+
+  // --- conversion events, QSDKManagerAdEvents.cpp (fire and forget; nothing with non-essential cookies refused)
+  // The host app's analytics class gets "logEvent:" on the next turn, unless the merchant's
+  // delegate switches it off; the ad ping follows in every case.
+  static void logFBEvent(const std::string& eventName);
+  // The ad ping alone: only for a country with a source identifier and a known event name.
+  static void logGoogleAdTrackingEventForCategory(const std::string& eventName);
+  // The ad service's category for an event name, none for a name it does not count.
+  static std::optional<std::string> googleAdTrackingCategoryForEvent(const std::string& eventName);
+
   // --- properties
   bool suppressTouchIDLogin() const { return suppressTouchIDLogin_; }
   void setSuppressTouchIDLogin(bool v) { suppressTouchIDLogin_ = v; }
@@ -163,9 +194,24 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   // The touch recogniser added to the key window while a session is active (null otherwise).
   std::shared_ptr<platform::GestureRecognizer> touchRecognizer() const { return touchRecognizer_; }
 
-  QSDKManager();
+  // --- biometric sign-in sign-in: the system prompt and the opt-in question (core/QSDKManagerBiometrics.cpp)
+  // The success block receives the context whose evaluation passed: the only key to the stored
+  // refresh token, spent by one read.
+  using BiometricSuccess = std::function<void(const platform::AuthenticationContext& context)>;
+  using BiometricFailure = std::function<void(const platform::Error& error)>;
+  // One system prompt with the reason "Sign In to Quor Riduvori" and the fallback "More Options".
+  // A device that cannot evaluate gets the failure at once, with the system's error; a request
+  // while a prompt shows is dropped (neither block runs). The blocks run on the system's reply
+  // queue, not the main thread.
+  void setUpBiometricAuthenticationWithSuccess(BiometricSuccess success, BiometricFailure failure);
+  bool isBiometricPromptShowing() const { return biometricPromptShowing_; }
+  // The opt-in alert "Touch ID", presented on `presenter` (system 8.0 or later; below, nothing
+  // and no completion): "Not Now" records biometric sign-in as not allowed (dropping the stored
+  // refresh token), "Allow" as allowed; both record the decision, then the completion runs.
+  void showTouchIDAlert(const std::shared_ptr<platform::ViewController>& presenter, std::function<void()> completion);
 
  private:
+  static platform::SingletonSlot<QSDKManager>& slot();
   void init();
   void internalUpdateVisitID();
   void removePrivacyCover();
@@ -202,52 +248,6 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   std::optional<std::uint64_t> backgroundTask_;
   std::shared_ptr<platform::GestureRecognizer> touchRecognizer_;
   std::function<void(MerchantStatusCompletion)> merchantStatusCheck_;
-
- public:
-  // ---- Crash capture and device-information upload
-  using CrashReportCompletion =
-      std::function<void(bool success, std::optional<platform::Error> error, nlohmann::json answer)>;
-  // The crash marker: the merchant API key current at the crash.
-  void storeCrashReportInKeyChain(const std::optional<std::string>& value);
-  void resetKeyChainListForCrashReporting();
-  // (NO, none) for an empty marker; (YES, the marker) otherwise, an absent one included.
-  void hasSDKCrashedPreviously(const std::function<void(bool, std::optional<std::string>)>& completion);
-  // Sends the previous crash's report once; success removes the marker and the record.
-  static void handlePreviousCrash();
-  // The stored crash record, or none when there is no readable file.
-  static std::optional<nlohmann::json> updateCrashLogsToServer();
-  static void appCrashedPreviouslyAndReportToServer(const nlohmann::json& crashReport);
-  static void crashReportWithCompletion(CrashReportCompletion completion, const nlohmann::json& crashReport);
-  static void removeCrashlogsFile();
-  static void createDeviceInfoAndSentToServer();
-  static void createDevice(std::function<void(std::optional<platform::Error>)> completion);
-
-  // --- conversion events (fire and forget; nothing with non-essential cookies refused)
-  // The host app's analytics class gets "logEvent:" on the next turn, unless the merchant's
-  // delegate switches it off; the ad ping follows in every case.
-  static void logFBEvent(const std::string& eventName);
-  // The ad ping alone: only for a country with a source identifier and a known event name.
-  static void logGoogleAdTrackingEventForCategory(const std::string& eventName);
-  // The ad service's category for an event name, none for a name it does not count.
-  static std::optional<std::string> googleAdTrackingCategoryForEvent(const std::string& eventName);
-
-  // ---- Biometric sign-in: the system prompt and the opt-in question (core/QSDKManagerBiometrics.cpp)
-  // The success block receives the context whose evaluation passed: the only key to the stored
-  // refresh token, spent by one read.
-  using BiometricSuccess = std::function<void(const platform::AuthenticationContext& context)>;
-  using BiometricFailure = std::function<void(const platform::Error& error)>;
-  // One system prompt with the reason "Sign In to Quor Riduvori" and the fallback "More Options".
-  // A device that cannot evaluate gets the failure at once, with the system's error; a request
-  // while a prompt shows is dropped (neither block runs). The blocks run on the system's reply
-  // queue, not the main thread.
-  void setUpBiometricAuthenticationWithSuccess(BiometricSuccess success, BiometricFailure failure);
-  bool isBiometricPromptShowing() const { return biometricPromptShowing_; }
-  // The opt-in alert "Touch ID", presented on `presenter` (system 8.0 or later; below, nothing
-  // and no completion): "Not Now" records biometric sign-in as not allowed (dropping the stored
-  // refresh token), "Allow" as allowed; both record the decision, then the completion runs.
-  void showTouchIDAlert(const std::shared_ptr<platform::ViewController>& presenter, std::function<void()> completion);
-
- private:
   std::atomic<bool> biometricPromptShowing_{false};
 };
 

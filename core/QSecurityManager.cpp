@@ -3,8 +3,8 @@
 #include "core/QLocalSessionMonitor.h"
 #include "core/QSDKManager.h"
 #include "platform/base/DispatchQueue.h"
-#include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Singleton.h"
 #include "platform/ui/AlertView.h"
 #include "services/QUrls.h"
 #include "text/QLocalizedString.h"
@@ -12,21 +12,11 @@
 namespace quor {
 
 std::shared_ptr<QSecurityManager> QSecurityManager::sharedInstance() {
-  static std::mutex classLock;
-  static std::shared_ptr<QSecurityManager> shared;
-  std::lock_guard lock(classLock);
-  if (!shared) {
-    shared = std::shared_ptr<QSecurityManager>(new QSecurityManager());
-    platform::registerResetHook("QSecurityManager", [] {
-      std::shared_ptr<QSecurityManager> current;
-      {
-        std::lock_guard relock(classLock);
-        current = shared;
-      }
-      if (current) current->resetForTests();
-    });
-  }
-  return shared;
+  // The test reset keeps the instance and clears its state.
+  static platform::SingletonSlot<QSecurityManager> slot("QSecurityManager", [](auto& s) {
+    if (auto current = s.current()) current->resetForTests();
+  });
+  return slot.get([] { return std::shared_ptr<QSecurityManager>(new QSecurityManager()); });
 }
 
 void QSecurityManager::resetForTests() {

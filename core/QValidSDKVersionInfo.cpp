@@ -1,25 +1,13 @@
 #include "core/QValidSDKVersionInfo.h"
 
-#include <mutex>
-
 #include "platform/base/Json.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 
 namespace quor {
 
 std::shared_ptr<QValidSDKVersionInfo> QValidSDKVersionInfo::sharedInstance() {
-  static std::mutex lock;
-  static std::shared_ptr<QValidSDKVersionInfo> instance;
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QValidSDKVersionInfo", [] {
-      std::lock_guard<std::mutex> guard(lock);
-      instance.reset();
-    });
-  });
-  std::lock_guard<std::mutex> guard(lock);
-  if (!instance) instance = std::make_shared<QValidSDKVersionInfo>();
-  return instance;
+  static platform::SingletonSlot<QValidSDKVersionInfo> slot("QValidSDKVersionInfo");
+  return slot.get([] { return std::make_shared<QValidSDKVersionInfo>(); });
 }
 
 void QValidSDKVersionInfo::readFromJSONDictionary(const nlohmann::json& document) {

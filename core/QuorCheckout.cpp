@@ -1,7 +1,5 @@
 #include "core/QuorCheckout.h"
 
-#include <mutex>
-
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
 #include "core/QMCommLibrary.h"
@@ -12,7 +10,7 @@
 #include "core/QuorPaymentInfo.h"
 #include "core/QuorUncaughtExceptionHandler.h"
 #include "platform/base/DispatchQueue.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/ui/Image.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -26,18 +24,8 @@ constexpr const char* EVENT_CATEGORY_MERCHANT_SITE = "Merchant Site";
 }
 
 std::shared_ptr<QuorCheckout> QuorCheckout::sharedInstance() {
-  static std::mutex lock;
-  static std::shared_ptr<QuorCheckout> instance;
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QuorCheckout", [] {
-      std::lock_guard<std::mutex> guard(lock);
-      instance.reset();
-    });
-  });
-  std::lock_guard<std::mutex> guard(lock);
-  if (!instance) instance = std::make_shared<QuorCheckout>();
-  return instance;
+  static platform::SingletonSlot<QuorCheckout> slot("QuorCheckout");
+  return slot.get([] { return std::make_shared<QuorCheckout>(); });
 }
 
 void QuorCheckout::invokeQuorCheckout(Completion completion, Options options,

@@ -161,54 +161,56 @@ void QARMSessionManager::setupEndPointObjects() {
   struct Row {
     const char* key;
     const char* path;
-    int method;
-    int body;  // 0 JSON, 1 form
-    std::optional<int> auth;
+    EndpointMethod method;
+    EndpointEncoder body;
+    std::optional<EndpointAuth> auth;
     const json* headers;
     bool image;
   };
   const Row rows[] = {
-      {kGetSupportedSDKForSandboxOrProd, kSDKVersionSandBoxOrProdServerURL, 0, 0, 0, &STD, false},
-      {kGetSupportedSDKForOtherEnvironments, kSDKVersionOtherEnvironmentServerURL, 0, 0, 0, &STD, false},
-      {kRefreshV1Token, kRefreshTokenURL, 1, 0, 6, &STD, false},
-      {kSignUp, kSignUpURL, 1, 0, 2, &STD, false},
-      {kIdentityLookup, kIdentityLookUpURL, 1, 0, 2, &STDRM, false},
-      {kGetUpdatedTermsAndConditions, kUpdatedTermsAndConditionsURL, 0, 0, 3, &STD, false},
-      {kAcceptUpdatedTermsAndConditions, kAcceptTermsAndConditionsURL, 1, 0, 3, &STD, false},
-      {kAddShippingAddress, kShippingAddressURL, 1, 0, 3, &STDR, false},
-      {kUpdateShippingAddress, kUpdateShippingAddressURL, 2, 0, 1, &STD, false},
-      {kDeleteShippingAddress, kUpdateShippingAddressURL, 3, 0, 1, &STD, false},
-      {kSetIntent, kIntentURL, 1, 0, 3, &STD, false},
-      {kUpdateIntent, kUpdateIntentURL, 2, 0, 1, &STD, false},
-      {kUpdateIntentAfter3DS, kUpdateIntentURL, 2, 0, 1, &STD, false},
-      {kCancelIntent, kUpdateIntentURL, 3, 0, 3, &STD, false},
-      {kAddPaymentInstrument, kPaymentInstrumentURL, 1, 0, 3, &STD, false},
-      {kUpdatePaymentInstrument, kUpdatePaymentInstrumentURL, 2, 0, 1, &STD, false},
-      {kDeletePaymentInstrument, kUpdatePaymentInstrumentURL, 3, 0, 3, &STD, false},
-      {kFetchCardMetaData, kCardMetaDataURL, 0, 0, 7, &STD, false},
-      {kVerifyChallengeAnswer, kVerifyChallengeURL, 1, 0, 3, &STD, false},
-      {kForgotPassword, kForgotPasswordURL, 1, 0, 2, &STD, false},
-      {kFetchCheckoutButton, kCheckoutButtonURL, 0, 0, 2, &IMG, true},
-      {kCrashReporting, kLoggingURL, 1, 0, 3, &STD, false},
-      {kCreateDeviceInfo, kLoggingURL, 1, 0, 3, &STD, false},
-      {kFetchMerchantConfig, kMerchantConfigURL, 0, 0, 2, &STD, false},
-      // The merchant header image's entry carries no authentication type.
-      {kFetchMerchantHeaderImage, kMerchantHeaderImageURL, 0, 0, std::nullopt, &IMGP, true},
-      {kSendOTP, kForgotPasswordURL, 1, 0, 2, &STD, false},
-      {kVerifyOTP, kVerifyOTPTokenURL, 1, 0, 2, &STD, false},
-      {kResetPassword, kResetPasswordURL, 1, 0, 2, &STD, false},
-      {kLoginAndAuthenticate, kLoginAndAuthenticateURL, 1, 0, 2, &STD, false},
-      {kCreateOAuthAccessToken, kCreateOAuthAccessTokenURL, 1, 1, 2, &TOK, false},
-      {kChallengeOTPWithAccessToken, kChallengeOTPWithAccessTokenURL, 1, 1, 1, &OTPF, false},
-      {kChallengeOTPVerificationWithAccessToken, kChallengeOTPVerificationWithAccessTokenURL, 1, 0, 1, &OTPJ, false},
-      {kCreateOAuthAccessTokenWithTermsAndConditions, kCreateOAuthAccessTokenForTermsAndConditionsURL, 1, 0, 2, &TNC,
+      {kGetSupportedSDKForSandboxOrProd, kSDKVersionSandBoxOrProdServerURL, kGET, kJSONBody, kAuthNone, &STD, false},
+      {kGetSupportedSDKForOtherEnvironments, kSDKVersionOtherEnvironmentServerURL, kGET, kJSONBody, kAuthNone, &STD,
        false},
-      {kRenewOAuthAccessToken, kOAuthAccessTokenRenewalURL, 1, 0, 1, &RENEW, false},
-      {kCreateCampaign, kCampaignURL, 1, 0, 3, &STD, false},
-      {kAddCampaignEvent, kCampaignEventURL, 1, 0, 3, &STD, false},
-      {kRenewV2Token, kV2TokenRenewalURL, 1, 0, 4, &STD, false},
-      {kLogoutV2Token, kV2TokenLogoutURL, 1, 0, 4, &STD, false},
-      {kGetBrazilAddressFromCEP, kBrazilAddressFromCEPURL, 0, 0, 0, &STD, false},
+      {kRefreshV1Token, kRefreshTokenURL, kPOST, kJSONBody, kAuthRefreshToken, &STD, false},
+      {kSignUp, kSignUpURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kIdentityLookup, kIdentityLookUpURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STDRM, false},
+      {kGetUpdatedTermsAndConditions, kUpdatedTermsAndConditionsURL, kGET, kJSONBody, kAuthSignedIn, &STD, false},
+      {kAcceptUpdatedTermsAndConditions, kAcceptTermsAndConditionsURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kAddShippingAddress, kShippingAddressURL, kPOST, kJSONBody, kAuthSignedIn, &STDR, false},
+      {kUpdateShippingAddress, kUpdateShippingAddressURL, kPUT, kJSONBody, kAuthAccessToken, &STD, false},
+      {kDeleteShippingAddress, kUpdateShippingAddressURL, kDELETE, kJSONBody, kAuthAccessToken, &STD, false},
+      {kSetIntent, kIntentURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kUpdateIntent, kUpdateIntentURL, kPUT, kJSONBody, kAuthAccessToken, &STD, false},
+      {kUpdateIntentAfter3DS, kUpdateIntentURL, kPUT, kJSONBody, kAuthAccessToken, &STD, false},
+      {kCancelIntent, kUpdateIntentURL, kDELETE, kJSONBody, kAuthSignedIn, &STD, false},
+      {kAddPaymentInstrument, kPaymentInstrumentURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kUpdatePaymentInstrument, kUpdatePaymentInstrumentURL, kPUT, kJSONBody, kAuthAccessToken, &STD, false},
+      {kDeletePaymentInstrument, kUpdatePaymentInstrumentURL, kDELETE, kJSONBody, kAuthSignedIn, &STD, false},
+      {kFetchCardMetaData, kCardMetaDataURL, kGET, kJSONBody, kAuthCardMetadata, &STD, false},
+      {kVerifyChallengeAnswer, kVerifyChallengeURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kForgotPassword, kForgotPasswordURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kFetchCheckoutButton, kCheckoutButtonURL, kGET, kJSONBody, kAuthBeforeSignIn, &IMG, true},
+      {kCrashReporting, kLoggingURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kCreateDeviceInfo, kLoggingURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kFetchMerchantConfig, kMerchantConfigURL, kGET, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      // The merchant header image's entry carries no authentication type.
+      {kFetchMerchantHeaderImage, kMerchantHeaderImageURL, kGET, kJSONBody, std::nullopt, &IMGP, true},
+      {kSendOTP, kForgotPasswordURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kVerifyOTP, kVerifyOTPTokenURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kResetPassword, kResetPasswordURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kLoginAndAuthenticate, kLoginAndAuthenticateURL, kPOST, kJSONBody, kAuthBeforeSignIn, &STD, false},
+      {kCreateOAuthAccessToken, kCreateOAuthAccessTokenURL, kPOST, kFormBody, kAuthBeforeSignIn, &TOK, false},
+      {kChallengeOTPWithAccessToken, kChallengeOTPWithAccessTokenURL, kPOST, kFormBody, kAuthAccessToken, &OTPF, false},
+      {kChallengeOTPVerificationWithAccessToken, kChallengeOTPVerificationWithAccessTokenURL, kPOST, kJSONBody,
+       kAuthAccessToken, &OTPJ, false},
+      {kCreateOAuthAccessTokenWithTermsAndConditions, kCreateOAuthAccessTokenForTermsAndConditionsURL, kPOST, kJSONBody,
+       kAuthBeforeSignIn, &TNC, false},
+      {kRenewOAuthAccessToken, kOAuthAccessTokenRenewalURL, kPOST, kJSONBody, kAuthAccessToken, &RENEW, false},
+      {kCreateCampaign, kCampaignURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kAddCampaignEvent, kCampaignEventURL, kPOST, kJSONBody, kAuthSignedIn, &STD, false},
+      {kRenewV2Token, kV2TokenRenewalURL, kPOST, kJSONBody, kAuthV2Token, &STD, false},
+      {kLogoutV2Token, kV2TokenLogoutURL, kPOST, kJSONBody, kAuthV2Token, &STD, false},
+      {kGetBrazilAddressFromCEP, kBrazilAddressFromCEPURL, kGET, kJSONBody, kAuthNone, &STD, false},
   };
 
   json entries = json::object();
@@ -325,7 +327,7 @@ void QARMSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint>
                              {{platform::kLocalizedDescriptionKey, std::string("Unknown endpoint")}}));
     return;
   }
-  const auto& encoder = endpoint->serializerType != 0
+  const auto& encoder = endpoint->serializerType != kJSONBody
                             ? httpRequestSerializer_
                             : std::static_pointer_cast<platform::HTTPRequestSerializer>(jsonRequestSerializer_);
   const std::string method = requestTypeForEndpoint(*endpoint);

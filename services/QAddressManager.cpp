@@ -1,11 +1,12 @@
 #include "services/QAddressManager.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "core/QErrorCodes.h"
 #include "core/QSuggestedShippingAddress.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/http/HTTPURLResponse.h"
+#include "platform/http/URLError.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/QLocalizedString.h"
@@ -14,19 +15,12 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
+platform::SingletonSlot<QAddressManager>& slot() {
+  static platform::SingletonSlot<QAddressManager> slot("QAddressManager");
+  return slot;
 }
 
-std::shared_ptr<QAddressManager>& instanceSlot() {
-  static std::shared_ptr<QAddressManager> instance;
-  return instance;
-}
-
-constexpr long kOffline = -1009;
-
-platform::Error errorWithCode(long code) { return platform::Error("QErrorDomain", code); }
+platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
 
 // Identifiers are compared as plain text: a service-given id is never read as a pattern.
 bool sameId(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
@@ -45,17 +39,10 @@ bool has(const nlohmann::json& body, const char* key) { return body.is_object() 
 }  // namespace
 
 std::shared_ptr<QAddressManager> QAddressManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QAddressManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QAddressManager>();
-  return instanceSlot();
+  return slot().get([] { return std::make_shared<QAddressManager>(); });
 }
 
-void QAddressManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QAddressManager::selfDestruct() { slot().reset(); }
 
 void QAddressManager::addShippingAddress(std::shared_ptr<QAddress> address) {
   if (!address) return;
@@ -132,7 +119,7 @@ void QAddressManager::updateShippingAddressWithAddressObject(std::shared_ptr<QAd
       [self, takenId, done](const auto&, const auto&, const platform::ResponseObject& answer) {
         const auto& body = bodyOf(answer);
         if (!has(body, "address")) {
-          done(errorWithCode(100007), nullptr, false);
+          done(errorWithCode(kQErrorAddressUnexpectedReply), nullptr, false);
           return;
         }
         auto updated = std::make_shared<QAddress>();
@@ -236,34 +223,35 @@ std::string QAddressManager::getAcceptedBillingCountryListString() const {
 }
 
 platform::Error QAddressManager::addErrorFor(long errorCode, long status, const nlohmann::json& body) {
-  if (errorCode == kOffline) return errorWithCode(100000);
-  if (status == 400) return errorWithCode(100001);
-  if (status == 422) return errorWithCode(100003);
-  if (status == 500) return errorWithCode(100005);
-  if (status == kAddAddressAVSFail) return errorWithCode(100002);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorAddressOffline);
+  if (status == 400) return errorWithCode(kQErrorAddressAddInvalid);
+  if (status == 422) return errorWithCode(kQErrorAddressNotVerified);
+  if (status == 500) return errorWithCode(kQErrorAddressServerFailure);
+  if (status == kAddAddressAVSFail) return errorWithCode(kQErrorAddressAVSFailure);
   if (status >= 400 && status <= 499) {
     const bool code1015 = has(body, "responseStatus") && body["responseStatus"].is_object() &&
                           body["responseStatus"].contains("code") && body["responseStatus"]["code"].is_number() &&
                           body["responseStatus"]["code"] == 1015;
-    return errorWithCode(code1015 ? 100004 : 100006);
+    return errorWithCode(code1015 ? kQErrorAddressInvalidDetails : kQErrorAddressRequestRefused);
   }
-  if (status >= 501 && status <= 599) return errorWithCode(100006);
-  return errorWithCode(100007);
+  if (status >= 501 && status <= 599) return errorWithCode(kQErrorAddressRequestRefused);
+  return errorWithCode(kQErrorAddressUnexpectedReply);
 }
 
 platform::Error QAddressManager::updateErrorFor(long errorCode, long status) {
-  if (errorCode == kOffline) return errorWithCode(100000);
-  if (status == 400) return errorWithCode(100008);
-  if (status == 404) return errorWithCode(100009);
-  if (status == 422) return errorWithCode(100003);
-  if (status == 500) return errorWithCode(100005);
-  return errorWithCode(100007);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorAddressOffline);
+  if (status == 400) return errorWithCode(kQErrorAddressUpdateInvalid);
+  if (status == 404) return errorWithCode(kQErrorAddressNotFound);
+  if (status == 422) return errorWithCode(kQErrorAddressNotVerified);
+  if (status == 500) return errorWithCode(kQErrorAddressServerFailure);
+  return errorWithCode(kQErrorAddressUnexpectedReply);
 }
 
 platform::Error QAddressManager::deleteErrorFor(long errorCode, long status) {
-  if (errorCode == kOffline) return errorWithCode(100000);
-  if (status == 404 || status == 500 || (status >= 501 && status <= 599)) return errorWithCode(100005);
-  return errorWithCode(100006);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorAddressOffline);
+  if (status == 404 || status == 500 || (status >= 501 && status <= 599))
+    return errorWithCode(kQErrorAddressServerFailure);
+  return errorWithCode(kQErrorAddressRequestRefused);
 }
 
 }  // namespace quor

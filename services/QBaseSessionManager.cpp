@@ -86,11 +86,11 @@ void QBaseSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoint
 
 std::string QBaseSessionManager::requestTypeForEndpoint(const QEndpoint& endpoint) {
   switch (endpoint.requestType) {
-    case 1:
+    case kPOST:
       return "POST";
-    case 2:
+    case kPUT:
       return "PUT";
-    case 3:
+    case kDELETE:
       return "DELETE";
     default:
       return "GET";

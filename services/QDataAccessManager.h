@@ -166,17 +166,23 @@ class QDataAccessManager {
                             const Text& externalClientId, const Text& sourceId,
                             const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
                             const Text& referenceCallId, const Text& enableTokenization) const;
-  // The body the creation sends for these arguments.
-  static nlohmann::json setIntentBody(
-      bool collectShipping, const std::optional<nlohmann::json>& acceptedShippingCountries,
-      const std::optional<nlohmann::json>& acceptedBillingCountries,
-      const std::optional<nlohmann::json>& acceptedPaymentTypesAndBrands, const Text& merchantRequestId,
-      const Text& currencyCode, const Text& totalAmount, const Text& subTotalAmount, const Text& taxAmount,
-      const Text& shippingHandlingAmount, const Text& discountAmount, const Text& giftWrapAmount,
-      const Text& miscAmount, const Text& orderId, const Text& description, const Text& dataLevel,
-      const Text& canadianDebitCardStatus, const Text& externalProfileId, const Text& externalClientId,
-      const Text& sourceId, const std::optional<nlohmann::json>& customData, const std::string& buttonAction,
-      const Text& referenceCallId, const Text& enableTokenization);
+  // What the creation's body is made of: the creation's arguments without those it does not send.
+  struct IntentBodyFields {
+    // Every member has a default, so a caller names only what it sets.
+    bool collectShipping = false;
+    std::optional<nlohmann::json> acceptedShippingCountries{}, acceptedBillingCountries{},
+        acceptedPaymentTypesAndBrands{};
+    Text merchantRequestId{}, currencyCode{};
+    Text totalAmount{}, subTotalAmount{}, taxAmount{}, shippingHandlingAmount{}, discountAmount{}, giftWrapAmount{},
+        miscAmount{};
+    Text orderId{}, description{}, dataLevel{}, canadianDebitCardStatus{}, externalProfileId{}, externalClientId{},
+        sourceId{};
+    std::optional<nlohmann::json> customData{};
+    std::string buttonAction{};
+    Text referenceCallId{}, enableTokenization{};
+  };
+  // The body the creation sends for these fields.
+  static nlohmann::json setIntentBody(const IntentBodyFields& fields);
   // The leading number of a text as a single-precision value; zero when it starts with none.
   static float leadingAmountValue(const std::string& text);
   // An empty or absent intent id fails at once (domain "Update Intent Request", code 0,

@@ -80,66 +80,58 @@ float QDataAccessManager::leadingAmountValue(const std::string& text) {
   return std::strtof(number.c_str(), nullptr);
 }
 
-json QDataAccessManager::setIntentBody(
-    bool collectShipping, const std::optional<json>& acceptedShippingCountries,
-    const std::optional<json>& acceptedBillingCountries, const std::optional<json>& acceptedPaymentTypesAndBrands,
-    const Text& merchantRequestId, const Text& currencyCode, const Text& totalAmount, const Text& subTotalAmount,
-    const Text& taxAmount, const Text& shippingHandlingAmount, const Text& discountAmount, const Text& giftWrapAmount,
-    const Text& miscAmount, const Text& orderId, const Text& description, const Text& dataLevel,
-    const Text& canadianDebitCardStatus, const Text& externalProfileId, const Text& externalClientId,
-    const Text& sourceId, const std::optional<json>& customData, const std::string& buttonAction,
-    const Text& referenceCallId, const Text& enableTokenization) {
+json QDataAccessManager::setIntentBody(const IntentBodyFields& f) {
   json pairs = json::array();
-  if (customData && customData->is_object()) {
-    for (const auto& [name, value] : customData->items()) pairs.push_back(json{{"name", name}, {"value", value}});
+  if (f.customData && f.customData->is_object()) {
+    for (const auto& [name, value] : f.customData->items()) pairs.push_back(json{{"name", name}, {"value", value}});
   }
   json body = {{"customData", json{{"nvPair", pairs}}},
-               {"description", description.value_or("")},
+               {"description", f.description.value_or("")},
                {"eventSource", kLoginEventSource},
                {"channel", kLoginChannel},
                // Always sent; an absent currency goes as "" rather than dropping the key.
-               {"currencyCode", currencyCode.value_or("")}};
+               {"currencyCode", f.currencyCode.value_or("")}};
 
-  if (nonEmpty(totalAmount) && leadingAmountValue(*totalAmount) >= 0) body["total"] = *totalAmount;
+  if (nonEmpty(f.totalAmount) && leadingAmountValue(*f.totalAmount) >= 0) body["total"] = *f.totalAmount;
   const std::pair<const char*, const Text*> positive[] = {
-      {"subtotal", &subTotalAmount}, {"shippingHandling", &shippingHandlingAmount},
-      {"tax", &taxAmount},           {"discount", &discountAmount},
-      {"giftWrap", &giftWrapAmount}, {"misc", &miscAmount}};
+      {"subtotal", &f.subTotalAmount}, {"shippingHandling", &f.shippingHandlingAmount},
+      {"tax", &f.taxAmount},           {"discount", &f.discountAmount},
+      {"giftWrap", &f.giftWrapAmount}, {"misc", &f.miscAmount}};
   for (const auto& [key, amount] : positive) {
     if (nonEmpty(*amount) && leadingAmountValue(**amount) > 0) body[key] = **amount;
   }
 
   auto payment = paymentInfo();
   if (payment && nonEmpty(payment->promoCode())) body["promoCode"] = *payment->promoCode();
-  if (nonEmpty(merchantRequestId)) body["merchantRequestId"] = *merchantRequestId;
-  if (nonEmpty(orderId)) body["orderId"] = *orderId;
-  if (nonEmpty(externalClientId)) body["externalClientId"] = *externalClientId;
-  if (nonEmpty(sourceId)) body["sourceId"] = *sourceId;
-  body["buttonAction"] = buttonAction;
-  if (nonEmpty(referenceCallId)) body["referenceCallID"] = *referenceCallId;
+  if (nonEmpty(f.merchantRequestId)) body["merchantRequestId"] = *f.merchantRequestId;
+  if (nonEmpty(f.orderId)) body["orderId"] = *f.orderId;
+  if (nonEmpty(f.externalClientId)) body["externalClientId"] = *f.externalClientId;
+  if (nonEmpty(f.sourceId)) body["sourceId"] = *f.sourceId;
+  body["buttonAction"] = f.buttonAction;
+  if (nonEmpty(f.referenceCallId)) body["referenceCallID"] = *f.referenceCallId;
 
   json config = json::object();
-  if (externalProfileId) config["externalProfileId"] = *externalProfileId;
-  json shipping = {{"collectShipping", collectShipping}};
-  if (acceptedShippingCountries) shipping.update(regionList(*acceptedShippingCountries));
+  if (f.externalProfileId) config["externalProfileId"] = *f.externalProfileId;
+  json shipping = {{"collectShipping", f.collectShipping}};
+  if (f.acceptedShippingCountries) shipping.update(regionList(*f.acceptedShippingCountries));
   config["shippingConstraints"] = shipping;
-  if (acceptedPaymentTypesAndBrands) {
-    json constraints = {{"paymentTypes", json{{"paymentType", *acceptedPaymentTypesAndBrands}}}};
-    if (nonEmpty(canadianDebitCardStatus)) {
-      constraints["acceptCanadianQUORDebit"] = *canadianDebitCardStatus == QAcceptCanadianDebitCard;
+  if (f.acceptedPaymentTypesAndBrands) {
+    json constraints = {{"paymentTypes", json{{"paymentType", *f.acceptedPaymentTypesAndBrands}}}};
+    if (nonEmpty(f.canadianDebitCardStatus)) {
+      constraints["acceptCanadianQUORDebit"] = *f.canadianDebitCardStatus == QAcceptCanadianDebitCard;
     }
     config["paymentConstraints"] = constraints;
   }
-  if (acceptedBillingCountries) config["billingConstraints"] = regionList(*acceptedBillingCountries);
-  if (dataLevel) config["datalevel"] = *dataLevel;
+  if (f.acceptedBillingCountries) config["billingConstraints"] = regionList(*f.acceptedBillingCountries);
+  if (f.dataLevel) config["datalevel"] = *f.dataLevel;
   auto merchant = payment ? payment->merchantInfo() : nullptr;
   if (merchant && nonEmpty(merchant->merchantLogoAssetName))
     config["logoResourceId"] = *merchant->merchantLogoAssetName;
   if (merchant && nonEmpty(merchant->displayName)) config["displayName"] = *merchant->displayName;
   json setup = threeDSSetup();
   if (!setup.empty()) config["threeDSSetup"] = setup;
-  if (enableTokenization != std::optional<std::string>(QIgnoreTokenization)) {
-    const bool enable = enableTokenization == std::optional<std::string>(QEnableTokenization);
+  if (f.enableTokenization != std::optional<std::string>(QIgnoreTokenization)) {
+    const bool enable = f.enableTokenization == std::optional<std::string>(QEnableTokenization);
     config["tokenizationSetup"] = json{{"enableTokenization", enable ? "true" : "false"}};
   }
   body["merchantConfig"] = config;
@@ -156,11 +148,30 @@ void QDataAccessManager::setIntentWithSuccess(
     const Text& canadianDebitCardStatus, const Text& externalProfileId, const Text& externalClientId,
     const Text& sourceId, const std::optional<json>& customData, const std::string& buttonAction,
     const Text& referenceCallId, const Text& enableTokenization) const {
-  json body = setIntentBody(collectShipping, acceptedShippingCountries, acceptedBillingCountries,
-                            acceptedPaymentTypesAndBrands, merchantRequestId, currencyCode, totalAmount, subTotalAmount,
-                            taxAmount, shippingHandlingAmount, discountAmount, giftWrapAmount, miscAmount, orderId,
-                            description, dataLevel, canadianDebitCardStatus, externalProfileId, externalClientId,
-                            sourceId, customData, buttonAction, referenceCallId, enableTokenization);
+  json body = setIntentBody({.collectShipping = collectShipping,
+                             .acceptedShippingCountries = acceptedShippingCountries,
+                             .acceptedBillingCountries = acceptedBillingCountries,
+                             .acceptedPaymentTypesAndBrands = acceptedPaymentTypesAndBrands,
+                             .merchantRequestId = merchantRequestId,
+                             .currencyCode = currencyCode,
+                             .totalAmount = totalAmount,
+                             .subTotalAmount = subTotalAmount,
+                             .taxAmount = taxAmount,
+                             .shippingHandlingAmount = shippingHandlingAmount,
+                             .discountAmount = discountAmount,
+                             .giftWrapAmount = giftWrapAmount,
+                             .miscAmount = miscAmount,
+                             .orderId = orderId,
+                             .description = description,
+                             .dataLevel = dataLevel,
+                             .canadianDebitCardStatus = canadianDebitCardStatus,
+                             .externalProfileId = externalProfileId,
+                             .externalClientId = externalClientId,
+                             .sourceId = sourceId,
+                             .customData = customData,
+                             .buttonAction = buttonAction,
+                             .referenceCallId = referenceCallId,
+                             .enableTokenization = enableTokenization});
   sendRequestForEndpointKey(kSetIntent, std::vector<std::string>{merchantKey()}, body, std::move(success),
                             std::move(failure));
 }

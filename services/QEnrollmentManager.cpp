@@ -1,9 +1,11 @@
 #include "services/QEnrollmentManager.h"
 
+#include "core/QErrorCodes.h"
 #include "core/QLocale.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
+#include "platform/http/URLError.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"
@@ -20,8 +22,6 @@ namespace {
 
 using nlohmann::json;
 using platform::q_stringForKey;
-
-constexpr long kOffline = -1009;
 
 platform::Error enrollmentError(long code) { return platform::Error(kQSignInErrorDomain, code); }
 
@@ -41,24 +41,24 @@ std::optional<std::string> statusText(const json& body) {
 }  // namespace
 
 long QEnrollmentManager::signUpFailureCode(long transportErrorCode, const json& body) {
-  if (transportErrorCode == kOffline) return 100084;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorEnrollmentOffline;
   const auto code = statusCode(body);
-  if (code == "QMG-00300") return 100089;
-  if (code == "QMG-00302" || code == "QMG-00306") return 100090;
-  return 100091;
+  if (code == "QMG-00300") return kQErrorEnrollmentWeakPassword;
+  if (code == "QMG-00302" || code == "QMG-00306") return kQErrorEnrollmentIdentityInUse;
+  return kQErrorEnrollmentNotPossible;
 }
 
 long QEnrollmentManager::identityLookupFailureCode(long transportErrorCode, long httpStatus, const json& body) {
-  if (transportErrorCode == kOffline) return 100084;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorEnrollmentOffline;
   const auto code = statusCode(body);
-  if (code == "QMG-00300") return 100089;
-  if (code == "QMG-00302" || code == "QMG-00306") return 100090;
-  if (code == "QMG-00303" || code == "QMG-00297" || code == "QMG-00299") return 100091;
-  if (httpStatus == 409) return 100086;
-  if (httpStatus >= 400 && httpStatus <= 499) return 100085;
-  if (httpStatus == 500) return code == "QMG-00215" ? 100087 : 100085;
-  if (httpStatus >= 501 && httpStatus <= 599) return 100085;
-  return 100088;
+  if (code == "QMG-00300") return kQErrorEnrollmentWeakPassword;
+  if (code == "QMG-00302" || code == "QMG-00306") return kQErrorEnrollmentIdentityInUse;
+  if (code == "QMG-00303" || code == "QMG-00297" || code == "QMG-00299") return kQErrorEnrollmentNotPossible;
+  if (httpStatus == 409) return kQErrorEnrollmentAlreadyEnrolled;
+  if (httpStatus >= 400 && httpStatus <= 499) return kQErrorEnrollmentRefused;
+  if (httpStatus == 500) return code == "QMG-00215" ? kQErrorEnrollmentLockedOut : kQErrorEnrollmentRefused;
+  if (httpStatus >= 501 && httpStatus <= 599) return kQErrorEnrollmentRefused;
+  return kQErrorEnrollmentUnexpected;
 }
 
 void QEnrollmentManager::signUpUserWithFirstName(const Text& firstName, const Text& lastName, const Text& username,
@@ -88,7 +88,7 @@ void QEnrollmentManager::signUpUserWithFirstName(const Text& firstName, const Te
             },
             [completion](const auto&, const auto&, const auto& transportError, const auto& body) {
               const json reply = reply::json(body);
-              if (transportError.code() != kOffline) {
+              if (transportError.code() != platform::kURLErrorNotConnectedToInternet) {
                 auto tracking = QGATracking::sharedInstance();
                 tracking->setError_code(std::to_string(transportError.code()));
                 tracking->setError_message(statusCode(reply));
@@ -116,7 +116,7 @@ void QEnrollmentManager::identityLookup(const std::string& username, const Text&
         QSDKManager::sharedInstance()->setCurrentSDKStatus(2);
         if (!completion) return;
         if (lookupStatus == "USERNOTALLOWED") {
-          completion(enrollmentError(100053), false);
+          completion(enrollmentError(kQErrorIdentityNotAllowed), false);
         } else {
           completion(std::nullopt, present);
         }
@@ -126,7 +126,8 @@ void QEnrollmentManager::identityLookup(const std::string& username, const Text&
         const long httpStatus = reply::status(response);
         auto tracking = QGATracking::sharedInstance();
         tracking->setError_code(std::to_string(httpStatus));
-        if (transportError.code() != kOffline) tracking->setError_message(statusText(reply));
+        if (transportError.code() != platform::kURLErrorNotConnectedToInternet)
+          tracking->setError_message(statusText(reply));
         if (completion) {
           completion(enrollmentError(identityLookupFailureCode(transportError.code(), httpStatus, reply)), false);
         }

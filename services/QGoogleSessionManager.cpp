@@ -43,9 +43,9 @@ void QGoogleSessionManager::setup() {
 void QGoogleSessionManager::setupEndPointObjects() {
   auto ping = std::make_shared<QEndpoint>();
   ping->endpoint = kGoogleAnalyticsURL;
-  ping->serializerType = 1;
-  ping->requestType = 0;
-  ping->authType = 0;
+  ping->serializerType = kFormBody;
+  ping->requestType = kGET;
+  ping->authType = kAuthNone;
   ping->requestHeadersDictionary = {{kClientContentType, std::string(kClientApplicationJSONValue)},
                                     {kClientAccept, std::string(kClientApplicationJSONValue)}};
   std::map<std::string, std::shared_ptr<QEndpoint>> table;

@@ -2,15 +2,18 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QIntent.h"
 #include "core/QMerchantConfig.h"
 #include "core/QSDKManager.h"
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/Singleton.h"
+#include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -22,33 +25,16 @@
 namespace quor {
 
 using nlohmann::json;
+using platform::q_textOrNumberForKey;
 
 namespace {
 
-constexpr long kOffline = -1009;
-
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QIntentManager>& instanceSlot() {
-  static std::shared_ptr<QIntentManager> instance;
-  return instance;
+platform::SingletonSlot<QIntentManager>& slot() {
+  static platform::SingletonSlot<QIntentManager> slot("QIntentManager");
+  return slot;
 }
 
 platform::Error intentError(long code) { return platform::Error(kQSignInErrorDomain, code); }
-
-// A member read as the service's texts: a text as it is, a whole number in decimal; else none.
-std::optional<std::string> textOf(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer() || it->is_number_unsigned()) return std::to_string(it->get<long long>());
-  if (it->is_number_float()) return it->dump();
-  return std::nullopt;
-}
 
 bool isBlank(const std::optional<std::string>& text) {
   if (!text) return true;
@@ -93,17 +79,17 @@ platform::Error missingIntentError(const json& body) {
   const json& record = *recordPointer;
   auto tracker = QGATracking::sharedInstance();
   tracker->setError_code(std::string(QIntentManagerErrorResponseStatus));
-  tracker->setError_message(textOf(record, QIntentManagerResponseCodeKey));
-  const bool serverError =
-      textOf(record, QIntentManagerResponseStatusKey) == std::optional<std::string>(QIntentManagerErrorResponseStatus);
-  return intentError(serverError ? 100011 : 100015);
+  tracker->setError_message(q_textOrNumberForKey(record, QIntentManagerResponseCodeKey));
+  const bool serverError = q_textOrNumberForKey(record, QIntentManagerResponseStatusKey) ==
+                           std::optional<std::string>(QIntentManagerErrorResponseStatus);
+  return intentError(serverError ? kQErrorIntentServerFailure : kQErrorIntentSetUnexpected);
 }
 
 void recordCardArt(const json& body) {
   auto art = body.find(QIntentManagerCardArtKey);
   if (art == body.end() || !art->is_object()) return;
-  auto brand = textOf(*art, QIntentManagerCardBrandKey);
-  auto base = textOf(*art, QIntentManagerCardArtBaseFileNameKey);
+  auto brand = q_textOrNumberForKey(*art, QIntentManagerCardBrandKey);
+  auto base = q_textOrNumberForKey(*art, QIntentManagerCardArtBaseFileNameKey);
   if (!brand || brand->empty() || !base || base->empty()) return;
   QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + *brand + "|" + *base);
 }
@@ -111,30 +97,23 @@ void recordCardArt(const json& body) {
 }  // namespace
 
 std::shared_ptr<QIntentManager> QIntentManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QIntentManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) instanceSlot() = std::make_shared<QIntentManager>();
-  return instanceSlot();
+  return slot().get([] { return std::make_shared<QIntentManager>(); });
 }
 
-void QIntentManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QIntentManager::selfDestruct() { slot().reset(); }
 
 long QIntentManager::setIntentFailureCode(long transportErrorCode, long httpStatus) {
-  if (transportErrorCode == kOffline) return 100010;
-  if (httpStatus == 500) return 100011;
-  if (httpStatus < 400) return 100015;
-  if (httpStatus <= 599) return 100014;
-  return 100015;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentSetOffline;
+  if (httpStatus == 500) return kQErrorIntentServerFailure;
+  if (httpStatus < 400) return kQErrorIntentSetUnexpected;
+  if (httpStatus <= 599) return kQErrorIntentRefused;
+  return kQErrorIntentSetUnexpected;
 }
 
 long QIntentManager::updateIntentFailureCode(long transportErrorCode, long httpStatus) {
-  if (transportErrorCode == kOffline) return 100016;
-  if (httpStatus >= 400 && httpStatus <= 599) return 100017;
-  return 100018;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentUpdateOffline;
+  if (httpStatus >= 400 && httpStatus <= 599) return kQErrorIntentUpdateRefused;
+  return kQErrorIntentUpdateUnexpected;
 }
 
 long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, long httpStatus, const json& body) {
@@ -145,14 +124,15 @@ long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, lo
       auto it = nested->find(QIntentManagerResponseCodeKey);
       if (it != nested->end()) code = integerValue(*it);
     }
-    if (code == std::atol(QIntentManager3DSFailedResponseCode)) return 100012;
-    if (code == std::atol(QIntentManager3DSDenyResponseCode)) return 100013;
-    return 100103;
+    if (code == std::atol(QIntentManager3DSFailedResponseCode)) return kQErrorIntent3DSFailed;
+    if (code == std::atol(QIntentManager3DSDenyResponseCode)) return kQErrorIntent3DSDenied;
+    return kQErrorIntent3DSRefused;
   }
   return updateIntentFailureCode(transportErrorCode, httpStatus);
 }
 
 void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   if (!payment) payment = std::make_shared<QuorPaymentInfo>();
   auto merchant = payment->merchantInfo() ? payment->merchantInfo() : std::make_shared<QuorMerchantInfo>();
@@ -169,7 +149,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       [completion](const auto&, const auto&, const auto& reply) {
         const json& body = reply::json(reply);
         recordCardArt(body);
-        if (isBlank(textOf(body, QIntentManagerIntentIdKey))) {
+        if (isBlank(q_textOrNumberForKey(body, QIntentManagerIntentIdKey))) {
           if (completion) completion(nullptr, missingIntentError(body));
           return;
         }
@@ -207,10 +187,10 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
                   const std::optional<std::string>& intentId) {
   auto nested = body.find(QIntentManagerNestedResponseStatusKey);
   if (nested != body.end() && !nested->is_null()) {
-    auto status = textOf(*nested, QIntentManagerResponseStatusKey);
+    auto status = q_textOrNumberForKey(*nested, QIntentManagerResponseStatusKey);
     if (status == std::optional<std::string>(QIntentManagerNotFoundErrorResponseStatus) ||
         status == std::optional<std::string>(QIntentManagerErrorResponseStatus)) {
-      if (completion) completion(std::nullopt, intentError(100014));
+      if (completion) completion(std::nullopt, intentError(kQErrorIntentRefused));
       return;
     }
   }
@@ -222,6 +202,7 @@ void finishUpdate(const QIntentManager::ReplyCompletion& completion, const json&
 
 void QIntentManager::updateIntentWithCompletion(ReplyCompletion completion, const Text& paymentInstrumentId,
                                                 const Text& shippingAddressId, const Text& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   QDataAccessManager::sharedInstance()->updateIntentWithSuccess(
       [completion, intentId](const auto&, const auto&, const auto& reply) {
         finishUpdate(completion, reply::json(reply), intentId);
@@ -239,6 +220,7 @@ void QIntentManager::updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompl
                                                                       const Text& shippingAddressId,
                                                                       const std::string& paResPayload,
                                                                       const Text& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   QDataAccessManager::sharedInstance()->updateIntentAfter3DSAuthenticationWithSuccess(
       [completion, intentId](const auto&, const auto&, const auto& reply) {
         finishUpdate(completion, reply::json(reply), intentId);
@@ -251,6 +233,7 @@ void QIntentManager::updateIntentAfter3DSAuthenticationWithCompletion(ReplyCompl
 }
 
 void QIntentManager::cancelIntentWithCompletion(CancelCompletion completion, const std::string& intentId) {
+  QUOR_ASSERT_MAIN_THREAD();
   if (canceller_) {
     canceller_(std::move(completion), intentId);
     return;

@@ -1,28 +1,21 @@
 #include "services/QOTPManager.h"
 
-#include <mutex>
-
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 
 namespace quor {
 
 namespace {
-std::mutex classLock;
-std::shared_ptr<QOTPManager> shared;
+
+// The checkout never drops it; only tests bring it back to fresh.
+platform::SingletonSlot<QOTPManager>& slot() {
+  static platform::SingletonSlot<QOTPManager> slot("QOTPManager");
+  return slot;
+}
+
 }  // namespace
 
 std::shared_ptr<QOTPManager> QOTPManager::sharedInstance() {
-  static std::once_flag hook;
-  // The checkout never drops it; only tests bring it back to fresh.
-  std::call_once(hook, [] {
-    platform::registerResetHook("QOTPManager", [] {
-      std::lock_guard lock(classLock);
-      shared.reset();
-    });
-  });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QOTPManager>(new QOTPManager());
-  return shared;
+  return slot().get([] { return std::shared_ptr<QOTPManager>(new QOTPManager()); });
 }
 
 }  // namespace quor

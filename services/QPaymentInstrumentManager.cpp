@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <mutex>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/base/Utf16.h"
+#include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -24,14 +25,9 @@ namespace quor {
 
 namespace {
 
-std::mutex& classLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<QPaymentInstrumentManager>& instanceSlot() {
-  static std::shared_ptr<QPaymentInstrumentManager> instance;
-  return instance;
+platform::SingletonSlot<QPaymentInstrumentManager>& slot() {
+  static platform::SingletonSlot<QPaymentInstrumentManager> slot("QPaymentInstrumentManager");
+  return slot;
 }
 
 using Text = QPaymentInstrumentManager::Text;
@@ -123,21 +119,15 @@ std::optional<int> currentDatePart(const char* pattern) {
 }  // namespace
 
 std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInstance() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { platform::registerResetHook("QPaymentInstrumentManager", [] { selfDestruct(); }); });
-  std::lock_guard<std::mutex> guard(classLock());
-  if (!instanceSlot()) {
-    instanceSlot() = std::make_shared<QPaymentInstrumentManager>();
+  return slot().get([] {
+    auto made = std::make_shared<QPaymentInstrumentManager>();
     // Only a configured checkout talks to the service; a bare instance (checks, tests) does not.
-    if (QSDKManager::getMerchantAPIKey()) instanceSlot()->fetchELOCardBins();
-  }
-  return instanceSlot();
+    if (QSDKManager::getMerchantAPIKey()) made->fetchELOCardBins();
+    return made;
+  });
 }
 
-void QPaymentInstrumentManager::selfDestruct() {
-  std::lock_guard<std::mutex> guard(classLock());
-  instanceSlot().reset();
-}
+void QPaymentInstrumentManager::selfDestruct() { slot().reset(); }
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card) {
   if (!card) return;
@@ -339,16 +329,9 @@ bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
   });
 }
 
-}  // namespace quor
-
-namespace quor {
-
 namespace {
 
-constexpr const char* kErrorDomain = "QErrorDomain";
-constexpr long kOffline = -1009;
-
-platform::Error errorWithCode(long code) { return platform::Error(kErrorDomain, code); }
+platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
 
 // The service's detail code: "responseStatus" then "code", as a number or digit text; 0 when
 // missing.
@@ -565,7 +548,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, nullptr);
         if (!added) {
           // An answer without the card: nothing to list.
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -594,7 +577,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, &object);
         if (!added) {
           // An answer without the card is no success: nothing to list or select.
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -617,7 +600,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         nlohmann::json object;
         auto updated = cardFromAnswer(body, &object);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -639,7 +622,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
                                                           const platform::ResponseObject& body) {
         auto updated = cardFromAnswer(body, nullptr);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(100096), nullptr);
+          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -683,7 +666,10 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
         if (completionHandler) completionHandler(std::nullopt);
       },
       [completionHandler](const auto&, const auto&, const platform::Error& error, const auto&) {
-        if (completionHandler) completionHandler(errorWithCode(error.code() == kOffline ? 100020 : 100039));
+        if (completionHandler)
+          completionHandler(errorWithCode(error.code() == platform::kURLErrorNotConnectedToInternet
+                                              ? kQErrorCardOffline
+                                              : kQErrorCardUnableToProcess));
       });
 }
 
@@ -698,71 +684,71 @@ std::shared_ptr<QPaymentInstrument> QPaymentInstrumentManager::getPaymentInstrum
 
 platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long errorCode, long responseCode,
                                                                          long detailCode) {
-  if (errorCode == kOffline) return errorWithCode(100020);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(100026);
+      return errorWithCode(kQErrorCardAddInvalid);
     case 403:
-      return errorWithCode(100027);
+      return errorWithCode(kQErrorCardAddNotAllowed);
     case 404:
-      return errorWithCode(100028);
+      return errorWithCode(kQErrorCardAddNotFound);
     case 409:
-      return errorWithCode(100019);
+      return errorWithCode(kQErrorCardAlreadyExists);
     case 412:
       switch (detailCode) {
         case 10100:
-          return errorWithCode(100033);
+          return errorWithCode(kQErrorCardInvalidAddress);
         case 10150:
-          return errorWithCode(100035);
+          return errorWithCode(kQErrorCardInvalidCardAndAddress);
         case 10200:
-          return errorWithCode(100034);
+          return errorWithCode(kQErrorCardInvalidCard);
         case 10300:
-          return errorWithCode(100036);
+          return errorWithCode(kQErrorCardInvalidNumber);
         case 10400:
-          return errorWithCode(100037);
+          return errorWithCode(kQErrorCardNumberNotAccepted);
         default:
-          return errorWithCode(100032);
+          return errorWithCode(kQErrorCardAddDetailInvalid);
       }
     case 423:
-      return errorWithCode(100038);
+      return errorWithCode(kQErrorCardAccountLocked);
     case 500:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(100096);
+      return errorWithCode(kQErrorCardUnexpected);
   }
 }
 
 platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long errorCode, long responseCode,
                                                                             long detailCode) {
-  if (errorCode == kOffline) return errorWithCode(100020);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     case 403:
-      return errorWithCode(100041);
+      return errorWithCode(kQErrorCardUpdateAttemptsExceeded);
     case 404:
-      return errorWithCode(100042);
+      return errorWithCode(kQErrorCardUpdateNotFound);
     case 409:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     case 412:
       switch (detailCode) {
         case 10100:
-          return errorWithCode(100033);
+          return errorWithCode(kQErrorCardInvalidAddress);
         case 10150:
-          return errorWithCode(100035);
+          return errorWithCode(kQErrorCardInvalidCardAndAddress);
         case 10200:
-          return errorWithCode(100034);
+          return errorWithCode(kQErrorCardInvalidCard);
         case 10300:
-          return errorWithCode(100036);
+          return errorWithCode(kQErrorCardInvalidNumber);
         case 10400:
-          return errorWithCode(100037);
+          return errorWithCode(kQErrorCardNumberNotAccepted);
         default:
-          return errorWithCode(100039);
+          return errorWithCode(kQErrorCardUnableToProcess);
       }
     case 500:
-      return errorWithCode(100039);
+      return errorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(100096);
+      return errorWithCode(kQErrorCardUnexpected);
   }
 }
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/QErrorCodes.h"
 #include "platform/base/Json.h"
+#include "platform/http/URLError.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/analytics/QGATracking.h"
 
@@ -13,10 +15,9 @@ namespace quor {
 
 namespace {
 
-constexpr long kOffline = -1009;
-
 using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
+using platform::q_textOrNumberForKey;
 
 // A text's leading integer, as the platform's intValue read it (0 when there is none).
 long leadingInteger(const std::string& text) {
@@ -45,16 +46,6 @@ std::optional<long> integerForKey(const nlohmann::json& object, const char* key)
   return std::nullopt;
 }
 
-// A member read as text: a text as it is, a number in decimal.
-std::optional<std::string> textForKey(const nlohmann::json& object, const char* key) {
-  auto value = q_nilOrObjectForKey(object, key);
-  if (!value) return std::nullopt;
-  if (value->is_string()) return value->get<std::string>();
-  if (value->is_number_integer()) return std::to_string(value->get<long long>());
-  if (value->is_number()) return value->dump();
-  return std::nullopt;
-}
-
 std::optional<nlohmann::json> tokenError(const nlohmann::json& body) {
   auto error = q_nilOrObjectForKey(body, "errorResponse");
   if (error && error->is_object()) return error;
@@ -68,7 +59,7 @@ std::optional<std::string> firstLocation(const nlohmann::json& tokenError) {
   for (const auto& element : *details) {
     if (auto location = q_nilOrObjectForKey(element, "location")) {
       if (location->is_string()) return location->get<std::string>();
-      return textForKey(element, "location");
+      return q_textOrNumberForKey(element, "location");
     }
   }
   return std::nullopt;
@@ -86,9 +77,11 @@ std::shared_ptr<QGATracking> tracker() { return QGATracking::sharedInstance(); }
 
 std::optional<long> QSignInErrorMap::determineSignInErrorForCode(const std::optional<std::string>& code) {
   static const std::map<std::string, long> table = {
-      {"QMG-00215", 100046}, {"QMG-00216", 100047},     {"QMG-00201", 100050}, {"QMG-00202", 100051},
-      {"QMG-00203", 100053}, {"QMG-00204", 100054},     {"QMG-00205", 100055}, {"QMG-00209", 100056},
-      {"QMG-00299", 100057}, {"refresh_token", 100052},
+      {"QMG-00215", kQErrorAccountNotFound},    {"QMG-00216", kQErrorAccountNotMatched},
+      {"QMG-00201", kQErrorAccountLocked},      {"QMG-00202", kQErrorAccountBlocked},
+      {"QMG-00203", kQErrorIdentityNotAllowed}, {"QMG-00204", kQErrorSignInRefused00204},
+      {"QMG-00205", kQErrorSignInRefused00205}, {"QMG-00209", kQErrorAnswerMismatchLocked},
+      {"QMG-00299", kQErrorSignInRefused00299}, {"refresh_token", kQErrorRefreshTokenRefused},
   };
   if (!code) return std::nullopt;
   auto it = table.find(*code);
@@ -98,13 +91,16 @@ std::optional<long> QSignInErrorMap::determineSignInErrorForCode(const std::opti
 
 long QSignInErrorMap::determineChallengeErrorForCode(const std::optional<std::string>& code) {
   static const std::map<std::string, long> table = {
-      {"QMG-00201", 100050}, {"QMG-00208", 100062}, {"QMG-00202", 100051}, {"QMG-00203", 100053},
-      {"QMG-00204", 100054}, {"QMG-00205", 100055}, {"QMG-00207", 100063}, {"QMG-00209", 100064},
-      {"QMG-00210", 100065}, {"QMG-00211", 100066}, {"QMG-00297", 100067}, {"QMG-00299", 100068},
+      {"QMG-00201", kQErrorAccountLocked},         {"QMG-00208", kQErrorIdentityNotConfirmed},
+      {"QMG-00202", kQErrorAccountBlocked},        {"QMG-00203", kQErrorIdentityNotAllowed},
+      {"QMG-00204", kQErrorSignInRefused00204},    {"QMG-00205", kQErrorSignInRefused00205},
+      {"QMG-00207", kQErrorChallengeWrongAnswer},  {"QMG-00209", kQErrorChallengeLocked},
+      {"QMG-00210", kQErrorChallengeRefused00210}, {"QMG-00211", kQErrorSessionEndedForInactivity},
+      {"QMG-00297", kQErrorChallengeRefused00297}, {"QMG-00299", kQErrorChallengeRefused00299},
   };
-  if (!code) return 100060;
+  if (!code) return kQErrorChallengeFailed;
   auto it = table.find(*code);
-  return it == table.end() ? 100060 : it->second;
+  return it == table.end() ? kQErrorChallengeFailed : it->second;
 }
 
 nlohmann::json QSignInErrorMap::statusSource(const nlohmann::json& body) {
@@ -114,7 +110,7 @@ nlohmann::json QSignInErrorMap::statusSource(const nlohmann::json& body) {
 }
 
 long QSignInErrorMap::failureReasonNumber(const nlohmann::json& body) {
-  auto reason = textForKey(body, "challengeFailureReason");
+  auto reason = q_textOrNumberForKey(body, "challengeFailureReason");
   if (!reason) return 0;
   std::string text = *reason;
   for (std::size_t pos = text.find("QMG-"); pos != std::string::npos; pos = text.find("QMG-", pos)) {
@@ -124,63 +120,63 @@ long QSignInErrorMap::failureReasonNumber(const nlohmann::json& body) {
 }
 
 long QSignInErrorMap::tokenGrantFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   auto error = tokenError(failure.body);
-  if (!error) return 100059;
-  tracker()->setError_code(textForKey(*error, "status"));
+  if (!error) return kQErrorSignInUnexpected;
+  tracker()->setError_code(q_textOrNumberForKey(*error, "status"));
   if (auto location = firstLocation(*error)) {
     tracker()->setError_message(location);
     if (auto code = determineSignInErrorForCode(location)) return *code;
   }
   auto reason = q_stringForKey(*error, "reason");
-  if (reason == "invalid_grant") return 100046;
-  if (reason == "invalid_grant_loginlockout") return 100050;
-  return 100059;
+  if (reason == "invalid_grant") return kQErrorAccountNotFound;
+  if (reason == "invalid_grant_loginlockout") return kQErrorAccountLocked;
+  return kQErrorSignInUnexpected;
 }
 
 long QSignInErrorMap::challengeGrantFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   auto error = tokenError(failure.body);
-  if (!error) return 100060;
+  if (!error) return kQErrorChallengeFailed;
   auto location = firstLocation(*error);
   tracker()->setError_code(std::to_string(integerForKey(*error, "status").value_or(failure.httpStatus)));
   tracker()->setError_message(location.value_or(""));
   if (location) return determineChallengeErrorForCode(location);
   auto reason = q_stringForKey(*error, "reason");
-  if (reason == "invalid_grant") return 100063;
-  if (reason == "invalid_grant_loginlockout") return 100061;
-  return 100060;
+  if (reason == "invalid_grant") return kQErrorChallengeWrongAnswer;
+  if (reason == "invalid_grant_loginlockout") return kQErrorChallengeAttemptsExceeded;
+  return kQErrorChallengeFailed;
 }
 
 long QSignInErrorMap::answerCheckFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const nlohmann::json source = statusSource(failure.body);
-  auto code = textForKey(source, "code");
+  auto code = q_textOrNumberForKey(source, "code");
   tracker()->setError_code(std::to_string(integerForKey(source, "status").value_or(failure.httpStatus)));
   tracker()->setError_message(code);
   return determineChallengeErrorForCode(code);
 }
 
 long QSignInErrorMap::resetCodeRequestFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const QHttpResponseStatus record = statusRecord(failure.body);
   const long status = record.status();
-  if (status == 404 && codeIs(record, "QMG-00297")) return 100069;
-  if (status == 412 && codeIs(record, "QMG-00299")) return 100070;
-  if (status == 403 && codeIs(record, "QMG-00201")) return 100070;
-  if (status == 401 && codeIs(record, "9101")) return 100073;
-  return 100072;
+  if (status == 404 && codeIs(record, "QMG-00297")) return kQErrorRecoveryAccountNotFound;
+  if (status == 412 && codeIs(record, "QMG-00299")) return kQErrorRecoveryAccountLocked;
+  if (status == 403 && codeIs(record, "QMG-00201")) return kQErrorRecoveryAccountLocked;
+  if (status == 401 && codeIs(record, "9101")) return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 long QSignInErrorMap::resetCodeCheckFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const QHttpResponseStatus record = statusRecord(failure.body);
   const long status = record.status();
-  if (status == 403 && codeIs(record, "QMG-00214")) return 100074;
-  if (status == 403 && codeIs(record, "QMG-00218")) return 100075;
-  if (status == 403) return 100072;
-  if (status == 401 && codeIs(record, "9101")) return 100073;
-  return 100072;
+  if (status == 403 && codeIs(record, "QMG-00214")) return kQErrorRecoveryWrongCode;
+  if (status == 403 && codeIs(record, "QMG-00218")) return kQErrorRecoveryTooManyAttempts;
+  if (status == 403) return kQErrorRecoveryFailed;
+  if (status == 401 && codeIs(record, "9101")) return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 std::optional<long> QSignInErrorMap::stepUpCodeRequestReply(const nlohmann::json& body, long httpStatus) {
@@ -191,26 +187,26 @@ std::optional<long> QSignInErrorMap::stepUpCodeRequestReply(const nlohmann::json
     switch (failureReasonNumber(body)) {
       case 208:
       case 209:
-        return 100104;
+        return kQErrorStepUpAccountTemporarilyLocked;
       case 289:
-        return 100106;
+        return kQErrorStepUpAccountLocked;
       case 297:
-        return 100105;
+        return kQErrorStepUpEmailNotFound;
       default:
-        return 100045;
+        return kQErrorReauthenticate;
     }
   }
-  return 100045;
+  return kQErrorReauthenticate;
 }
 
 long QSignInErrorMap::stepUpCodeRequestFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
-  auto code = textForKey(statusSource(failure.body), "code");
-  if (code == "QMG-00297") return 100069;
-  if (code == "QMG-00289") return 100070;
-  if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return 100071;
-  if (failure.httpStatus == 401 && code == "9101") return 100073;
-  return 100072;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
+  auto code = q_textOrNumberForKey(statusSource(failure.body), "code");
+  if (code == "QMG-00297") return kQErrorRecoveryAccountNotFound;
+  if (code == "QMG-00289") return kQErrorRecoveryAccountLocked;
+  if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return kQErrorRecoveryAccountDisabled;
+  if (failure.httpStatus == 401 && code == "9101") return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 std::optional<long> QSignInErrorMap::stepUpCodeCheckReply(const nlohmann::json& body) {
@@ -220,67 +216,69 @@ std::optional<long> QSignInErrorMap::stepUpCodeCheckReply(const nlohmann::json& 
     switch (failureReasonNumber(body)) {
       case 208:
       case 209:
-        return 100070;
+        return kQErrorRecoveryAccountLocked;
       case 214:
-        return 100074;
+        return kQErrorRecoveryWrongCode;
       case 218:
-        return 100075;
+        return kQErrorRecoveryTooManyAttempts;
       default:
-        return 100072;
+        return kQErrorRecoveryFailed;
     }
   }
-  return 100045;
+  return kQErrorReauthenticate;
 }
 
 long QSignInErrorMap::stepUpCodeCheckFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const QHttpResponseStatus record = statusRecord(failure.body);
-  if (record.status() == 403 || record.status() == 423) return 100070;
-  if (record.status() == 401 && codeIs(record, "9101")) return 100073;
-  return 100072;
+  if (record.status() == 403 || record.status() == 423) return kQErrorRecoveryAccountLocked;
+  if (record.status() == 401 && codeIs(record, "9101")) return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 long QSignInErrorMap::newPasswordFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const QHttpResponseStatus record = statusRecord(failure.body);
   const long status = record.status();
-  if (status == 403) return 100076;
-  if (status == 406 && codeIs(record, "QMG-00218")) return 100075;
-  if (status == 406) return 100077;
-  if (status == 401 && codeIs(record, "9101")) return 100073;
-  return 100072;
+  if (status == 403) return kQErrorNewPasswordRefused;
+  if (status == 406 && codeIs(record, "QMG-00218")) return kQErrorRecoveryTooManyAttempts;
+  if (status == 406) return kQErrorNewPasswordSameAsOld;
+  if (status == 401 && codeIs(record, "9101")) return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 std::optional<long> QSignInErrorMap::resetLinkReply(const nlohmann::json& body) {
-  if (statusRecord(body).code() == std::optional<std::string>("QMG-00297")) return 100069;
+  if (statusRecord(body).code() == std::optional<std::string>("QMG-00297")) return kQErrorRecoveryAccountNotFound;
   return std::nullopt;
 }
 
 long QSignInErrorMap::resetLinkFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
-  auto code = textForKey(statusSource(failure.body), "code");
-  if (code == "QMG-00297") return 100069;
-  if (code == "QMG-00202") return 100070;
-  if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return 100071;
-  if (failure.httpStatus == 401 && code == "9101") return 100073;
-  return 100072;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
+  auto code = q_textOrNumberForKey(statusSource(failure.body), "code");
+  if (code == "QMG-00297") return kQErrorRecoveryAccountNotFound;
+  if (code == "QMG-00202") return kQErrorRecoveryAccountLocked;
+  if (code == "QMG-00203" || code == "QMG-00204" || code == "QMG-00205") return kQErrorRecoveryAccountDisabled;
+  if (failure.httpStatus == 401 && code == "9101") return kQErrorRecoverySessionOver;
+  return kQErrorRecoveryFailed;
 }
 
 long QSignInErrorMap::combinedLoginFailure(const QSignInFailure& failure) {
-  if (failure.transportErrorCode == kOffline) return 100043;
+  if (failure.transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorSignInOffline;
   const QHttpResponseStatus record = statusRecord(failure.body);
   const long status = record.status();
-  if (status == 401 && codeIs(record, "9101")) return 100045;
-  if (status == 403) return 100051;
+  if (status == 401 && codeIs(record, "9101")) return kQErrorReauthenticate;
+  if (status == 403) return kQErrorAccountBlocked;
   static const std::map<std::string, long> codes = {
-      {"QMG-00215", 100046}, {"QMG-00216", 100047}, {"QMG-00201", 100050}, {"QMG-00202", 100051},
-      {"QMG-00203", 100053}, {"QMG-00204", 100054}, {"QMG-00205", 100055}, {"QMG-00299", 100057},
+      {"QMG-00215", kQErrorAccountNotFound},    {"QMG-00216", kQErrorAccountNotMatched},
+      {"QMG-00201", kQErrorAccountLocked},      {"QMG-00202", kQErrorAccountBlocked},
+      {"QMG-00203", kQErrorIdentityNotAllowed}, {"QMG-00204", kQErrorSignInRefused00204},
+      {"QMG-00205", kQErrorSignInRefused00205}, {"QMG-00299", kQErrorSignInRefused00299},
   };
   if (record.code()) {
     if (auto it = codes.find(*record.code()); it != codes.end()) return it->second;
   }
-  if (status == 400 || (status >= 402 && status <= 499) || (status >= 501 && status <= 599)) return 100044;
-  return 100059;
+  if (status == 400 || (status >= 402 && status <= 499) || (status >= 501 && status <= 599)) return kQErrorSignInFailed;
+  return kQErrorSignInUnexpected;
 }
 
 }  // namespace quor

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/QErrorCodes.h"
+
 namespace quor {
 
 // The domain of every error a checkout operation hands its screen.
-inline constexpr const char* kQSignInErrorDomain = "QErrorDomain";
+inline constexpr const char* kQSignInErrorDomain = kQErrorDomain;
 
 // What a failed request of the sign-in family returned: the transport error's code (0 when the
 // request reached the service), the HTTP status (0 without a response) and the parsed body.
@@ -25,7 +27,7 @@ class QSignInErrorMap {
  public:
   // Service code to code of the sign-in table; absent for an unknown code.
   static std::optional<long> determineSignInErrorForCode(const std::optional<std::string>& code);
-  // Service code to code of the challenge table; 100060 for an unknown or absent code.
+  // Service code to code of the challenge table; kQErrorChallengeFailed for an unknown or absent code.
   static long determineChallengeErrorForCode(const std::optional<std::string>& code);
 
   // Password and refresh-token grants.

@@ -1,17 +1,18 @@
 #include "services/QSignInManager.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "core/QChallengeAnswer.h"
 #include "core/QChallengeInfo.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/Singleton.h"
 #include "platform/kits/Biometrics.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
@@ -26,16 +27,18 @@ namespace quor {
 
 namespace {
 
-std::mutex classLock;
-std::shared_ptr<QSignInManager> shared;
+platform::SingletonSlot<QSignInManager>& slot() {
+  static platform::SingletonSlot<QSignInManager> slot("QSignInManager");
+  return slot;
+}
 
 using platform::q_nilOrObjectForKey;
 using platform::q_stringForKey;
 
 // A password grant answered after its session was dropped: the generic sign-in failure.
-constexpr long kGrantForDroppedSessionCode = 100059;
+constexpr long kGrantForDroppedSessionCode = kQErrorSignInUnexpected;
 // A refresh-token grant whose token the keychain would not give: the same generic failure.
-constexpr long kGrantWithoutRefreshTokenCode = 100059;
+constexpr long kGrantWithoutRefreshTokenCode = kQErrorSignInUnexpected;
 
 std::optional<std::string> storedText(const char* key) {
   auto value = QDataStorageManager::retrieveObjectForKey(key);
@@ -52,17 +55,10 @@ bool nonEmpty(const std::optional<std::string>& text) { return text && !text->em
 }  // namespace
 
 std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] { platform::registerResetHook("QSignInManager", [] { QSignInManager::selfDestruct(); }); });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QSignInManager>(new QSignInManager());
-  return shared;
+  return slot().get([] { return std::shared_ptr<QSignInManager>(new QSignInManager()); });
 }
 
-void QSignInManager::selfDestruct() {
-  std::lock_guard lock(classLock);
-  shared.reset();
-}
+void QSignInManager::selfDestruct() { slot().reset(); }
 
 platform::Error QSignInManager::errorWithCode(long code) { return platform::Error(kQSignInErrorDomain, code); }
 
@@ -80,6 +76,7 @@ platform::Error QSignInManager::determineChallengeErrorForCode(const Text& code)
 void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std::string& user,
                                                                       const std::string& password,
                                                                       GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   std::weak_ptr<QSignInManager> weak = shared_from_this();
   QDataAccessManager::sharedInstance()->createAccessTokenWithUsername(
       user, password,
@@ -109,6 +106,7 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
 
 void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(
     GrantCompletion completion, const platform::AuthenticationContext& context) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   auto refreshToken = QTokenManager::sharedInstance()->fetchRefreshToken(context);
   if (!refreshToken) {
@@ -151,6 +149,7 @@ void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::s
                                                                     const std::shared_ptr<QChallengeAnswer>& answer1,
                                                                     const std::shared_ptr<QChallengeAnswer>& answer2,
                                                                     GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   const QChallengeInfo record = info ? *info : QChallengeInfo();
   QDataAccessManager::sharedInstance()->verifyOTPChallengeWithSuccess(
@@ -168,7 +167,7 @@ void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::s
           QSDKManager::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
         } else {
-          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+          completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
         }
       },
       [completion](const auto&, const auto& response, const auto& error, const auto& body) {
@@ -185,6 +184,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
                                             const std::shared_ptr<QChallengeAnswer>& answer1,
                                             const std::shared_ptr<QChallengeAnswer>& answer2,
                                             GrantCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   const QChallengeInfo record = info ? *info : QChallengeInfo();
   QDataAccessManager::sharedInstance()->verifyChallengeAnswerWithSuccess(
@@ -209,7 +209,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
           QSDKManager::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, std::nullopt);
         } else {
-          completion(errorWithCode(100060), nullptr, false, std::nullopt);
+          completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
         }
       },
       [completion](const auto&, const auto& response, const auto& error, const auto& body) {
@@ -226,6 +226,7 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
 void QSignInManager::loginAndAuthenticateWithCompletion(
     std::function<void(const std::optional<platform::Error>&)> completion, const std::string& username,
     const std::string& password) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->loginAndAuthenticateWithSuccess(
       [self, completion](const auto&, const auto& response, const auto& body) {
@@ -242,7 +243,7 @@ void QSignInManager::loginAndAuthenticateWithCompletion(
           if (q_stringForKey(reply, "status") == "LOGIN_SUCCESS") {
             completion(std::nullopt);
           } else {
-            completion(errorWithCode(100044));
+            completion(errorWithCode(kQErrorSignInFailed));
           }
         }
         QuorAdTrackingManager::addCampaignEvent("LOGIN");
@@ -277,7 +278,7 @@ void QSignInManager::determineFlowForSignInCompletionBlock(const GrantCompletion
   } else if (status == "ACCEPT_NEW_TERMS") {
     completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
   } else {
-    completion(errorWithCode(100044), nullptr, false, std::nullopt);
+    completion(errorWithCode(kQErrorSignInFailed), nullptr, false, std::nullopt);
   }
 }
 

@@ -1,9 +1,11 @@
 // The one-time-code operations of the sign-in manager: the password reset by code, the step-up
 // by code and the older reset by e-mail link.
 #include "core/QChallengeInfo.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
+#include "platform/base/MainThread.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"
@@ -28,6 +30,7 @@ std::optional<std::string> profilingSessionId() { return QSecurityManager::share
 }  // namespace
 
 void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, ErrorCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->sendOTPForgotPasswordEmailWithSuccess(
       [self, completion](const auto&, const auto&, const auto&) {
@@ -42,6 +45,7 @@ void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, Err
 
 void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, const std::string& otpCode,
                                                VerifyTokenCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->verifyOTPCodeWithSuccess(
       [self, completion](const auto&, const auto&, const auto& body) {
@@ -75,11 +79,12 @@ void QSignInManager::determineFlowForVerifyTokenBlock(const VerifyTokenCompletio
   } else if (status == "CHALLENGE") {
     completion(std::nullopt, getChallengeInfoFromDictionary(reply));
   } else {
-    completion(errorWithCode(100045), nullptr);
+    completion(errorWithCode(kQErrorReauthenticate), nullptr);
   }
 }
 
 void QSignInManager::resetPasswordWithNewPassword(const std::string& password, ErrorCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->resetPasswordWithSuccess(
       [self, completion](const auto&, const auto&, const auto&) {
@@ -93,6 +98,7 @@ void QSignInManager::resetPasswordWithNewPassword(const std::string& password, E
 }
 
 void QSignInManager::generateStepupOTPWithUserName(const std::string& userName, ErrorCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   // Held weakly: a manager dropped meanwhile reads no token bag, but the screen still hears back.
   std::weak_ptr<QSignInManager> weak = shared_from_this();
   QDataAccessManager::sharedInstance()->generateOTPChallengeForEmailAddress(
@@ -111,6 +117,7 @@ void QSignInManager::generateStepupOTPWithUserName(const std::string& userName, 
 
 void QSignInManager::verifyStepupOTPWithToken(const std::string& code, const std::string& emailAddress,
                                               StepUpCheckCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->verifyOTPWithVerificationCodeForChallenge(
       code, emailAddress,
@@ -136,6 +143,7 @@ void QSignInManager::verifyStepupOTPWithToken(const std::string& code, const std
 }
 
 void QSignInManager::sendForgotPasswordEmail(const std::string& userName, ErrorCompletion completion) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->sendForgotPasswordEmailWithSuccess(
       [self, completion](const auto&, const auto&, const auto& body) {

@@ -1,5 +1,7 @@
 #include "services/QTermsAndConditionsManager.h"
 
+#include "core/QErrorCodes.h"
+#include "platform/http/URLError.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"
@@ -8,8 +10,6 @@
 namespace quor {
 
 namespace {
-
-constexpr long kOffline = -1009;
 
 platform::Error termsError(long code) { return platform::Error(kQSignInErrorDomain, code); }
 
@@ -31,9 +31,9 @@ nlohmann::json QTermsAndConditionsManager::termsResultFromReply(const nlohmann::
 }
 
 long QTermsAndConditionsManager::termsFailureCode(long transportErrorCode, long httpStatus) {
-  if (transportErrorCode == kOffline) return 100092;
-  if (httpStatus >= 400 && httpStatus <= 599) return 100093;
-  return 100094;
+  if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorTermsOffline;
+  if (httpStatus >= 400 && httpStatus <= 599) return kQErrorTermsRefused;
+  return kQErrorTermsUnexpected;
 }
 
 void QTermsAndConditionsManager::getUpdatedTermsAndConditionsWithCompletion(FetchCompletion completion,
@@ -74,7 +74,7 @@ void QTermsAndConditionsManager::createAccessTokenForGrantTypeUpdatedTermsWithWi
       },
       // Any failure, offline included, is the one terms-grant error.
       [completion](const auto&, const auto&, const auto&, const auto&) {
-        if (completion) completion(termsError(100093));
+        if (completion) completion(termsError(kQErrorTermsRefused));
       },
       termGUIDs);
 }

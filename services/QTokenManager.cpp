@@ -6,7 +6,7 @@
 #include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "services/QDataAccessManager.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
@@ -15,9 +15,6 @@
 namespace quor {
 
 namespace {
-
-std::mutex classLock;
-std::shared_ptr<QTokenManager> shared;
 
 // Process-wide values of the server session; they outlive selfDestruct.
 struct ServerSessionState {
@@ -28,28 +25,23 @@ struct ServerSessionState {
 };
 ServerSessionState serverSession;
 
-void resetForTests() {
-  std::shared_ptr<QTokenManager> old;
-  {
-    std::lock_guard lock(classLock);
-    old.swap(shared);
-  }
-  if (old) {
-    old->resetSession();
-    if (old->v2TokenTimer()) old->v2TokenTimer()->invalidate();
-    if (old->v2TokenLogoutTimer()) old->v2TokenLogoutTimer()->invalidate();
-  }
-  serverSession = ServerSessionState{};
+// The test reset drops the manager with its timers and forgets the server session.
+platform::SingletonSlot<QTokenManager>& slot() {
+  static platform::SingletonSlot<QTokenManager> slot("QTokenManager", [](auto& s) {
+    if (auto old = s.exchange(nullptr)) {
+      old->resetSession();
+      if (old->v2TokenTimer()) old->v2TokenTimer()->invalidate();
+      if (old->v2TokenLogoutTimer()) old->v2TokenLogoutTimer()->invalidate();
+    }
+    serverSession = ServerSessionState{};
+  });
+  return slot;
 }
 
 }  // namespace
 
 std::shared_ptr<QTokenManager> QTokenManager::sharedInstance() {
-  static std::once_flag hook;
-  std::call_once(hook, [] { platform::registerResetHook("QTokenManager", resetForTests); });
-  std::lock_guard lock(classLock);
-  if (!shared) shared = std::shared_ptr<QTokenManager>(new QTokenManager());
-  return shared;
+  return slot().get([] { return std::shared_ptr<QTokenManager>(new QTokenManager()); });
 }
 
 void QTokenManager::selfDestruct() { sharedInstance()->resetSession(); }

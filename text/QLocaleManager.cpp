@@ -1,23 +1,17 @@
 #include "text/QLocaleManager.h"
 
-#include <mutex>
-
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
 #include "platform/base/Device.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "text/UnicodeText.h"
 
 namespace quor {
 
 namespace {
-std::mutex& classLock() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<QLocaleManager>& instanceSlot() {
-  static std::shared_ptr<QLocaleManager> instance;
-  return instance;
+platform::SingletonSlot<QLocaleManager>& slot() {
+  static platform::SingletonSlot<QLocaleManager> slot("QLocaleManager");
+  return slot;
 }
 
 const nlohmann::json& localeTable() {
@@ -60,23 +54,10 @@ QLocaleManager::LocaleList namedRecords(const std::vector<const char*>& names) {
 }  // namespace
 
 std::shared_ptr<QLocaleManager> QLocaleManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(classLock());
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QLocaleManager", [] {
-      std::lock_guard<std::mutex> l(classLock());
-      instanceSlot().reset();
-    });
-  });
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<QLocaleManager>();
-  return slot;
+  return slot().get([] { return std::make_shared<QLocaleManager>(); });
 }
 
-void QLocaleManager::selfDestruct() {
-  std::lock_guard<std::mutex> lock(classLock());
-  instanceSlot().reset();
-}
+void QLocaleManager::selfDestruct() { slot().reset(); }
 
 QLocaleManager::QLocaleManager() : qlocaleList_(setupQLocaleList()), defaultRow_(qlocaleList_.front()) {}
 

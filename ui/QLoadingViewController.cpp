@@ -1,7 +1,7 @@
 #include "ui/QLoadingViewController.h"
 
 #include "core/QSDKManager.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LayoutBinder.h"
@@ -12,15 +12,10 @@ namespace quor {
 
 namespace {
 
-// Main thread only, as every caller is.
 // Main thread only, as every caller is. Never destroyed at exit, so no overlay outlives the
 // notification centre it unsubscribes from.
-std::shared_ptr<QLoadingViewController>& sharedSlot() {
-  static auto* slot = [] {
-    auto* made = new std::shared_ptr<QLoadingViewController>();
-    platform::registerResetHook("QLoadingViewController", [made] { made->reset(); });
-    return made;
-  }();
+platform::SingletonSlot<QLoadingViewController>& slot() {
+  static auto* slot = new platform::SingletonSlot<QLoadingViewController>("QLoadingViewController");
   return *slot;
 }
 
@@ -29,12 +24,10 @@ std::shared_ptr<QLoadingViewController>& sharedSlot() {
 QLoadingViewController::QLoadingViewController() : QViewController("QLoadingViewController") {}
 
 std::shared_ptr<QLoadingViewController> QLoadingViewController::sharedInstance() {
-  auto& slot = sharedSlot();
-  if (!slot) slot = std::make_shared<QLoadingViewController>();
-  return slot;
+  return slot().get([] { return std::make_shared<QLoadingViewController>(); });
 }
 
-void QLoadingViewController::selfDestruct() { sharedSlot().reset(); }
+void QLoadingViewController::selfDestruct() { slot().reset(); }
 
 void QLoadingViewController::bindLayout(platform::LayoutBinder& binder) {
   QViewController::bindLayout(binder);

@@ -4,6 +4,7 @@
 
 #include "core/QSDKManager.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/MainThread.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -93,6 +94,7 @@ void QViewController::bindLayout(platform::LayoutBinder& binder) {
 }
 
 void QViewController::viewDidLoad() {
+  QUOR_ASSERT_MAIN_THREAD();
   platform::ViewController::viewDidLoad();
   viewsWithInvalidInput_.clear();
   visibleTextFields_.clear();
@@ -109,6 +111,7 @@ void QViewController::viewDidLoad() {
 }
 
 void QViewController::viewWillAppear(bool animated) {
+  QUOR_ASSERT_MAIN_THREAD();
   platform::ViewController::viewWillAppear(animated);
   updateCustomNavigationDelegate(selfPointer());
   updateNavBar();
@@ -116,6 +119,7 @@ void QViewController::viewWillAppear(bool animated) {
 }
 
 void QViewController::viewDidAppear(bool animated) {
+  QUOR_ASSERT_MAIN_THREAD();
   platform::ViewController::viewDidAppear(animated);
   if (auto nav = navigationController()) nav->navigationBar()->setNeedsDisplay();
   // The delayed announcement keeps the screen alive until it runs.
@@ -125,6 +129,7 @@ void QViewController::viewDidAppear(bool animated) {
 }
 
 void QViewController::viewWillDisappear(bool animated) {
+  QUOR_ASSERT_MAIN_THREAD();
   platform::ViewController::viewWillDisappear(animated);
   setupLocalizationOnView();
 }
@@ -233,14 +238,19 @@ void QViewController::updateCustomNavigationDelegate(const std::shared_ptr<QView
 }
 
 void QViewController::leftBarButtonAction() {
+  QUOR_ASSERT_MAIN_THREAD();
   if (stackCount() >= 2) navigationController()->popViewControllerAnimated(true);
 }
 
-void QViewController::rightBarButtonAction() { dismissSDK(); }
+void QViewController::rightBarButtonAction() {
+  QUOR_ASSERT_MAIN_THREAD();
+  dismissSDK();
+}
 
 // ---------------------------------------------------------------- navigation
 
 void QViewController::popSelf() {
+  QUOR_ASSERT_MAIN_THREAD();
   if (auto index = getSelfIndex()) popSelf(*index);
 }
 
@@ -255,6 +265,7 @@ std::optional<std::size_t> QViewController::getSelfIndex() const {
 }
 
 void QViewController::popSelf(std::size_t index) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto nav = navigationController();
   if (!nav) return;
   auto stack = nav->viewControllers();
@@ -265,6 +276,7 @@ void QViewController::popSelf(std::size_t index) {
 }
 
 void QViewController::goToPage(const std::function<bool(const platform::ViewController&)>& isOfClass) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto nav = navigationController();
   if (!nav) return;
   for (const auto& vc : nav->viewControllers()) {
@@ -288,6 +300,7 @@ void QViewController::dismissViewControllerAnimated(bool animated, std::function
 // ---------------------------------------------------------------- alerts, errors and logout
 
 void QViewController::dismissSDK() {
+  QUOR_ASSERT_MAIN_THREAD();
   auto alert = std::make_shared<platform::AlertView>(
       "", localized("Are you sure you want to cancel the payment and go back?"), selfPointer(), localized("Cancel"),
       std::vector<std::string>{localized("OK")});
@@ -297,6 +310,7 @@ void QViewController::dismissSDK() {
 }
 
 void QViewController::alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto keep = selfPointer();
   if (buttonIndex == 1 && alertView.tag() == kCancelConfirmationAlertTag) {
     sendZNTAbondonment();
@@ -306,6 +320,7 @@ void QViewController::alertViewClickedButtonAtIndex(platform::AlertView& alertVi
 }
 
 void QViewController::handleError(const std::optional<platform::Error>& error) {
+  QUOR_ASSERT_MAIN_THREAD();
   QSDKManager::sharedInstance()->handleError(error);
 }
 
@@ -333,6 +348,7 @@ void QViewController::resignSelfFromAnyDelegation() {
 // ---------------------------------------------------------------- legal pages and VoiceOver
 
 void QViewController::showWebViewWithURL(const std::string& url) {
+  QUOR_ASSERT_MAIN_THREAD();
   auto page = std::make_shared<QWebViewController>();
   page->setUrl(url);
   auto nav = qNavigationController();

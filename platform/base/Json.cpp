@@ -52,6 +52,17 @@ std::optional<std::string> q_stringForKey(const nlohmann::json& object, const st
   return it->get<std::string>();
 }
 
+std::optional<std::string> q_textOrNumberForKey(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_unsigned()) return std::to_string(it->get<unsigned long long>());
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  if (it->is_number()) return it->dump();
+  return std::nullopt;
+}
+
 std::optional<double> q_numberForKey(const nlohmann::json& object, const std::string& key) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(key);

@@ -17,6 +17,9 @@ std::optional<nlohmann::json> q_nilOrObjectForKey(const nlohmann::json& object, 
 const nlohmann::json* q_memberForKey(const nlohmann::json& object, const std::string& key);
 // The member when it is a string; absent otherwise (missing, null or another type).
 std::optional<std::string> q_stringForKey(const nlohmann::json& object, const std::string& key);
+// The member read as text, for members the service writes as either: a string as it is, a whole
+// number in decimal, any other number as JSON writes it; absent otherwise.
+std::optional<std::string> q_textOrNumberForKey(const nlohmann::json& object, const std::string& key);
 // The member when it is a number (integer or floating); absent otherwise.
 std::optional<double> q_numberForKey(const nlohmann::json& object, const std::string& key);
 // The member when it is a boolean; absent otherwise.

@@ -8,8 +8,9 @@ namespace quor::platform {
 enum class NetworkReachabilityStatus { Unknown = -1, NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
 
 // Whether the device can reach the network. The device is online (over Wi-Fi) unless a test or
-// the demo switches it offline; while offline every request fails at once with -1009 without
-// being sent. As on the platform, the status reads Unknown until monitoring starts.
+// the demo switches it offline; while offline every request fails at once with
+// kURLErrorNotConnectedToInternet without being sent. As on the platform, the status reads Unknown until monitoring
+// starts.
 class ReachabilityManager {
  public:
   using StatusBlock = std::function<void(NetworkReachabilityStatus)>;

@@ -5,7 +5,7 @@ namespace quor::platform {
 // The domain of transport failures. Callers compare codes, not texts.
 inline constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
 
-// Transport failure codes, the values the platform used (managers map them, for instance -1009).
+// Transport failure codes, the values the platform used (managers map them, for instance the offline code).
 inline constexpr long kURLErrorUnknown = -1;
 inline constexpr long kURLErrorCancelled = -999;
 inline constexpr long kURLErrorBadURL = -1000;

@@ -38,7 +38,7 @@ class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTas
   State state() const;
 
   // Starts a suspended task; does nothing otherwise. While the device is offline the task
-  // fails at once with -1009 and nothing is sent.
+  // fails at once with kURLErrorNotConnectedToInternet and nothing is sent.
   void resume();
   // A task not yet finished fails with -999 (cancelled).
   void cancel();

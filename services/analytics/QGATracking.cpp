@@ -1,34 +1,18 @@
 #include "services/analytics/QGATracking.h"
 
-#include <mutex>
-
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 
 namespace quor {
 
 namespace {
-std::mutex& classLock() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<QGATracking>& instanceSlot() {
-  static std::shared_ptr<QGATracking> instance;
-  return instance;
+platform::SingletonSlot<QGATracking>& slot() {
+  static platform::SingletonSlot<QGATracking> slot("QGATracking");
+  return slot;
 }
 }  // namespace
 
 std::shared_ptr<QGATracking> QGATracking::sharedInstance() {
-  std::lock_guard<std::mutex> lock(classLock());
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    platform::registerResetHook("QGATracking", [] {
-      std::lock_guard<std::mutex> l(classLock());
-      instanceSlot().reset();
-    });
-  });
-  auto& slot = instanceSlot();
-  if (!slot) slot = std::make_shared<QGATracking>();
-  return slot;
+  return slot().get([] { return std::make_shared<QGATracking>(); });
 }
 
 void QGATracking::selfDestruct() {
@@ -41,8 +25,7 @@ void QGATracking::selfDestruct() {
   fresh->setButtonType(buttonType);
   fresh->setXoButtonType(xoButtonType);
   fresh->setGAFlow(flow);
-  std::lock_guard<std::mutex> lock(classLock());
-  instanceSlot() = std::move(fresh);
+  slot().exchange(std::move(fresh));
 }
 
 void QGATracking::resetCookieFlags() {

@@ -1,12 +1,10 @@
 #include "services/analytics/QuorAdTrackingManager.h"
 
-#include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "core/QDataStorageManager.h"
 #include "platform/base/Clock.h"
-#include "platform/base/ResetRegistry.h"
+#include "platform/base/Singleton.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "services/QDataAccessManager.h"
 
@@ -23,19 +21,9 @@ constexpr const char* kStoredTime = "cdat";
 }  // namespace
 
 std::shared_ptr<QuorAdTrackingManager> QuorAdTrackingManager::sharedInstance() {
-  static std::mutex lock;
-  static std::shared_ptr<QuorAdTrackingManager> instance;
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    // The manager lives as long as the process; only tests bring it back to fresh.
-    platform::registerResetHook("QuorAdTrackingManager", [] {
-      std::lock_guard<std::mutex> guard(lock);
-      instance.reset();
-    });
-  });
-  std::lock_guard<std::mutex> guard(lock);
-  if (!instance) instance = std::make_shared<QuorAdTrackingManager>();
-  return instance;
+  // The manager lives as long as the process; only tests bring it back to fresh.
+  static platform::SingletonSlot<QuorAdTrackingManager> slot("QuorAdTrackingManager");
+  return slot.get([] { return std::make_shared<QuorAdTrackingManager>(); });
 }
 
 QuorAdTrackingManager::QuorAdTrackingManager() : parameters_(std::make_shared<AdTrackingParameters>()) {}

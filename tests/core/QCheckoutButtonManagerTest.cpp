@@ -10,6 +10,7 @@
 #include "core/QuorPaymentInfo.h"
 #include "platform/base/Device.h"
 #include "platform/base/Settings.h"
+#include "platform/http/URLError.h"
 #include "services/QUrls.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/support/SandboxFixture.h"
@@ -205,7 +206,7 @@ TEST_F(QCheckoutButtonManagerTest, VersionFetchAndRefetch) {
     std::int32_t kind;
   } cases[] = {
       {json{{"ios", {{"mcom", {"3.7", "3.8"}}}}}, 0, true, V::kNoError},
-      {std::nullopt, -1009, false, V::kOffline},
+      {std::nullopt, platform::kURLErrorNotConnectedToInternet, false, V::kOffline},
       {std::nullopt, -1004, false, V::kOtherFailure},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "core/QSDKManager.h"
 #include "flows/signin/QSignInViewController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/http/URLError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/Window.h"
@@ -180,7 +181,7 @@ TEST_F(QSDKManagerEndingsTest, CentralErrorPresenter) {
        "For your protection and to prevent unauthorized access, we've locked your account. Please contact customer "
        "support.",
        "Close", false, true},
-      {-1009, "",
+      {platform::kURLErrorNotConnectedToInternet, "",
        "We apologize for any inconvenience, but we\u2019re experiencing some technical difficulties. Please try again "
        "later.",
        "OK", false, true},

@@ -5,6 +5,7 @@
 #include "core/QSDKManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/Settings.h"
+#include "platform/http/URLError.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
@@ -338,11 +339,11 @@ TEST_F(QCardAndAddressOperationsTest, CardFailuresFollowTheirLadders) {
     long transport, status, detail, add, update;
   };
   for (const Case& c :
-       {Case{-1009, 412, 10100, 100020, 100020}, Case{0, 400, 0, 100026, 100039}, Case{0, 403, 0, 100027, 100041},
-        Case{0, 404, 0, 100028, 100042}, Case{0, 409, 0, 100019, 100039}, Case{0, 412, 10100, 100033, 100033},
-        Case{0, 412, 10200, 100034, 100034}, Case{0, 412, 10300, 100036, 100036}, Case{0, 412, 10400, 100037, 100037},
-        Case{0, 412, 99, 100032, 100039}, Case{0, 423, 0, 100038, 100096}, Case{0, 500, 0, 100039, 100039},
-        Case{0, 405, 0, 100096, 100096}, Case{0, 0, 0, 100096, 100096}}) {
+       {Case{platform::kURLErrorNotConnectedToInternet, 412, 10100, 100020, 100020}, Case{0, 400, 0, 100026, 100039},
+        Case{0, 403, 0, 100027, 100041}, Case{0, 404, 0, 100028, 100042}, Case{0, 409, 0, 100019, 100039},
+        Case{0, 412, 10100, 100033, 100033}, Case{0, 412, 10200, 100034, 100034}, Case{0, 412, 10300, 100036, 100036},
+        Case{0, 412, 10400, 100037, 100037}, Case{0, 412, 99, 100032, 100039}, Case{0, 423, 0, 100038, 100096},
+        Case{0, 500, 0, 100039, 100039}, Case{0, 405, 0, 100096, 100096}, Case{0, 0, 0, 100096, 100096}}) {
     EXPECT_EQ(QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(c.transport, c.status, c.detail).code(), c.add)
         << c.status << "/" << c.detail;
     EXPECT_EQ(QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(c.transport, c.status, c.detail).code(),
@@ -506,11 +507,11 @@ TEST_F(QCardAndAddressOperationsTest, AddressFailuresFollowTheirLadders) {
   struct Case {
     long transport, status, add, update, remove;
   };
-  for (const Case& c : {Case{-1009, 500, 100000, 100000, 100000}, Case{0, 400, 100001, 100008, 100006},
-                        Case{0, 404, 100006, 100009, 100005}, Case{0, 422, 100003, 100003, 100006},
-                        Case{0, 1245, 100002, 100007, 100006}, Case{0, 500, 100005, 100005, 100005},
-                        Case{0, 503, 100006, 100007, 100005}, Case{0, 0, 100007, 100007, 100006},
-                        Case{0, 600, 100007, 100007, 100006}}) {
+  for (const Case& c : {Case{platform::kURLErrorNotConnectedToInternet, 500, 100000, 100000, 100000},
+                        Case{0, 400, 100001, 100008, 100006}, Case{0, 404, 100006, 100009, 100005},
+                        Case{0, 422, 100003, 100003, 100006}, Case{0, 1245, 100002, 100007, 100006},
+                        Case{0, 500, 100005, 100005, 100005}, Case{0, 503, 100006, 100007, 100005},
+                        Case{0, 0, 100007, 100007, 100006}, Case{0, 600, 100007, 100007, 100006}}) {
     EXPECT_EQ(QAddressManager::addErrorFor(c.transport, c.status, json::object()).code(), c.add) << c.status;
     EXPECT_EQ(QAddressManager::updateErrorFor(c.transport, c.status).code(), c.update) << c.status;
     EXPECT_EQ(QAddressManager::deleteErrorFor(c.transport, c.status).code(), c.remove) << c.status;

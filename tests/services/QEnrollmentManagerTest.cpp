@@ -4,6 +4,7 @@
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/http/ReachabilityManager.h"
+#include "platform/http/URLError.h"
 #include "services/QEnrollmentManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
@@ -118,7 +119,9 @@ TEST_F(QEnrollmentManagerTest, SignUpRefusals) {
   EXPECT_EQ(QGATracking::sharedInstance()->error_message(), "QMG-00300");
   EXPECT_TRUE(QGATracking::sharedInstance()->error_code());
   EXPECT_NE(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
-  EXPECT_EQ(QEnrollmentManager::signUpFailureCode(-1009, json{{"code", "QMG-00300"}}), 100084);
+  EXPECT_EQ(
+      QEnrollmentManager::signUpFailureCode(platform::kURLErrorNotConnectedToInternet, json{{"code", "QMG-00300"}}),
+      100084);
 }
 
 // Present: nothing kept. Not present: the typed names are kept for the account creation. Not

@@ -36,19 +36,10 @@ struct ReplyResult {
   std::optional<platform::Error> error;
 };
 
-// The catalogue's body for one set of arguments; each case changes only what it names.
-struct BodyArgs {
-  std::optional<json> shipping, billing, brands;
-  Text currency = "USD", total, subtotal, tax, dataLevel, canadian, profile;
-  std::optional<json> customData;
-  Text tokenization;
-};
-json bodyFor(const BodyArgs& a) {
-  return QDataAccessManager::setIntentBody(true, a.shipping, a.billing, a.brands, "", a.currency, a.total, a.subtotal,
-                                           a.tax, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "",
-                                           a.dataLevel, a.canadian, a.profile, std::nullopt, std::nullopt, a.customData,
-                                           "Pay", std::nullopt, a.tokenization);
-}
+// Each body case starts from these fields and changes only what it names.
+using BodyFields = QDataAccessManager::IntentBodyFields;
+BodyFields baseFields() { return {.collectShipping = true, .currencyCode = "USD", .buttonAction = "Pay"}; }
+json bodyFor(const BodyFields& fields) { return QDataAccessManager::setIntentBody(fields); }
 
 class QIntentManagerTest : public testing::SandboxFixture {
  protected:
@@ -97,7 +88,7 @@ class QIntentManagerTest : public testing::SandboxFixture {
 };
 
 TEST_F(QIntentManagerTest, CreationBodyRules) {
-  json base = bodyFor({});
+  json base = bodyFor(baseFields());
   EXPECT_EQ(base["customData"], json::parse(R"({"nvPair": []})"));
   EXPECT_EQ(base["eventSource"], "DaruzaduDA");
   EXPECT_EQ(base["channel"], "MobileSdk");
@@ -117,9 +108,9 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
   } amounts[] = {
       {"0.00", "0.00", true, false}, {"-1", "0.01", false, true}, {"abc", "12abc", true, true}, {"", "", false, false}};
   for (const auto& c : amounts) {
-    BodyArgs a;
-    a.total = c.total;
-    a.subtotal = c.subtotal;
+    BodyFields a = baseFields();
+    a.totalAmount = c.total;
+    a.subTotalAmount = c.subtotal;
     json body = bodyFor(a);
     EXPECT_EQ(body.contains("total"), c.totalSent) << *c.total;
     EXPECT_EQ(body.contains("subtotal"), c.subtotalSent) << *c.subtotal;
@@ -137,8 +128,8 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
                 {QEnableTokenization, "true"},
                 {QDisableTokenization, "false"}};
   for (const auto& c : tokens) {
-    BodyArgs a;
-    a.tokenization = c.value;
+    BodyFields a = baseFields();
+    a.enableTokenization = c.value;
     json config = bodyFor(a)["merchantConfig"];
     if (c.sent) {
       EXPECT_EQ(config["tokenizationSetup"]["enableTokenization"], *c.sent) << c.value.value_or("(none)");
@@ -147,16 +138,16 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
     }
   }
 
-  BodyArgs canadianOnly;
-  canadianOnly.canadian = QAcceptCanadianDebitCard;
+  BodyFields canadianOnly = baseFields();
+  canadianOnly.canadianDebitCardStatus = QAcceptCanadianDebitCard;
   EXPECT_FALSE(bodyFor(canadianOnly)["merchantConfig"].contains("paymentConstraints"));
 
-  BodyArgs full;
-  full.shipping = json::parse(R"([{"countryCode": "US"}])");
-  full.billing = json::parse(R"([{"countryCode": "CA"}])");
-  full.brands = json::parse(R"([{"cardBrand": "VISA"}])");
-  full.canadian = QAcceptCanadianDebitCard;
-  full.profile = "";
+  BodyFields full = baseFields();
+  full.acceptedShippingCountries = json::parse(R"([{"countryCode": "US"}])");
+  full.acceptedBillingCountries = json::parse(R"([{"countryCode": "CA"}])");
+  full.acceptedPaymentTypesAndBrands = json::parse(R"([{"cardBrand": "VISA"}])");
+  full.canadianDebitCardStatus = QAcceptCanadianDebitCard;
+  full.externalProfileId = "";
   full.dataLevel = "FULL";
   full.customData = json{{"a", 1}, {"b", "two"}};
   json body = bodyFor(full);
@@ -168,7 +159,7 @@ TEST_F(QIntentManagerTest, CreationBodyRules) {
     "billingConstraints": {"acceptedRegions": {"region": [{"countryCode": "CA"}]}},
     "datalevel": "FULL",
     "tokenizationSetup": {"enableTokenization": "false"}})"));
-  full.canadian = "denyCanadianDebitCard";
+  full.canadianDebitCardStatus = "denyCanadianDebitCard";
   EXPECT_EQ(bodyFor(full)["merchantConfig"]["paymentConstraints"]["acceptCanadianQUORDebit"], false);
 }
 
@@ -187,7 +178,7 @@ TEST_F(QIntentManagerTest, ThreeDSSetupFromTheSessionRecord) {
     setup->threeDSActive = c.active;
     setup->threeDSSuppressChallenge = c.suppress;
     payment()->setThreeDSSetUp(setup);
-    json config = bodyFor({})["merchantConfig"];
+    json config = bodyFor(baseFields())["merchantConfig"];
     if (c.sent) {
       EXPECT_EQ(config["threeDSSetup"], *c.sent);
     } else {

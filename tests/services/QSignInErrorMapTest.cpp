@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/http/URLError.h"
 #include "services/QSignInErrorMap.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/support/QuorTest.h"
@@ -30,7 +31,9 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
   const auto answer = QSignInErrorMap::answerCheckFailure;
   const Case cases[] = {
       // Password and refresh-token grants.
-      {"offline first", token, failure(R"({"errorResponse": {"reason": "invalid_grant"}})", 0, -1009), 100043},
+      {"offline first", token,
+       failure(R"({"errorResponse": {"reason": "invalid_grant"}})", 0, platform::kURLErrorNotConnectedToInternet),
+       100043},
       {"no token error", token, failure(R"({"responseStatus": {"code": "QMG-00216"}})"), 100059},
       {"details win over reason", token, failure(R"({"errorResponse": {"status": 400, "reason": "invalid_grant",
                    "details": [{"location": "QMG-00216"}]}})"),
@@ -47,7 +50,9 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
       {"other reason", token, failure(R"({"errorResponse": {"reason": "x"}})"), 100059},
       // Challenge grant.
       {"challenge offline", challenge,
-       failure(R"({"errorResponse": {"details": [{"location": "QMG-00201"}]}})", 0, -1009), 100043},
+       failure(R"({"errorResponse": {"details": [{"location": "QMG-00201"}]}})", 0,
+               platform::kURLErrorNotConnectedToInternet),
+       100043},
       {"challenge empty body", challenge, failure("{}"), 100060},
       {"challenge unknown location ignores reason", challenge,
        failure(R"({"errorResponse": {"reason": "invalid_grant", "details": [{"location": "QMG-77777"}]}})"), 100060},
@@ -57,7 +62,7 @@ TEST_F(QSignInErrorMapTest, FailureLadders) {
       {"challenge lockout", challenge, failure(R"({"errorResponse": {"reason": "invalid_grant_loginlockout"}})"),
        100061},
       // Answer check.
-      {"answer offline", answer, failure("{}", 0, -1009), 100043},
+      {"answer offline", answer, failure("{}", 0, platform::kURLErrorNotConnectedToInternet), 100043},
       {"answer status record", answer, failure(R"({"responseStatus": {"code": "QMG-00209", "status": 403}})"), 100064},
       {"answer empty record reads body", answer, failure(R"({"responseStatus": {}, "code": "QMG-00297"})"), 100067},
       {"answer unknown", answer, failure(R"({"responseStatus": {"code": "QMG-1"}})"), 100060},

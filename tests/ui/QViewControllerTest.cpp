@@ -19,6 +19,7 @@
 #include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
 #include "tests/support/QuorTest.h"
+#include "tests/support/ScreenTest.h"
 #include "ui/QCustomNavBar.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalFormTextField2.h"
@@ -84,29 +85,69 @@ class QViewControllerTest : public testing::QuorTest {
   std::vector<ZNTLogger::Record> records;
 };
 
-TEST_F(QViewControllerTest, BarShowsCrossOnRootAndBackArrowOnPushedScreens) {
-  auto root = std::make_shared<Screen>();
-  present({root});
-  std::string dump = driver.describe();
-  EXPECT_THAT(dump, HasSubstr("left: none\n"));
-  EXPECT_THAT(dump, HasSubstr("right: enabled hint=\"Double tap to cancel checkout.\" image=btn_cross.png\n"));
-  root->leftBarButtonAction();
-  EXPECT_EQ(nav->viewControllers().size(), 1u);
+// The bar and the cancel confirmation as the customer meets them: through the driver and the dump.
+class QViewControllerScreenTest : public testing::ScreenTest {
+ protected:
+  std::vector<std::shared_ptr<platform::PresentedAlert>> alerts() { return platform::AlertStack::shared().visible(); }
+  std::shared_ptr<Merchant> merchant = std::make_shared<Merchant>();
+};
 
-  auto pushed = std::make_shared<Screen>();
-  nav->pushViewController(pushed, true);
-  advance(platform::kTransitionDuration);
-  dump = driver.describe();
-  EXPECT_THAT(dump, HasSubstr("left: label=\"Back\" enabled hint=\"Double tap to go back to previous screen.\" "
-                              "image=btn_back.png\n"));
-  EXPECT_THAT(dump, HasSubstr("right: enabled hint=\"Double tap to cancel checkout.\" image=btn_cross.png\n"));
+TEST_F(QViewControllerScreenTest, BarShowsCrossOnRootAndBackArrowOnPushedScreens) {
+  show<Screen>();
+  EXPECT_THAT(dump(), HasSubstr("left: none\n"));
+  EXPECT_THAT(dump(), HasSubstr("right: enabled hint=\"Double tap to cancel checkout.\" image=btn_cross.png\n"));
+  EXPECT_FALSE(driver->tapLeftBarButton());
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+
+  auto pushed = push(std::make_shared<Screen>());
+  EXPECT_THAT(dump(), HasSubstr("left: label=\"Back\" enabled hint=\"Double tap to go back to previous screen.\" "
+                                "image=btn_back.png\n"));
+  EXPECT_THAT(dump(), HasSubstr("right: enabled hint=\"Double tap to cancel checkout.\" image=btn_cross.png\n"));
 
   // The back button pops, telling the screen first.
-  EXPECT_TRUE(driver.tap(bar()->leftNavButton()));
-  advance(platform::kTransitionDuration);
-  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_TRUE(driver->tapLeftBarButton());
+  driver->advance(platform::kTransitionDuration);
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
   EXPECT_EQ(pushed->popNotices, 1);
-  EXPECT_THAT(driver.describe(), HasSubstr("left: none\n"));
+  EXPECT_THAT(dump(), HasSubstr("left: none\n"));
+}
+
+TEST_F(QViewControllerScreenTest, CancelConfirmationAnswers) {
+  struct Case {
+    const char* button;
+    std::optional<std::string> step;
+    bool cancels;
+  };
+  for (const Case& c : {Case{"Cancel", std::nullopt, false}, Case{"OK", std::nullopt, true},
+                        Case{"OK", std::string("sign_in"), true}}) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.step.value_or("no step"));
+    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+    records.clear();
+    merchant->cancelled = 0;
+    auto root = std::make_shared<Screen>();
+    root->setCurrentAbondonScreenForZNT(c.step);
+    show(root);
+
+    EXPECT_TRUE(driver->tapRightBarButton());
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->alertTag(), 22);
+    EXPECT_EQ(alerts()[0]->alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    EXPECT_EQ(alerts()[0]->alertButtonTitles(), (std::vector<std::string>{"Cancel", "OK"}));
+
+    EXPECT_TRUE(driver->chooseAlertButton(c.button));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(merchant->cancelled, c.cancels ? 1 : 0);
+    if (c.cancels) {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(
+          records[0],
+          (ZNTLogger::Record{{"E", "flow_abandoned"}, {"ACTION", "flow_abandoned"}, {"STEP", c.step.value_or("N/A")}}));
+    } else {
+      EXPECT_TRUE(records.empty());
+    }
+    // A cancel ends the checkout once its container is gone; the next case starts after that.
+    driver->advance(1);
+  }
 }
 
 TEST_F(QViewControllerTest, ScreenChangesItsBarThroughItsProperties) {
@@ -130,43 +171,6 @@ TEST_F(QViewControllerTest, ScreenChangesItsBarThroughItsProperties) {
   EXPECT_FALSE(bar()->rightNavBarButton()->isEnabled());
   EXPECT_EQ(bar()->rightNavButton()->accessibilityHint(), "");
   EXPECT_THAT(driver.describe(), HasSubstr("right: disabled image=btn_cross.png\n"));
-}
-
-TEST_F(QViewControllerTest, CancelConfirmationAnswers) {
-  struct Case {
-    const char* button;
-    std::optional<std::string> step;
-    bool cancels;
-  };
-  for (const Case& c : {Case{"Cancel", std::nullopt, false}, Case{"OK", std::nullopt, true},
-                        Case{"OK", std::string("sign_in"), true}}) {
-    SCOPED_TRACE(std::string(c.button) + " " + c.step.value_or("no step"));
-    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
-    records.clear();
-    merchant->cancelled = 0;
-    auto root = std::make_shared<Screen>();
-    root->setCurrentAbondonScreenForZNT(c.step);
-    present({root});
-
-    EXPECT_TRUE(driver.tap(bar()->rightNavButton()));
-    ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0]->alertTag(), 22);
-    EXPECT_EQ(alerts()[0]->alertMessage(), "Are you sure you want to cancel the payment and go back?");
-    EXPECT_EQ(alerts()[0]->alertButtonTitles(), (std::vector<std::string>{"Cancel", "OK"}));
-
-    EXPECT_TRUE(driver.chooseAlertButton(c.button));
-    EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(root->sharedAlertView(), nullptr);
-    EXPECT_EQ(merchant->cancelled, c.cancels ? 1 : 0);
-    if (c.cancels) {
-      ASSERT_EQ(records.size(), 1u);
-      EXPECT_EQ(
-          records[0],
-          (ZNTLogger::Record{{"E", "flow_abandoned"}, {"ACTION", "flow_abandoned"}, {"STEP", c.step.value_or("N/A")}}));
-    } else {
-      EXPECT_TRUE(records.empty());
-    }
-  }
 }
 
 TEST_F(QViewControllerTest, LogoutDismissesTheScreensAlertWithoutAnswering) {

@@ -24,6 +24,19 @@ TEST(JsonTest, NullAndMissingMembersReadAsAbsent) {
   EXPECT_FALSE(q_boolForKey(obj, "c"));
 }
 
+// Members the service writes as a string or a number, read as text.
+TEST(JsonTest, TextOrNumberMembers) {
+  auto obj = nlohmann::json::parse(
+      R"({"s": "QMG-00201", "i": 412, "n": -7, "u": 18446744073709551615, "f": 2.5, "z": null, "b": true, "o": {}})");
+  EXPECT_EQ(q_textOrNumberForKey(obj, "s"), "QMG-00201");
+  EXPECT_EQ(q_textOrNumberForKey(obj, "i"), "412");
+  EXPECT_EQ(q_textOrNumberForKey(obj, "n"), "-7");
+  EXPECT_EQ(q_textOrNumberForKey(obj, "u"), "18446744073709551615");
+  EXPECT_EQ(q_textOrNumberForKey(obj, "f"), "2.5");
+  for (const char* absent : {"z", "b", "o", "missing"}) EXPECT_FALSE(q_textOrNumberForKey(obj, absent)) << absent;
+  EXPECT_FALSE(q_textOrNumberForKey(nlohmann::json::array({1}), "0"));
+}
+
 TEST(JsonTest, NonObjectReceiverReadsEveryKeyAsAbsent) {
   for (const auto& receiver : {nlohmann::json(), nlohmann::json("x"), nlohmann::json::array({1, 2})}) {
     EXPECT_FALSE(q_nilOrObjectForKey(receiver, "a"));
