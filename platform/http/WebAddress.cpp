@@ -1,6 +1,7 @@
 #include "platform/http/WebAddress.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -73,6 +74,19 @@ std::optional<std::string> parse(const std::optional<std::string>& base, const s
   return result;
 }
 
+std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags = 0) {
+  char* value = nullptr;
+  std::optional<std::string> result;
+  if (curl_url_get(handle, which, &value, flags) == CURLUE_OK && value) result = std::string(value);
+  curl_free(value);
+  return result;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 bool hasOnlyURLCharacters(std::string_view text) {
@@ -98,6 +112,28 @@ std::optional<std::string> resolve(const std::optional<std::string>& base, const
   // The base's length first keeps every (base, reference) pair its own key.
   std::string key = base ? std::to_string(base->size()) + ':' + *base + reference : reference;
   return answers.get(key, [&] { return parse(base, reference); });
+}
+
+std::optional<Parts> parts(const std::string& url) {
+  if (!hasOnlyURLCharacters(url)) return std::nullopt;
+  CURLU* handle = curl_url();
+  if (!handle) return std::nullopt;
+  std::optional<Parts> result;
+  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && hasWebScheme(handle)) {
+    auto scheme = part(handle, CURLUPART_SCHEME);
+    auto host = part(handle, CURLUPART_HOST);
+    auto port = part(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto path = part(handle, CURLUPART_PATH);
+    if (scheme && host && port) {
+      char* end = nullptr;
+      const long number = std::strtol(port->c_str(), &end, 10);
+      if (end && *end == '\0') {
+        result = Parts{lowerCase(*scheme), lowerCase(*host), number, path && !path->empty() ? *path : std::string("/")};
+      }
+    }
+  }
+  curl_url_cleanup(handle);
+  return result;
 }
 
 }  // namespace quor::platform::web_address

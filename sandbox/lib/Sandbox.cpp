@@ -48,6 +48,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installStepUp(*this);
   routes::installAd(*this);
   routes::installLegal(*this);
+  routes::installThreeDS(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }
