@@ -91,7 +91,9 @@ QThreeDSAuthenticationViewController::~QThreeDSAuthenticationViewController() {
 }
 
 std::string QThreeDSAuthenticationViewController::configuredTermURL() {
-  return platform::Settings::get("THREEDS_TERM_URL", kQThreeDSDefaultTermURL);
+  // A setting that is no https address could never be recognised: the issuer's post would load.
+  const std::string configured = platform::Settings::get("THREEDS_TERM_URL", kQThreeDSDefaultTermURL);
+  return isHttpsAddress(configured) ? configured : kQThreeDSDefaultTermURL;
 }
 
 void QThreeDSAuthenticationViewController::bindLayout(platform::LayoutBinder& binder) {

@@ -67,7 +67,7 @@ class QThreeDSAuthenticationViewController : public QViewController, public plat
 
   // The term address this screen posts and watches for (set in viewDidLoad).
   const std::string& termURL() const { return termURL_; }
-  // The setting "THREEDS_TERM_URL", else kQThreeDSDefaultTermURL.
+  // The setting "THREEDS_TERM_URL" when it is an absolute https address, else kQThreeDSDefaultTermURL.
   static std::string configuredTermURL();
 
   // --- life cycle

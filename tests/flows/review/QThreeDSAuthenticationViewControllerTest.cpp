@@ -272,6 +272,13 @@ TEST_F(ThreeDSScreenTest, OnlyTheFirstPostToTheTermAddressItselfIsCaught) {
     EXPECT_EQ(QThreeDSAuthenticationViewController::isTermAddress(c.url, screen->termURL()), c.isTerm);
   }
 
+  for (const char* setting : {"http://term.example.org", "term.example.org", ""}) {
+    platform::Settings::set("THREEDS_TERM_URL", setting);
+    EXPECT_EQ(QThreeDSAuthenticationViewController::configuredTermURL(), kQThreeDSDefaultTermURL) << setting;
+  }
+  platform::Settings::set("THREEDS_TERM_URL", "https://pay.example.org/3ds/term");
+  EXPECT_EQ(QThreeDSAuthenticationViewController::configuredTermURL(), "https://pay.example.org/3ds/term");
+
   // Look-alikes are not caught: no result, and (https) they would load.
   EXPECT_TRUE(asks(*screen, "POST", "https://term.example.com.evil.test/", "PaRes=x"));
   EXPECT_TRUE(asks(*screen, "POST", "https://127.0.0.1/other?u=https://term.example.com", "PaRes=x"));
