@@ -69,6 +69,11 @@ void DemoRun::restartApp() {
   platform::NotificationCenter::defaultCenter().reset();
   platform::Settings::set("APP_HOME", appHome_.string());
   platform::Settings::set("SANDBOX_BASE_URL", services_.baseURL());
+  // The map service (place suggestions, Indian postal codes) is the sandbox too; its keys stay
+  // whatever the environment gives (the sandbox asks only that one is sent).
+  platform::Settings::set("MAPS_BASE_URL", services_.baseURL());
+  if (platform::Settings::get("MAPS_API_KEY_OTHER").empty()) platform::Settings::set("MAPS_API_KEY_OTHER", "demo");
+  if (platform::Settings::get("MAPS_API_KEY_SANDBOX").empty()) platform::Settings::set("MAPS_API_KEY_SANDBOX", "demo");
   platform::resetAllForTests();
   makeShopWindow();
   fetchSupportedVersions();

@@ -214,7 +214,12 @@ class QDataAccessManager {
   void updateShippingAddressWithSuccess(SuccessBlock success, FailureBlock failure,
                                         const QAddress& shippingAddress) const;
   void deleteShippingAddressWithSuccess(SuccessBlock success, FailureBlock failure, const Text& addressID) const;
+  // The addresses of a Brazilian postal code (CEP) as typed, with its hyphen. A CEP that is not
+  // five digits, a hyphen and three digits is not sent: the failure block gets "QErrorDomain"
+  // kInvalidCEPErrorCode on the main queue.
   void getBrazilAddressesFromCEP(const std::string& postalCode, SuccessBlock success, FailureBlock failure) const;
+  static bool isWellFormedCEP(const std::string& postalCode);
+  static constexpr long kInvalidCEPErrorCode = 0;
   // The bodies, as sent.
   static nlohmann::json addCardBody(const QPaymentInstrument& card, const Text& billingAddressId);
   static nlohmann::json addCardBody(const QPaymentInstrument& card, const QAddress& billingAddress);

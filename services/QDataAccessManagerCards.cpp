@@ -1,5 +1,7 @@
 // The card and shipping-address operations of the catalogue.
 #include "core/QSDKManager.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Regex.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 #include "services/QIntentManager.h"
@@ -181,8 +183,24 @@ void QDataAccessManager::deleteShippingAddressWithSuccess(SuccessBlock success, 
                             std::nullopt, std::move(success), std::move(failure));
 }
 
+bool QDataAccessManager::isWellFormedCEP(const std::string& postalCode) {
+  return platform::Regex::matches(postalCode, "[0-9]{5}-[0-9]{3}");
+}
+
 void QDataAccessManager::getBrazilAddressesFromCEP(const std::string& postalCode, SuccessBlock success,
                                                    FailureBlock failure) const {
+  // Only a complete CEP goes out: five digits, a hyphen, three digits.
+  if (!isWellFormedCEP(postalCode)) {
+    if (failure) {
+      platform::DispatchQueue::main().async([failure] {
+        failure(platform::URLRequest(), nullptr,
+                platform::Error("QErrorDomain", kInvalidCEPErrorCode,
+                                {{platform::kLocalizedDescriptionKey, std::string("Invalid CEP")}}),
+                {});
+      });
+    }
+    return;
+  }
   sendRequestForEndpointKey(kGetBrazilAddressFromCEP, std::vector<std::string>{postalCode}, std::nullopt,
                             std::move(success), std::move(failure));
 }

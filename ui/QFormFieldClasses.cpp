@@ -5,10 +5,13 @@
 #include "platform/ui/ViewClassRegistry.h"
 #include "ui/PasswordTextView.h"
 #include "ui/QContactBookKeyboardBar.h"
+#include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
+#include "ui/QGlobalFormTextField2ForSuggestions.h"
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 #include "ui/QGlobalFormTextField2_LearnMore.h"
+#include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QGlobalFormTextField_GA.h"
 #include "ui/QSATextField.h"
 
@@ -28,6 +31,9 @@ void registerFormFieldClasses() {
     ViewClassRegistry::registerClass<QSATextField>("QSATextField");
     ViewClassRegistry::registerClass<PasswordTextView>("PasswordTextView");
     ViewClassRegistry::registerClass<QContactBookKeyboardBar>("QContactBookKeyboardBar");
+    ViewClassRegistry::registerClass<QGlobalFormTextField2ForSuggestions>("QGlobalFormTextField2ForSuggestions");
+    ViewClassRegistry::registerClass<QGlobalFormSuggestionView>("QGlobalFormSuggestionView");
+    ViewClassRegistry::registerClass<QGlobalFormTextFieldSuggested>("QGlobalFormTextFieldSuggested");
   });
 }
 

@@ -63,21 +63,42 @@ void Control::sendAction(const ControlAction& action, ControlEvents event) {
 void Control::touchesBegan(const Touch& touch) {
   (void)touch;
   if (!enabled_) return;
+  tracking_ = true;
   setHighlighted(true);
   sendActionsForControlEvents(kControlEventTouchDown);
+}
+
+bool Control::isTouchInside(const Touch& touch) const {
+  // As on the platform, a finger up to 70 points outside the control still counts as inside.
+  Rect b = bounds();
+  return Rect(b.x() - 70, b.y() - 70, b.width() + 140, b.height() + 140).contains(touch.locationInView(this));
+}
+
+void Control::touchesMoved(const Touch& touch) {
+  if (!enabled_ || !tracking_) return;
+  if (!continueTrackingWithTouch(touch)) {
+    tracking_ = false;
+    setHighlighted(false);
+  }
+}
+
+bool Control::continueTrackingWithTouch(const Touch& touch) {
+  setHighlighted(isTouchInside(touch));
+  return true;
 }
 
 void Control::touchesEnded(const Touch& touch) {
   if (!enabled_) return;
   setHighlighted(false);
-  // As on the platform, a finger lifted up to 70 points outside the control still counts as inside.
-  Rect b = bounds();
-  bool inside = Rect(b.x() - 70, b.y() - 70, b.width() + 140, b.height() + 140).contains(touch.locationInView(this));
-  sendActionsForControlEvents(inside ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
+  bool tracked = tracking_;
+  tracking_ = false;
+  if (!tracked) return;
+  sendActionsForControlEvents(isTouchInside(touch) ? kControlEventTouchUpInside : kControlEventTouchUpOutside);
 }
 
 void Control::touchesCancelled(const Touch& touch) {
   (void)touch;
+  tracking_ = false;
   if (!enabled_) return;
   setHighlighted(false);
   sendActionsForControlEvents(kControlEventTouchCancel);

@@ -71,6 +71,7 @@ class Control : public View {
   virtual void sendAction(const ControlAction& action, ControlEvents event);
 
   void touchesBegan(const Touch& touch) override;
+  void touchesMoved(const Touch& touch) override;
   void touchesEnded(const Touch& touch) override;
   void touchesCancelled(const Touch& touch) override;
 
@@ -81,11 +82,17 @@ class Control : public View {
 
  protected:
   virtual void stateChanged() {}
+  // Asked for each move of the finger that began on the control: the default highlights the
+  // control while the finger is inside (with the 70-point margin). NO ends the tracking, and
+  // lifting the finger then sends no touch-up action.
+  virtual bool continueTrackingWithTouch(const Touch& touch);
+  bool isTouchInside(const Touch& touch) const;
 
  private:
   bool enabled_ = true;
   bool selected_ = false;
   bool highlighted_ = false;
+  bool tracking_ = false;
   ControlContentHorizontalAlignment hAlign_ = ControlContentHorizontalAlignment::Center;
   ControlContentVerticalAlignment vAlign_ = ControlContentVerticalAlignment::Center;
   std::vector<ControlAction> actions_;

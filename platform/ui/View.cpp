@@ -89,23 +89,59 @@ Rect View::frame() const {
   return Rect(center_.x + transform_.tx - s.width / 2, center_.y + transform_.ty - s.height / 2, s.width, s.height);
 }
 
+namespace {
+
+// Tells each registration in turn; one removed by an earlier handler is skipped.
+template <typename List, typename... Args>
+void notifyObservers(const List& list, Args... args) {
+  if (list.empty()) return;
+  auto copy = list;
+  for (auto& [observer, handler] : copy) {
+    bool still = std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.first == observer; });
+    if (still) handler(args...);
+  }
+}
+
+template <typename List>
+void removeObserverFrom(List& list, const void* observer) {
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& o) { return o.first == observer; }), list.end());
+}
+
+}  // namespace
+
 void View::setFrame(Rect f) {
   noteAnimatedChange();
   Size size = f.size;
   if (transform_.a != 0 && transform_.a != 1) size.width /= std::fabs(transform_.a);
   if (transform_.d != 0 && transform_.d != 1) size.height /= std::fabs(transform_.d);
   bool resized = !(size == bounds_.size);
+  Rect old = bounds_;
   bounds_.size = size;
   center_ = {f.midX() - transform_.tx, f.midY() - transform_.ty};
   if (resized) setNeedsLayout();
+  notifyObservers(boundsObservers_, old, bounds_);
 }
 
 void View::setBounds(Rect b) {
   noteAnimatedChange();
   bool resized = !(b.size == bounds_.size);
+  Rect old = bounds_;
   bounds_ = b;
   if (resized) setNeedsLayout();
+  notifyObservers(boundsObservers_, old, bounds_);
 }
+
+void View::addHiddenObserver(const void* observer, HiddenObserver handler) {
+  if (handler) hiddenObservers_.emplace_back(observer, std::move(handler));
+}
+
+void View::removeHiddenObserver(const void* observer) { removeObserverFrom(hiddenObservers_, observer); }
+
+void View::addBoundsObserver(const void* observer, BoundsObserver handler) {
+  if (handler) boundsObservers_.emplace_back(observer, std::move(handler));
+}
+
+void View::removeBoundsObserver(const void* observer) { removeObserverFrom(boundsObservers_, observer); }
 
 void View::setCenter(Point c) {
   noteAnimatedChange();
@@ -117,7 +153,11 @@ void View::setTransform(const AffineTransform& t) {
   transform_ = t;
 }
 
-void View::setHidden(bool hidden) { hidden_ = hidden; }
+void View::setHidden(bool hidden) {
+  bool old = hidden_;
+  hidden_ = hidden;
+  notifyObservers(hiddenObservers_, old, hidden);
+}
 
 void View::setAlpha(double alpha) {
   noteAnimatedChange();
@@ -314,6 +354,9 @@ bool View::pointInside(Point point) const { return bounds_.contains(point); }
 
 void View::touchesBegan(const Touch& touch) {
   if (auto s = superview()) s->touchesBegan(touch);
+}
+void View::touchesMoved(const Touch& touch) {
+  if (auto s = superview()) s->touchesMoved(touch);
 }
 void View::touchesEnded(const Touch& touch) {
   if (auto s = superview()) s->touchesEnded(touch);

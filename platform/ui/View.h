@@ -130,6 +130,16 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   // Appearance.
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool hidden);
+
+  // Key-value observation of `hidden` and `bounds`: every assignment (also a frame that sets the
+  // bounds' size) tells the observers the old and the new value, equal or not. `observer`
+  // identifies the registration for removal; a handler removed during a notice is not called.
+  using HiddenObserver = std::function<void(bool oldValue, bool newValue)>;
+  using BoundsObserver = std::function<void(Rect oldValue, Rect newValue)>;
+  void addHiddenObserver(const void* observer, HiddenObserver handler);
+  void removeHiddenObserver(const void* observer);
+  void addBoundsObserver(const void* observer, BoundsObserver handler);
+  void removeBoundsObserver(const void* observer);
   double alpha() const { return alpha_; }
   void setAlpha(double alpha);
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
@@ -186,6 +196,7 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   virtual bool pointInside(Point point) const;
   // Default: passed on to the superview.
   virtual void touchesBegan(const Touch& touch);
+  virtual void touchesMoved(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
   virtual void touchesCancelled(const Touch& touch);
   // Asked before a recogniser of this view or an ancestor recognises a touch on this view.
@@ -326,6 +337,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   bool accessibilityElementsHidden_ = false;
   std::string layoutName_;
   std::vector<std::string> transitionLog_;
+  std::vector<std::pair<const void*, HiddenObserver>> hiddenObservers_;
+  std::vector<std::pair<const void*, BoundsObserver>> boundsObservers_;
 };
 
 }  // namespace quor::platform

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/StackView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
@@ -40,6 +41,7 @@ Registry& registry() {
     add("SegmentedControl", [] { return std::make_shared<SegmentedControl>(); });
     add("Toolbar", [] { return std::make_shared<Toolbar>(); });
     add("Switch", [] { return std::make_shared<Switch>(); });
+    add("StackView", [] { return std::make_shared<StackView>(); });
     add("WebView", [] { return std::make_shared<WebView>(); });
     return made;
   }();

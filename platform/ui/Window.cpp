@@ -112,4 +112,25 @@ std::shared_ptr<View> Window::sendTouch(Point point, int tapCount, double durati
   return hit;
 }
 
+std::shared_ptr<View> Window::sendDrag(Point from, Point to, int steps) {
+  auto self = shared_from_this();
+  auto hit = hitTest(from);
+  if (!hit) return nullptr;
+  Touch touch;
+  touch.windowLocation = from;
+  touch.view = hit;
+  touch.phase = Touch::Phase::Began;
+  hit->touchesBegan(touch);
+  steps = std::max(steps, 1);
+  for (int i = 1; i <= steps; ++i) {
+    double t = static_cast<double>(i) / steps;
+    touch.windowLocation = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    touch.phase = Touch::Phase::Moved;
+    hit->touchesMoved(touch);
+  }
+  touch.phase = Touch::Phase::Ended;
+  hit->touchesEnded(touch);
+  return hit;
+}
+
 }  // namespace quor::platform

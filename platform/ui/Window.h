@@ -29,6 +29,9 @@ class Window : public View {
   // A touch at a point of the window: the hit test, then the recognisers of the hit view and its
   // ancestors (delegates asked), then the view. Answers the hit view (null when nothing took it).
   std::shared_ptr<View> sendTouch(Point point, int tapCount = 1, double duration = 0);
+  // A finger put down at `from`, moved in `steps` even steps to `to` and lifted there; the view
+  // hit at `from` gets began, moved and ended. Gesture recognisers take no part (no tap).
+  std::shared_ptr<View> sendDrag(Point from, Point to, int steps = 4);
 
  private:
   std::shared_ptr<ViewController> root_;

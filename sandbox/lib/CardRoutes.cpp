@@ -1,5 +1,6 @@
 // The wallet's card and shipping-address routes over the returning customer's fixture lists.
 // Card numbers and security codes are checked and dropped: only the last four digits are kept.
+#include <regex>
 #include <string>
 
 #include "sandbox/lib/Sandbox.h"
@@ -202,14 +203,14 @@ void installCards(Sandbox& sandbox) {
     list.erase(held);
     return ok();
   });
+  // The Brazilian postal-code (CEP) lookup, from the "ceps" list of the "places" fixture: an
+  // unknown CEP has no addresses; one that is not five digits, a hyphen and three digits is refused.
   walletRoute(sandbox, "GET", "/metadata-services/addressLookup/addresses", [](Sandbox::RouteContext& c) {
     const std::string code = c.request.param("postal_code").value_or("");
-    if (code.size() != 8) return ok({{"addresses", json::array()}});
-    return ok({{"addresses", json::array({{{"line1", "Rua Exemplo"},
-                                           {"city", "Sao Paulo"},
-                                           {"stateProvinceCode", "SP"},
-                                           {"postalCode", code},
-                                           {"countryCode", "BR"}}})}});
+    static const std::regex kCEP("[0-9]{5}-[0-9]{3}");
+    if (!std::regex_match(code, kCEP) || c.request.param("country").value_or("") != "BR") return failure(400, "1001");
+    const json& known = c.state["places"]["ceps"];
+    return ok({{"addresses", known.contains(code) ? known[code] : json::array()}});
   });
 }
 

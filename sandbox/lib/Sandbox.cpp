@@ -49,6 +49,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installAd(*this);
   routes::installLegal(*this);
   routes::installThreeDS(*this);
+  routes::installPlaces(*this);
 }
 
 Sandbox::~Sandbox() { stop(); }

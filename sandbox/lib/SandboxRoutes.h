@@ -40,5 +40,10 @@ void installThreeDS(Sandbox& sandbox);
 // escaped).
 std::string threeDSPassResult(const std::string& paReq);
 
+// The map service: place autocomplete, place details and the geocoding of Indian postal codes
+// (paths under "/maps/api/"), answered from the "places" fixture. Autocomplete and details
+// answer "REQUEST_DENIED" without an API key.
+void installPlaces(Sandbox& sandbox);
+
 }  // namespace routes
 }  // namespace quor::sandbox

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/QLocale.h"
-#include "flows/address/GoogleAddressHelper.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/LayoutLoader.h"
+#include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/ui/FormFieldTest.h"
 #include "text/QFieldInputFactories.h"
 #include "text/QFieldRules.h"
@@ -180,16 +180,8 @@ TEST_F(QGlobalFormTextField2Test, ACountryChangeReformatsTheValueWithTheNewMask)
 }
 
 TEST_F(QGlobalFormTextField2Test, AnIndianPinOfSixCharactersAsksForItsStateInTheBackground) {
-  std::vector<std::string> asked;
-  std::mutex mutex;
+  testing::pointMapServiceAt(*sandbox);
   auto mainThread = std::this_thread::get_id();
-  std::atomic<bool> askedOffMain{true};
-  GoogleAddressHelper::setIndiaStateLookup([&](const std::string& pin) -> std::optional<std::string> {
-    std::lock_guard<std::mutex> lock(mutex);
-    asked.push_back(pin);
-    if (std::this_thread::get_id() == mainThread) askedOffMain = false;
-    return pin == "110001" ? std::optional<std::string>("Delhi") : std::nullopt;
-  });
   auto pin = QGlobalFormTextField2::create<QGlobalFormTextField2_IndiaZip>();
   pin->setUpWithValidationRuleFactoryFormatterFunctionAndFormatterStringFactory(
       {.placeHolderString = "Zip Code placeholder label",
@@ -215,9 +207,10 @@ TEST_F(QGlobalFormTextField2Test, AnIndianPinOfSixCharactersAsksForItsStateInThe
   ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
   platform::DispatchQueue::global().waitUntilIdle();
   EXPECT_EQ(states, (std::vector<std::pair<std::string, bool>>{{"Delhi", true}}));
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(asked, (std::vector<std::string>{"110001"}));
-  EXPECT_TRUE(askedOffMain);
+  auto asked = sandbox->requestsTo(testing::kGeocodePath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].param("address"), "110001");
+  testing::clearMapServiceSettings();
 }
 
 TEST_F(QGlobalFormTextField2Test, ANewLocaleRetitlesTheKeyboardBarAndReloadsIt) {

@@ -212,7 +212,7 @@ TEST_F(QViewControllerTest, FieldsAreWalkedInPageOrder) {
   auto screen = std::make_shared<Screen>();
   present({screen});
   auto f10 = field(10), f11 = field(11, "kept"), f20 = field(20), f15 = field(15), second11 = field(11);
-  auto suggested = std::make_shared<QGlobalFormTextFieldSuggested>();
+  auto suggested = QGlobalFormTextFieldSuggested::create();
   suggested->textField()->setPageIndex(30);
   auto other = std::make_shared<platform::View>();
   for (auto& v : std::vector<std::shared_ptr<platform::View>>{f10, f11, f20, f15, second11, suggested}) {

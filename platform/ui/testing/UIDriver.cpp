@@ -104,6 +104,15 @@ bool UIDriver::tap(const std::shared_ptr<View>& view) {
 
 bool UIDriver::tap(const std::string& what) { return tap(find(what)); }
 
+bool UIDriver::drag(const std::shared_ptr<View>& view, double dx, double dy) {
+  if (!view || !view->window()) return false;
+  Rect b = view->bounds();
+  Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto hit = view->window()->sendDrag(p, {p.x + dx, p.y + dy});
+  drain();
+  return hit && (hit == view || hit->isDescendantOfView(view.get()));
+}
+
 std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   auto hit = window()->sendTouch(windowPoint);
   drain();

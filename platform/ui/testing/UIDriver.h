@@ -46,6 +46,9 @@ class UIDriver {
   bool tap(const std::shared_ptr<View>& view);
   bool tap(const std::string& what);
   std::shared_ptr<View> tapAt(Point windowPoint);
+  // A finger put down in the middle of the view and dragged by (dx, dy) points before it is
+  // lifted. Answers whether the finger came down on the view (or inside it).
+  bool drag(const std::shared_ptr<View>& view, double dx, double dy);
   // A bar item: its custom view is tapped like any view; a plain item runs its action.
   bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
   // The left or right item of the navigation bar over the top screen (as the dump shows them).

@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the readers of the map service's answers (autocomplete, place details,
+// geocode) and of the postal-code (CEP) answer, and to the house-address splitting, as any
+// service answer or stored address could reach them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "flows/address/GoogleAddressHelper.h"
+#include "flows/address/QUserInputAddress.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  quor::GoogleAddressHelper::parseResponse(text);
+  const auto answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!answer.is_discarded()) {
+    quor::GoogleAddressHelper::addressFromDetails(answer);
+    quor::GoogleAddressHelper::stateFromGeocode(answer);
+    quor::QUserInputAddress record;
+    record.updateFromBrazilAutoCompletionResponse(answer);
+    if (answer.is_object() && answer.contains("addresses") && answer["addresses"].is_array()) {
+      for (const auto& entry : answer["addresses"]) record.updateFromBrazilAutoCompletionResponse(entry);
+    }
+  }
+  // The same bytes as a stored first line: split back into its parts.
+  quor::QAddress stored;
+  stored.line1 = text;
+  stored.line1Raw = text.substr(0, text.size() / 2);
+  quor::QUserInputAddress record;
+  record.assignfromAddress(stored);
+  return 0;
+}

@@ -1,0 +1,239 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flows/address/QBaseAddressViewController.h"
+#include "tests/flows/address/AddressLookupFixture.h"
+#include "tests/support/ScreenTest.h"
+#include "text/QLocaleManager.h"
+
+namespace quor {
+namespace {
+
+using Screen = QBaseAddressViewController;
+
+class AddressFormTest : public testing::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    testing::pointMapServiceAt(*sandbox);
+  }
+  void TearDown() override {
+    testing::clearMapServiceSettings();
+    ScreenTest::TearDown();
+  }
+
+  // The supported locale of a country (English where the country has it); India, which has no
+  // row, as a country of its own.
+  static std::shared_ptr<QLocale> country(const std::string& code) {
+    auto manager = QLocaleManager::sharedInstance();
+    for (const char* language : {"en", "es", "fr", "pt", "pl", "zh"}) {
+      if (auto row = manager->localeFromLanguageCode(language, code)) return row;
+    }
+    auto india = std::make_shared<QLocale>();
+    india->countryEnum = QCountryIN;
+    india->shortCountryName = "IN";
+    india->fullCountryName = "India";
+    india->languageCode = "en";
+    return india;
+  }
+  std::shared_ptr<Screen> open(const std::string& code, std::shared_ptr<QBaseAddress> address = nullptr,
+                               bool billing = false) {
+    return show(Screen::initAsBillingAddress(billing, address, {}, country(code)));
+  }
+
+  // One line per shown field, top to bottom: outlet, label, limit, mask, keyboard, required.
+  static std::string table(Screen& screen) {
+    std::ostringstream out;
+    std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
+      if (v->isHidden()) return;
+      auto field = Screen::getTextField(v);
+      if (field && !std::dynamic_pointer_cast<QGlobalFormTextField2ForSuggestions>(v)) {
+        out << "  " << v->layoutName() << " \"" << field->translatedPlaceHolder() << "\"";
+        if (auto f = field->formatter()) {
+          out << " max=" << f->maxLength();
+          if (f->formatString() && !f->formatString()->empty()) out << " mask=" << *f->formatString();
+        }
+        std::vector<std::string> input;
+        field->textField()->describeInputState(input);
+        for (const auto& token : input)
+          if (token.rfind("keyboard=", 0) == 0) out << " " << token;
+        if (!field->textField()->isUserInteractionEnabled()) out << " read-only";
+        if (!field->textFieldText().empty()) out << " \"" << field->textFieldText() << "\"";
+        out << (field->isOptional() ? " optional" : " required") << "\n";
+        return;
+      }
+      if (!v->layoutName().empty() && !field && v->subviews().empty()) out << "  " << v->layoutName() << "\n";
+      for (const auto& sub : v->subviews()) walk(sub);
+    };
+    walk(screen.view());
+    return out.str();
+  }
+  static std::string order(const Screen& screen) {
+    std::string out = "  next:";
+    for (const auto& v : screen.visibleTextFields()) out += " " + v->layoutName();
+    out += "\n  blocking:";
+    for (const auto& v : screen.viewsWithInvalidInput()) out += " " + v->layoutName();
+    return out + "\n";
+  }
+  void expectTextMatches(const std::string& actual, const std::string& name,
+                         const char* callerFile = __builtin_FILE()) {
+    const auto golden = std::filesystem::path(callerFile).parent_path() / "golden" / name;
+    if (std::getenv("QUOR_UPDATE_GOLDEN")) {
+      std::filesystem::create_directories(golden.parent_path());
+      std::ofstream(golden) << actual;
+      return;
+    }
+    std::ifstream in(golden);
+    ASSERT_TRUE(in.good()) << "no golden file " << golden;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(actual, expected.str()) << "golden file " << golden << " (QUOR_UPDATE_GOLDEN=1 rewrites it)";
+  }
+  void type(const std::shared_ptr<platform::View>& field, const std::string& text) {
+    driver->tap(field);
+    driver->type(text);
+  }
+};
+
+TEST_F(AddressFormTest, EveryCountryOpensWithItsOwnLayout) {
+  std::string all;
+  for (const char* code : {"US", "CA", "AU", "MX", "AR", "CL", "PE", "ZA", "CN", "NZ", "HK",
+                           "CO", "AE", "SG", "MY", "BR", "FR", "IN", "PL", "IE", "ES", "GB"}) {
+    SCOPED_TRACE(code);
+    auto screen = open(code);
+    all += std::string(code) + "\n" + table(*screen) + order(*screen);
+  }
+  expectTextMatches(all, "address_layouts.txt");
+}
+
+TEST_F(AddressFormTest, TheDumpOfAnOpenedForm) {
+  open("US");
+  expectDumpMatches("address_form_us.txt");
+  open("BR");
+  expectDumpMatches("address_form_br.txt");
+}
+
+TEST_F(AddressFormTest, AChangeOfCountryUndoesThePreviousLayout) {
+  auto screen = open("AU");
+  std::string walk = "AU\n" + table(*screen);
+  for (const char* code : {"NZ", "AU", "BR", "AU", "FR", "PL", "GB", "IE", "ES", "SG", "IN", "HK", "US"}) {
+    screen->selectCountry(country(code));
+    walk += std::string(code) + "\n" + table(*screen) + order(*screen);
+  }
+  expectTextMatches(walk, "address_country_changes.txt");
+}
+
+TEST_F(AddressFormTest, APostalCodeOptionalAtOpeningStaysOptionalAfterASwitch) {
+  for (const char* code : {"FR", "PL"}) {
+    SCOPED_TRACE(code);
+    auto opened = open(code);
+    EXPECT_TRUE(opened->cityTextField->isOptional());
+    auto switched = open("AU");
+    switched->selectCountry(country(code));
+    EXPECT_TRUE(switched->cityTextField->isOptional());
+    EXPECT_EQ(switched->cityTextField->observedKeyPath(), "postalCode");
+  }
+}
+
+TEST_F(AddressFormTest, PolandsHouseNumberIsLastWhenTheFormOpensWithPoland) {
+  auto opened = open("PL");
+  ASSERT_FALSE(opened->visibleTextFields().empty());
+  EXPECT_EQ(opened->visibleTextFields().back(), opened->porlandStreetNumberTextField);
+  auto switched = open("US");
+  switched->selectCountry(country("PL"));
+  const auto& order = switched->visibleTextFields();
+  auto at = std::find(order.begin(), order.end(), switched->porlandStreetNumberTextField);
+  ASSERT_NE(at, order.end());
+  EXPECT_EQ(*(at - 1), switched->addressLine1TextField);  // by its page index, 40
+  EXPECT_EQ(switched->line1()->observedKeyPath(), "brazilStreetName");
+}
+
+TEST_F(AddressFormTest, BrazilOpensWithTheCepAloneAndTheRestOnceItIsValid) {
+  auto screen = open("BR");
+  type(screen->CEPFieldForBrazil, "01310100");
+  EXPECT_EQ(screen->CEPFieldForBrazil->textFieldText(), "01310-100");
+  EXPECT_TRUE(screen->CEPFieldForBrazil->getVerifiedStatus());
+  EXPECT_TRUE(screen->addressLine1TextField->isHidden());
+  screen->showBrazilFormAfterCEP();
+  expectTextMatches(table(*screen), "address_brazil_after_cep.txt");
+
+  // Reopened for a stored address with a valid CEP: the whole form at once.
+  auto stored = std::make_shared<QAddress>();
+  stored->line1Raw = "1578{SP}Avenida Paulista{SP}";
+  stored->postalCode = "01310-100";
+  auto reopened = show(Screen::initAsBillingAddress(false, stored, {}, country("BR")));
+  EXPECT_EQ(reopened->address()->brazilStreetNumber(), "1578");
+  reopened->CEPFieldForBrazil->observeKeyPathOfObject(
+      [&](const std::string& path) { return reopened->address()->valueForKeyPath(path); });
+  reopened->resetViewFromCountry(QCountryBR);
+  reopened->setupViewForCountry(QCountryBR);
+  EXPECT_FALSE(reopened->addressLine1TextField->isHidden());
+  EXPECT_FALSE(reopened->brazilStreetNumber->isHidden());
+}
+
+TEST_F(AddressFormTest, SingaporeKeepsTheCityItReplacedAndGivesItBack) {
+  auto stored = std::make_shared<QAddress>();
+  stored->city = "Sydney";
+  auto screen = show(Screen::initAsBillingAddress(false, stored, {}, country("AU")));
+  screen->selectCountry(country("SG"));
+  EXPECT_EQ(screen->address()->city, "Singapore");
+  EXPECT_EQ(screen->SingaporeCityField->textFieldText(), "Singapore");
+  EXPECT_FALSE(screen->SingaporeCityField->textField()->isUserInteractionEnabled());
+  EXPECT_EQ(screen->cityPriorToSingapore(), "Sydney");
+  screen->selectCountry(country("NZ"));
+  EXPECT_EQ(screen->address()->city, "Sydney");
+  EXPECT_TRUE(screen->SingaporeCityField->isHidden());
+}
+
+TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
+  auto screen = open("ES");
+  EXPECT_FALSE(screen->stateOrProvincePicker->isHidden());
+  EXPECT_EQ(screen->stateListShown(), "ES");
+  EXPECT_TRUE(screen->stateTextField->isHidden());
+  screen->selectCountry(country("IE"));
+  EXPECT_FALSE(screen->stateOrProvincePicker->isHidden());
+  EXPECT_EQ(screen->stateListShown(), "IE");
+  EXPECT_FALSE(screen->zipCodeTextField->isHidden());
+  EXPECT_TRUE(screen->zipCodeTextField->isOptional());
+  screen->selectCountry(country("GB"));
+  EXPECT_TRUE(screen->stateOrProvincePicker->isHidden());
+}
+
+TEST_F(AddressFormTest, AnIndianPinFillsTheStateAndMovesOn) {
+  auto screen = open("IN");
+  ASSERT_EQ(screen->cityPaddingTextField->observedKeyPath(), "postalCode");
+  type(screen->cityPaddingTextField, "999999");  // unknown to the service: nothing changes
+  ASSERT_TRUE(waitFor([&] { return sandbox->requestsTo(testing::kGeocodePath).size() == 1; }));
+  for (int i = 0; i < 6; ++i) driver->deleteBackward();
+  driver->type("11000");  // five characters: no lookup
+  EXPECT_EQ(screen->stateTextField->textFieldText(), "");
+  driver->type("1");
+  ASSERT_TRUE(waitFor([&] { return screen->stateTextField->textFieldText() == "Delhi"; }));
+  EXPECT_FALSE(screen->stateTextField->textField()->isFirstResponder());
+  EXPECT_TRUE(screen->phoneNumberTextField->textField()->isFirstResponder());
+}
+
+TEST_F(AddressFormTest, LimitsMasksAndTheBillingHint) {
+  auto screen = open("US", nullptr, true);
+  EXPECT_EQ(screen->addressLine2TextField->accessibilityHintKey(), "Billing address line 2 (Optional)");
+  EXPECT_EQ(open("US")->addressLine2TextField->accessibilityHintKey(), "");
+  screen = open("US");
+  type(screen->firstNameTextField, std::string(30, 'a'));
+  EXPECT_EQ(screen->firstNameTextField->textFieldText(), std::string(24, 'a'));
+  type(screen->addressLine1TextField->textField(), std::string(150, 'b'));
+  EXPECT_EQ(screen->line1()->textFieldText(), std::string(140, 'b'));
+  screen->addButtonTapped();
+  EXPECT_FALSE(screen->addressLine2TextField->isHidden());
+  EXPECT_EQ(screen->line1()->textFieldPlaceholder(), "Address Line 1 Label");
+  EXPECT_TRUE(screen->SingaporeCityField->isHidden());
+}
+
+}  // namespace
+}  // namespace quor
