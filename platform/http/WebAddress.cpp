@@ -1,6 +1,7 @@
 #include "platform/http/WebAddress.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -73,6 +74,19 @@ std::optional<std::string> parse(const std::optional<std::string>& base, const s
   return result;
 }
 
+std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags = 0) {
+  char* value = nullptr;
+  std::optional<std::string> result;
+  if (curl_url_get(handle, which, &value, flags) == CURLUE_OK && value) result = std::string(value);
+  curl_free(value);
+  return result;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 bool hasOnlyURLCharacters(std::string_view text) {
@@ -105,21 +119,32 @@ std::optional<Origin> originOf(const std::string& url) {
   if (!handle) return std::nullopt;
   std::optional<Origin> result;
   if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-      auto lower = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-      };
-      result = Origin{lower(scheme), lower(host), port};
+    auto scheme = part(handle, CURLUPART_SCHEME);
+    auto host = part(handle, CURLUPART_HOST);
+    auto port = part(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (scheme && host && port) result = Origin{lowerCase(*scheme), lowerCase(*host), *port};
+  }
+  curl_url_cleanup(handle);
+  return result;
+}
+
+std::optional<Parts> parts(const std::string& url) {
+  if (!hasOnlyURLCharacters(url)) return std::nullopt;
+  CURLU* handle = curl_url();
+  if (!handle) return std::nullopt;
+  std::optional<Parts> result;
+  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && hasWebScheme(handle)) {
+    auto scheme = part(handle, CURLUPART_SCHEME);
+    auto host = part(handle, CURLUPART_HOST);
+    auto port = part(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto path = part(handle, CURLUPART_PATH);
+    if (scheme && host && port) {
+      char* end = nullptr;
+      const long number = std::strtol(port->c_str(), &end, 10);
+      if (end && *end == '\0') {
+        result = Parts{lowerCase(*scheme), lowerCase(*host), number, path && !path->empty() ? *path : std::string("/")};
+      }
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
   }
   curl_url_cleanup(handle);
   return result;

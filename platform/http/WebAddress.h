@@ -29,4 +29,16 @@ struct Origin {
 };
 std::optional<Origin> originOf(const std::string& url);
 
+// What names the resource an absolute http or https address reaches: the scheme and host in
+// lower case, the port (the scheme's own when none is written) and the path ("/" when empty),
+// as libcurl reads them, so a user name or a look-alike host cannot pass for another host.
+struct Parts {
+  std::string scheme;
+  std::string host;
+  long port = 0;
+  std::string path;
+  bool operator==(const Parts&) const = default;
+};
+std::optional<Parts> parts(const std::string& url);
+
 }  // namespace quor::platform::web_address

@@ -137,6 +137,17 @@ std::string baseFileName(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The issuer's server is this sandbox unless the state names another one (`threeDS.acsBase`,
+// e.g. an https sandbox beside a plain one).
+std::string acsBase(Sandbox::RouteContext& c) {
+  auto threeDS = c.state.find("threeDS");
+  if (threeDS != c.state.end() && threeDS->is_object()) {
+    auto base = threeDS->find("acsBase");
+    if (base != threeDS->end() && base->is_string() && !base->get<std::string>().empty()) return *base;
+  }
+  return c.sandbox.baseURL();
+}
+
 json& intents(json& state) {
   json& all = state[kIntentsKey];
   if (!all.is_object()) all = json::object();
@@ -182,8 +193,8 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   return SandboxReply::json(body);
 }
 
-// An update: a 3-D Secure result is judged by its payload ("fail" and "deny" are the issuer's
-// two refusals); otherwise a merchant that asked for 3-D Secure gets the challenge first, and
+// An update: a 3-D Secure result is judged by its payload ("fail" or none, and "deny", are the
+// issuer's two refusals); otherwise a merchant that asked for 3-D Secure gets the challenge first, and
 // then the payment data of the chosen card and address.
 SandboxReply updateIntent(Sandbox::RouteContext& c) {
   json& all = intents(c.state);
@@ -205,17 +216,17 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
   const bool afterChallenge = sent.value("isThreeDSVerificationResponse", "") == "true";
   if (afterChallenge) {
     const std::string payload = sent.value("paResPayload", "");
-    if (payload == "fail") return failure(403, "1063", "Authentication failed");
+    // No result at all is an authentication that did not happen.
+    if (payload.empty() || payload == "fail") return failure(403, "1063", "Authentication failed");
     if (payload == "deny") return failure(403, "1037", "Authentication denied");
   } else {
     const json request = intent.value("request", json::object());
     const json setup = request.value("merchantConfig", json::object()).value("threeDSSetup", json::object());
     if (setup.value("threeDSActive", "") == "true") {
       intent["status"] = "CHALLENGED";
-      return SandboxReply::json(
-          {{"intentId", id},
-           {"threeDSRequired", true},
-           {"threeDSData", {{"acsURL", c.sandbox.baseURL() + "/acs"}, {"payload", "pareq-" + id}}}});
+      return SandboxReply::json({{"intentId", id},
+                                 {"threeDSRequired", true},
+                                 {"threeDSData", {{"acsURL", acsBase(c) + "/acs"}, {"payload", "pareq-" + id}}}});
     }
   }
 

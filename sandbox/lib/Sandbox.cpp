@@ -50,6 +50,7 @@ Sandbox::Sandbox(Options options) : options_(std::move(options)) {
   routes::installStepUp(*this);
   routes::installAd(*this);
   routes::installLegal(*this);
+  routes::installThreeDS(*this);
   routes::installPlaces(*this);
 }
 

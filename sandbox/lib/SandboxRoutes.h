@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quor::sandbox {
 
 class Sandbox;
@@ -23,6 +25,20 @@ void installStepUp(Sandbox& sandbox);
 // communication under "/<country>/pages/...", the cookie policy under "/pages/cookie_policy";
 // small HTML pages of our own (fixtures/pages).
 void installLegal(Sandbox& sandbox);
+
+// The card issuer's 3-D Secure access-control server: POST "/acs" takes the form the checkout
+// posts ("TermUrl", "PaReq", "MD") and answers a challenge page; the customer's answer to it
+// (POST "/acs/answer") gets a page that posts the result ("PaRes", "MD") to the term address.
+// What that result is follows the state's `threeDS.outcome`: "pass" (the default), "fail" or
+// "abandon" (no "PaRes" at all). Transactions are kept under `threeDS.transactions`.
+inline constexpr const char* kThreeDSStateKey = "threeDS";
+inline constexpr const char* kThreeDSOutcomePass = "pass";
+inline constexpr const char* kThreeDSOutcomeFail = "fail";
+inline constexpr const char* kThreeDSOutcomeAbandon = "abandon";
+void installThreeDS(Sandbox& sandbox);
+// The "PaRes" a passed authentication of `paReq` posts (it holds "+", "/" and "=", which travel
+// escaped).
+std::string threeDSPassResult(const std::string& paReq);
 
 // The map service: place autocomplete, place details and the geocoding of Indian postal codes
 // (paths under "/maps/api/"), answered from the "places" fixture. Autocomplete and details

@@ -1,0 +1,446 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "core/QDataModel.h"
+#include "core/QIntent.h"
+#include "core/QSDKManager.h"
+#include "core/QuorLibraryDelegate.h"
+#include "core/QuorPaymentInfo.h"
+#include "core/QuorPaymentSummary.h"
+#include "core/QuorThreeDSSetUp.h"
+#include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "platform/base/Decimal.h"
+#include "platform/base/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PresentedAlert.h"
+#include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/SelfSignedCertificate.h"
+#include "services/QIntentManager.h"
+#include "services/analytics/QGATracking.h"
+#include "tests/support/ScreenTest.h"
+#include "ui/QLoadingViewController.h"
+
+namespace quor {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using Text = std::optional<std::string>;
+
+constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
+constexpr long kThreeDSFailedAlertTag = 77;
+
+class Merchant : public QuorLibraryDelegate {
+ public:
+  std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
+  std::int32_t quorServer() override { return 2; }
+  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) override {
+    summaries.push_back(summary);
+  }
+  void checkoutCancelled() override { ++cancelled; }
+  std::vector<std::shared_ptr<QuorPaymentSummary>> summaries;
+  int cancelled = 0;
+};
+
+// Plays the review screen's side of the hand-over: pushes the 3-D Secure screen with the
+// service's challenge and, with its result, updates the intent; a refusal pops the 3-D Secure
+// screen and shows the failure alert, a pass closes the checkout with the merchant's summary.
+class ReviewStandIn : public QViewController {
+ public:
+  void initiate3DSAuthentication(const json& answer) {
+    auto data = answer.value("threeDSData", json::object());
+    auto screen = std::make_shared<QThreeDSAuthenticationViewController>();
+    if (data.contains("acsURL")) screen->setAcsURL(data["acsURL"].get<std::string>());
+    if (data.contains("payload")) screen->setPayload(data["payload"].get<std::string>());
+    screen->setCardBrand(cardBrand);
+    screen->setParentVC(std::dynamic_pointer_cast<ReviewStandIn>(shared_from_this()));
+    threeDSVC = screen;
+    navigationController()->pushViewController(screen, true);
+  }
+  void updateIntentAfter3DSAuthenticationForPaResPayload(const Text& paResPayload) {
+    results.push_back(paResPayload);
+    QLoadingViewController::sharedInstance()->showSpinner();
+    auto self = std::dynamic_pointer_cast<ReviewStandIn>(shared_from_this());
+    QIntentManager().updateIntentAfter3DSAuthenticationWithCompletion(
+        [self](const std::optional<json>& answer, const std::optional<platform::Error>& error) {
+          QLoadingViewController::sharedInstance()->hideSpinner();
+          if (error) {
+            auto nav = self->navigationController();
+            auto shown = self->threeDSVC.lock();
+            if (nav && shown && nav->topViewController() == shown) nav->popViewControllerAnimated(true);
+            if (error->code() == 100012 || error->code() == 100013) {
+              auto alert = std::make_shared<platform::AlertView>(
+                  "",
+                  "Sorry, your financial institution was unable to authenticate your card. For your security, please "
+                  "use another card.",
+                  self, "OK", std::vector<std::string>{});
+              alert->setTag(kThreeDSFailedAlertTag);
+              alert->show();
+            } else {
+              self->handleError(error);
+            }
+            return;
+          }
+          auto summary = std::make_shared<QuorPaymentSummary>();
+          summary->callId = self->intentId;
+          if (answer) summary->encPaymentData = answer->value("encPaymentData", std::string());
+          QSDKManager::sharedInstance()->closeSDKWithCompletionHandler([summary] {
+            if (auto merchant = QSDKManager::sharedInstance()->quorLibrarydelegate().lock())
+              merchant->checkoutSuccessWithSummary(summary);
+          });
+        },
+        std::string("card-1"), std::string("addr-1"), paResPayload.value_or(""), intentId);
+  }
+
+  Text cardBrand = std::string("QUOR");
+  Text intentId;
+  std::weak_ptr<QThreeDSAuthenticationViewController> threeDSVC;
+  std::vector<Text> results;
+};
+
+// Over a TLS sandbox: the issuer's address must be https, as a real one is.
+class ThreeDSScreenTest : public testing::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    auto cert = sandbox::SelfSignedCertificate::generate((appHome / "tls").string());
+    ASSERT_TRUE(cert);
+    sandbox->stop();
+    sandbox::Sandbox::Options options;
+    options.certificateFile = cert->certificateFile;
+    options.privateKeyFile = cert->privateKeyFile;
+    sandbox = std::make_unique<sandbox::Sandbox>(options);
+    ASSERT_TRUE(sandbox->start());
+    platform::Settings::set("SANDBOX_BASE_URL", sandbox->baseURL());
+    platform::Settings::set("HTTP_CA_FILE", cert->certificateFile);
+
+    merchant = std::make_shared<Merchant>();
+    QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+    auto info = std::make_shared<QuorMerchantInfo>();
+    info->merchantAPIKey = kMerchantKey;
+    auto payment = std::make_shared<QuorPaymentInfo>();
+    payment->setMerchantInfo(info);
+    payment->setCurrency("usd");
+    payment->setAmount(platform::Decimal::fromString("10.00"));
+    auto setup = std::make_shared<QuorThreeDSSetUp>();
+    setup->threeDSActive = QuorActivate3DS;
+    payment->setThreeDSSetUp(setup);
+    QDataModel::sharedInstance()->setQuorServer(2);
+    QDataModel::sharedInstance()->setPaymentInfo(payment);
+    review = show<ReviewStandIn>();
+  }
+
+  // The service's challenge for a fresh intent, as the review screen gets it.
+  json challenge() {
+    bool created = false;
+    QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto& intent, const auto& error) {
+      EXPECT_FALSE(error);
+      if (intent) review->intentId = intent->intentId();
+      created = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return created; }));
+    std::optional<json> answer;
+    QIntentManager().updateIntentWithCompletion([&](const auto& body, const auto&) { answer = body.value_or(json()); },
+                                                std::string("card-1"), std::string("addr-1"), review->intentId);
+    EXPECT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->value("threeDSRequired", false), true);
+    return *answer;
+  }
+  // Pushes the 3-D Secure screen for `answer` and waits for the issuer's first page (or a failure).
+  std::shared_ptr<QThreeDSAuthenticationViewController> open(const json& answer) {
+    review->initiate3DSAuthentication(answer);
+    driver->advance(platform::kTransitionDuration);
+    auto screen = review->threeDSVC.lock();
+    EXPECT_TRUE(screen);
+    if (screen) settle(screen);
+    return screen;
+  }
+  void settle(const std::shared_ptr<QThreeDSAuthenticationViewController>& screen) {
+    EXPECT_TRUE(waitFor([&] { return !screen->authenticationWebView()->isLoading(); }));
+    driver->drain();
+    EXPECT_TRUE(waitFor([&] { return !screen->authenticationWebView()->isLoading(); }));
+  }
+  // The customer answers the issuer's page; the review side's update then runs to its end.
+  void answerIssuer(const std::string& outcome) {
+    sandbox->withState([&](json& s) { s[sandbox::routes::kThreeDSStateKey]["outcome"] = outcome; });
+    EXPECT_TRUE(driver->submitWebForm({{"code", "123456"}}));
+    EXPECT_TRUE(waitFor([&] { return !review->results.empty(); }));
+    EXPECT_TRUE(waitFor([&] { return overlayCount() == 0 && sandbox->lastRequestTo(intentPath()).has_value(); }));
+    driver->advance(platform::kTransitionDuration);
+  }
+  std::string intentPath() const { return "/wallet-services-web/xo/intent/" + review->intentId.value_or(""); }
+  static std::int64_t overlayCount() { return QLoadingViewController::sharedInstance()->spinnerLoadCount(); }
+  static std::vector<std::shared_ptr<platform::PresentedAlert>> alerts() {
+    return platform::AlertStack::shared().visible();
+  }
+  // Asks the screen as its web view would, for a request that was not sent.
+  static bool asks(QThreeDSAuthenticationViewController& screen, const std::string& method, const std::string& url,
+                   const std::string& body = "") {
+    platform::URLRequest request(url);
+    request.setHTTPMethod(method);
+    request.setHTTPBody(body);
+    return screen.webViewShouldStartLoadWithRequest(*screen.authenticationWebView(), request,
+                                                    platform::WebViewNavigationType::FormSubmitted);
+  }
+
+  std::shared_ptr<Merchant> merchant;
+  std::shared_ptr<ReviewStandIn> review;
+};
+
+TEST_F(ThreeDSScreenTest, ThePassedCheckHandsOverOneResultAndTheCheckoutEndsWithTheSummary) {
+  auto screen = open(challenge());
+  ASSERT_TRUE(screen);
+  // The issuer got the form the checkout posts, straight from the web view.
+  auto posted = sandbox->lastRequestTo("/acs");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(posted->body,
+            "TermUrl=https%3A%2F%2Fterm.example.com&PaReq=pareq-" + review->intentId.value_or("") + "&MD=");
+  EXPECT_EQ(screen->termURL(), kQThreeDSDefaultTermURL);
+  EXPECT_EQ(overlayCount(), 0);
+  EXPECT_EQ(
+      records.at(0),
+      (ZNTLogger::Record{{"E", "screen_load"}, {"ACTION", "load"}, {"STEP", "threeDS_step_up"}, {"TYPE", "screen"}}));
+  EXPECT_EQ(screen->currentAbondonScreenForZNT(), "threeDS_step_up");
+  EXPECT_EQ(QGATracking::sharedInstance()->errorOccuredOnScreen(), "3DS");
+  expectDumpMatches("threeds_issuer_page.txt");
+
+  answerIssuer(sandbox::routes::kThreeDSOutcomePass);
+  // "+", "/" and "=" travel escaped and arrive as they were.
+  const std::string paRes = sandbox::routes::threeDSPassResult("pareq-" + review->intentId.value_or(""));
+  EXPECT_EQ(review->results, (std::vector<Text>{paRes}));
+  EXPECT_EQ(sandbox->lastRequestTo(intentPath())->jsonBody().value("paResPayload", ""), paRes);
+  ASSERT_EQ(merchant->summaries.size(), 1u);
+  EXPECT_EQ(merchant->summaries[0]->callId, review->intentId);
+  EXPECT_EQ(merchant->summaries[0]->encPaymentData, "enc-data-" + review->intentId.value_or(""));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(overlayCount(), 0);
+  // The term address never left the device: the last page is the issuer's.
+  EXPECT_THAT(screen->authenticationWebView()->request()->url(), HasSubstr("/acs/answer"));
+}
+
+TEST_F(ThreeDSScreenTest, AFailedOrAbandonedCheckReachesTheFailurePathWithoutASummary) {
+  struct Case {
+    const char* outcome;
+    Text handedOver;
+  };
+  for (const Case& c : {Case{sandbox::routes::kThreeDSOutcomeFail, std::string("fail")},
+                        Case{sandbox::routes::kThreeDSOutcomeAbandon, std::nullopt}}) {
+    SCOPED_TRACE(c.outcome);
+    review->results.clear();
+    auto screen = open(challenge());
+    ASSERT_TRUE(screen);
+    answerIssuer(c.outcome);
+    EXPECT_EQ(review->results, (std::vector<Text>{c.handedOver}));
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->alertTag(), kThreeDSFailedAlertTag);
+    EXPECT_EQ(navigation()->topViewController(), review);
+    EXPECT_TRUE(merchant->summaries.empty());
+    EXPECT_EQ(overlayCount(), 0);
+    if (!c.handedOver) expectDumpMatches("threeds_abandoned.txt");
+    EXPECT_TRUE(driver->chooseAlertButton("OK"));
+  }
+}
+
+// The issuer's post is caught only at the term address itself, and only once.
+TEST_F(ThreeDSScreenTest, OnlyTheFirstPostToTheTermAddressItselfIsCaught) {
+  auto screen = open(challenge());
+  ASSERT_TRUE(screen);
+  struct Case {
+    const char* url;
+    bool isTerm;
+  } cases[] = {
+      {"https://term.example.com", true},
+      {"https://term.example.com/", true},
+      {"https://TERM.Example.COM:443/?session=1", true},
+      {"https://term.example.com.evil.test/", false},
+      {"https://evil.test/other?u=https://term.example.com", false},
+      {"https://evil.test/https://term.example.com", false},
+      {"https://term.example.com@evil.test/", false},
+      {"https://term.example.com:8443/", false},
+      {"https://term.example.com/other", false},
+      {"http://term.example.com/", false},
+      {"not an address", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(QThreeDSAuthenticationViewController::isTermAddress(c.url, screen->termURL()), c.isTerm);
+  }
+
+  for (const char* setting : {"http://term.example.org", "term.example.org", ""}) {
+    platform::Settings::set("THREEDS_TERM_URL", setting);
+    EXPECT_EQ(QThreeDSAuthenticationViewController::configuredTermURL(), kQThreeDSDefaultTermURL) << setting;
+  }
+  platform::Settings::set("THREEDS_TERM_URL", "https://pay.example.org/3ds/term");
+  EXPECT_EQ(QThreeDSAuthenticationViewController::configuredTermURL(), "https://pay.example.org/3ds/term");
+
+  // Look-alikes are not caught: no result, and (https) they would load.
+  EXPECT_TRUE(asks(*screen, "POST", "https://term.example.com.evil.test/", "PaRes=x"));
+  EXPECT_TRUE(asks(*screen, "POST", "https://127.0.0.1/other?u=https://term.example.com", "PaRes=x"));
+  // A GET of the term address is never loaded, nor handed over.
+  EXPECT_FALSE(asks(*screen, "GET", "https://term.example.com/?PaRes=x"));
+  driver->drain();
+  EXPECT_TRUE(review->results.empty());
+
+  EXPECT_FALSE(asks(*screen, "POST", "https://term.example.com", "MD=&PaRes=first"));
+  EXPECT_FALSE(asks(*screen, "POST", "https://term.example.com", "PaRes=second"));
+  // Handed over on a later turn than the question.
+  EXPECT_TRUE(review->results.empty());
+  ASSERT_TRUE(waitFor([&] { return !review->results.empty() && overlayCount() == 0; }));
+  driver->drain();
+  EXPECT_EQ(review->results, (std::vector<Text>{std::string("first")}));
+}
+
+TEST_F(ThreeDSScreenTest, OnlyHttpsLoadsInside) {
+  auto answer = challenge();
+  const std::string acs = answer["threeDSData"]["acsURL"];
+  ASSERT_EQ(acs.rfind("https://127.0.0.1:", 0), 0u);
+  sandbox->clearRecord();
+  // An issuer address in the clear, of the device or relative: nothing is posted anywhere.
+  for (const char* bad : {"http://127.0.0.1:1/acs", "/acs", "file:///etc/passwd", "data:text/html,<form>", "quor://acs",
+                          "javascript:alert(1)"}) {
+    SCOPED_TRACE(bad);
+    answer["threeDSData"]["acsURL"] = bad;
+    auto screen = open(answer);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->authenticationWebView()->request());
+    EXPECT_EQ(overlayCount(), 0);
+    for (const char* other : {"http://127.0.0.1/acs", "file:///etc/passwd", "data:text/html,x", "quor://x"})
+      EXPECT_FALSE(asks(*screen, "GET", other)) << other;
+    EXPECT_TRUE(asks(*screen, "GET", acs));
+    navigation()->popViewControllerAnimated(false);
+    driver->drain();
+  }
+  EXPECT_TRUE(sandbox->requestsTo("/acs").empty());
+}
+
+// What the issuer's post holds, read by name; escapes decoded in either case.
+TEST_F(ThreeDSScreenTest, TheResultIsReadFromTheFormBodyByName) {
+  struct Case {
+    const char* body;
+    Text paRes;
+    Text md;
+  } cases[] = {
+      {"PaRes=ab%2Bc%2Fd%3D&MD=m", "ab+c/d=", "m"},
+      {"PaRes=ab%2bc%2fd%3d", "ab+c/d=", std::nullopt},
+      {"MD=m%20d&PaRes=x+y", "x+y", "m d"},
+      {"PaRes=50%25&MD=", "50%", ""},
+      {"PaRes=a%26b=c&MD=z", "a&b=c", "z"},
+      {"PaRes=%zz%2", "%zz%2", std::nullopt},
+      {"paRes=lower&PARES=upper", std::nullopt, std::nullopt},
+      {"PaResX=1&XPaRes=2", std::nullopt, std::nullopt},
+      {"Pa%52es=named", "named", std::nullopt},
+      {"PaRes=first&PaRes=second", "first", std::nullopt},
+      {"PaRes", "", std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"PaRes=caf\xc3\xa9", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(QThreeDSAuthenticationViewController::formValueForName(c.body, "PaRes"), c.paRes);
+    EXPECT_EQ(QThreeDSAuthenticationViewController::formValueForName(c.body, "MD"), c.md);
+  }
+}
+
+TEST_F(ThreeDSScreenTest, BrandLineFollowsTheCardBrand) {
+  auto answer = challenge();
+  struct Case {
+    Text brand;
+    const char* logo;
+    double width;
+    const char* start;
+  } cases[] = {
+      {"QUOR", "3ds_verified_quor_logo", 49, "This card is enrolled in Verified by Quor."},
+      {"MASTERCARD", "3ds_mc_securecode", 55, "This card is enrolled in MasterCard\u00ae SecureCode\u2122."},
+      {"quor", nullptr, 0, ""},
+      {"VISA", nullptr, 0, ""},
+      {std::nullopt, nullptr, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.brand.value_or("none"));
+    review->cardBrand = c.brand;
+    auto screen = open(answer);
+    ASSERT_TRUE(screen);
+    auto logo = screen->brandLogoImageView()->image();
+    EXPECT_EQ(logo ? logo->source() : "", c.logo ? c.logo : "");
+    EXPECT_EQ(screen->brandLogoWidthConstraint()->constant(), c.width);
+    EXPECT_EQ(screen->messageLabel()->text().rfind(c.start, 0), 0u);
+    EXPECT_EQ(screen->messageLabel()->font().pointSize(), 10);
+    // The form goes to the issuer whatever the brand.
+    EXPECT_TRUE(screen->authenticationWebView()->request());
+    navigation()->popViewControllerAnimated(false);
+    driver->drain();
+  }
+}
+
+TEST_F(ThreeDSScreenTest, WithoutARequestTheIssuerGetsTheTermAddressAlone) {
+  auto answer = challenge();
+  answer["threeDSData"].erase("payload");
+  auto screen = open(answer);
+  ASSERT_TRUE(screen);
+  auto posted = sandbox->lastRequestTo("/acs");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->body, "TermUrl=https%3A%2F%2Fterm.example.com");
+  // The issuer refuses it: the load fails quietly, the overlay is down, the customer may leave.
+  EXPECT_EQ(overlayCount(), 0);
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_TRUE(review->results.empty());
+}
+
+TEST_F(ThreeDSScreenTest, BackLeavesWithoutAResultAndLowersTheOverlay) {
+  auto answer = challenge();
+  auto screen = open(answer);
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(driver->tapLeftBarButton());
+  driver->advance(platform::kTransitionDuration);
+  EXPECT_EQ(navigation()->topViewController(), review);
+  EXPECT_TRUE(review->results.empty());
+  EXPECT_EQ(overlayCount(), 0);
+
+  // Sent away while the issuer has not answered yet: the overlay it raised goes with it.
+  sandbox->delayNext("/acs", 60);
+  review->initiate3DSAuthentication(answer);
+  driver->advance(platform::kTransitionDuration);
+  ASSERT_TRUE(review->threeDSVC.lock()->authenticationWebView()->isLoading());
+  EXPECT_EQ(overlayCount(), 1);
+  navigation()->popViewControllerAnimated(true);
+  driver->advance(platform::kTransitionDuration);
+  EXPECT_EQ(overlayCount(), 0);
+  sandbox->releaseDelayed();
+  driver->drain();
+  EXPECT_TRUE(review->results.empty());
+  EXPECT_EQ(overlayCount(), 0);
+}
+
+TEST_F(ThreeDSScreenTest, CancelAsksAndReportsTheThreeDSStep) {
+  auto screen = open(challenge());
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(driver->tapRightBarButton());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->alertTag(), QViewController::kCancelConfirmationAlertTag);
+  EXPECT_TRUE(driver->chooseAlertButton("Cancel"));
+  EXPECT_EQ(navigation()->topViewController(), screen);
+  EXPECT_EQ(merchant->cancelled, 0);
+
+  records.clear();
+  EXPECT_TRUE(driver->tapRightBarButton());
+  EXPECT_TRUE(driver->chooseAlertButton("OK"));
+  driver->advance(platform::kTransitionDuration);
+  EXPECT_EQ(merchant->cancelled, 1);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0],
+            (ZNTLogger::Record{{"E", "flow_abandoned"}, {"ACTION", "flow_abandoned"}, {"STEP", "threeDS_step_up"}}));
+  EXPECT_TRUE(review->results.empty());
+  EXPECT_EQ(overlayCount(), 0);
+  EXPECT_TRUE(waitFor([&] {
+    return sandbox->lastRequestTo(intentPath()).has_value() && sandbox->lastRequestTo(intentPath())->method == "DELETE";
+  }));
+}
+
+}  // namespace
+}  // namespace quor
