@@ -96,9 +96,10 @@ template <typename List, typename... Args>
 void notifyObservers(const List& list, Args... args) {
   if (list.empty()) return;
   auto copy = list;
-  for (auto& [observer, handler] : copy) {
+  for (auto& entry : copy) {
+    const void* observer = entry.first;  // a plain name: clang 14 cannot capture a structured binding
     bool still = std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.first == observer; });
-    if (still) handler(args...);
+    if (still) entry.second(args...);
   }
 }
 
