@@ -229,14 +229,14 @@ TEST_F(QDataStorageManagerTest, DamagedDefaultsFileIsNotAFreshInstallation) {
   std::filesystem::resize_file(file, whole.size() / 2);
   restart();
 
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
+  EXPECT_EQ(refreshToken(), Json("token-1"));
   EXPECT_EQ(keychainItem(kQSDKRefreshTokenDetails), "token-1");
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKUserLoginDetails), Json("ann@example.com"));
   EXPECT_FALSE(Store::isFreshInstall());
   // The damaged file is kept aside, and the next run is not fresh either.
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
   restart();
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKRefreshTokenDetails), Json("token-1"));
+  EXPECT_EQ(refreshToken(), Json("token-1"));
 }
 
 TEST_F(QDataStorageManagerTest, MainThreadAndBackgroundQueueStayConsistent) {
