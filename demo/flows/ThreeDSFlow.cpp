@@ -1,0 +1,144 @@
+// A returning customer pays at a shop that asks for 3-D Secure: signed in, the review screen,
+// "Pay", the card issuer's page in the checkout's web view, the code entered and accepted, and
+// the summary the shop receives.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/QSDKManager.h"
+#include "core/QuorPaymentSummary.h"
+#include "core/QuorThreeDSSetUp.h"
+#include "demo/DemoFlows.h"
+#include "demo/DemoRun.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "platform/base/Settings.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/WebView.h"
+#include "sandbox/lib/SandboxRoutes.h"
+#include "sandbox/lib/SelfSignedCertificate.h"
+#include "services/QIntentManager.h"
+#include "services/QSignInManager.h"
+#include "ui/QNavigationController.h"
+
+namespace {
+
+constexpr const char* kUser = "returning.customer@example.com";
+constexpr const char* kPassword = "Sandbox1!";
+// Any code passes at the issuer stand-in; what it answers follows its `threeDS.outcome`.
+constexpr const char* kIssuerCode = "123456";
+
+// The issuer's server: a sandbox of its own over TLS (the checkout loads only https pages in its
+// web view), trusted through the client's CA setting while the flow runs.
+class IssuerServer {
+ public:
+  IssuerServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quor-demo-issuer-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) folder_ = made;
+    if (folder_.empty()) return;
+    auto cert = quor::sandbox::SelfSignedCertificate::generate(folder_.string());
+    if (!cert) return;
+    quor::sandbox::Sandbox::Options options;
+    options.certificateFile = cert->certificateFile;
+    options.privateKeyFile = cert->privateKeyFile;
+    server_ = std::make_unique<quor::sandbox::Sandbox>(options);
+    if (!server_->start()) {
+      server_.reset();
+      return;
+    }
+    previousCAFile_ = quor::platform::Settings::get("HTTP_CA_FILE");
+    quor::platform::Settings::set("HTTP_CA_FILE", cert->certificateFile);
+  }
+  ~IssuerServer() {
+    if (server_) {
+      server_->stop();
+      quor::platform::Settings::set("HTTP_CA_FILE", previousCAFile_);
+    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  IssuerServer(const IssuerServer&) = delete;
+  IssuerServer& operator=(const IssuerServer&) = delete;
+
+  quor::sandbox::Sandbox* server() const { return server_.get(); }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<quor::sandbox::Sandbox> server_;
+  std::string previousCAFile_;
+};
+
+}  // namespace
+
+QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer's 3-D Secure check and pays") {
+  using namespace quor;
+  IssuerServer issuer;
+  if (!run.expect(issuer.server() != nullptr, "the issuer's https sandbox to start")) return false;
+  run.services().withState(
+      [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });
+  std::printf("\nThe card issuer's server runs on %s.\n", issuer.server()->baseURL().c_str());
+
+  auto payment = run.merchant().paymentInfo();
+  payment->merchantInfo()->userReviewAction = 2;
+  payment->setIsShippingAddressRequired(true);
+  auto threeDS = std::make_shared<QuorThreeDSSetUp>();
+  threeDS->threeDSActive = QuorActivate3DS;
+  payment->setThreeDSSetUp(threeDS);
+  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
+  run.settle();
+  run.print("first screen: " + run.topScreenClass());
+
+  std::printf("\nThe customer signs in as %s (password grant at the sandbox).\n", kUser);
+  bool signedIn = false, answered = false;
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(
+      kUser, kPassword, [&](const auto& error, const auto&, bool, const auto&) {
+        signedIn = !error;
+        answered = true;
+      });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(signedIn, "the password grant to succeed")) return false;
+  bool intent = false;
+  answered = false;
+  QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
+    intent = !error;
+    answered = true;
+  });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(intent, "the checkout intent")) return false;
+  auto review = std::make_shared<QReviewAndContinueViewController>();
+  auto nav = QSDKManager::sharedInstance()->navVC();
+  if (!run.expect(nav != nullptr, "the checkout's navigation stack")) return false;
+  nav->pushViewController(review, true);
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  run.print("review: the default card in front");
+
+  // "Pay": the service asks for 3-D Secure and the checkout posts the challenge to the issuer.
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
+  auto screen = review->threeDSVC();
+  if (!run.expect(screen != nullptr, "the 3-D Secure screen")) return false;
+  auto web = screen->authenticationWebView();
+  run.waitFor([&] { return web && !web->isLoading() && web->request(); });
+  run.settle();
+  run.print("3-D Secure: the issuer's page asks for the code sent to the customer's phone");
+  run.expect(issuer.server()->lastRequestTo("/acs").has_value(), "the challenge posted to the issuer");
+
+  std::printf("\nThe customer enters the code %s; the issuer posts its result to the term address.\n", kIssuerCode);
+  issuer.server()->withState([](nlohmann::json& state) {
+    state[sandbox::routes::kThreeDSStateKey]["outcome"] = sandbox::routes::kThreeDSOutcomePass;
+  });
+  run.expect(run.ui().submitWebForm({{"code", kIssuerCode}}), "the issuer's form");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.settle();
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary != nullptr, "the summary of the payment");
+  if (summary) {
+    std::printf("\nThe shop's summary: call id %s, card ending %s.\n", summary->callId.value_or("").c_str(),
+                summary->lastFourDigits.value_or("").c_str());
+  }
+  return !run.failed();
+}
