@@ -85,6 +85,12 @@ void QStatePicker::populatePickerWithESStates() { fill(spanishProvinces()); }
 
 void QStatePicker::populatePickerWithIRStates() { fill(irishCounties()); }
 
+void QStatePicker::clearSelection() {
+  previouslySelectedItem_.clear();
+  auto wheel = picker_ ? picker_->pickerView() : nullptr;
+  if (wheel && !datasourceArray_.empty()) wheel->selectRow(0, 0, false);
+}
+
 void QStatePicker::setPicker(std::shared_ptr<QPickerView> picker) {
   picker_ = std::move(picker);
   auto wheel = picker_ ? picker_->pickerView() : nullptr;

@@ -33,6 +33,9 @@ class QStatePicker : public platform::PickerViewDataSource,
   // forgets an earlier pick, which named a row of the old list.
   void populatePickerWithESStates();
   void populatePickerWithIRStates();
+  // Forgets the customer's pick and turns the wheel back to its first row (the form leaving the
+  // country whose list this is).
+  void clearSelection();
   // YES once the customer picked a row.
   bool hasBeenSetByUser() const { return !previouslySelectedItem_.empty(); }
 

@@ -145,6 +145,8 @@ void QBaseAddressViewController::viewDidLoad() {
   setupPorlandStreetNumberTextField();
   setupCountryPickerView();
   setupGlobalButton();
+  statePicker = std::make_shared<QStatePicker>();
+  if (stateOrProvincePicker) statePicker->setPicker(stateOrProvincePicker);
 
   initiateViewForCountry();
   setupViewForFlow();
@@ -427,9 +429,23 @@ void QBaseAddressViewController::purposedToZipCode(const FieldPtr& field) {
 
 // ---------------------------------------------------------------- drop-downs, lists and flow
 
-void QBaseAddressViewController::populateESProvince(const std::shared_ptr<platform::View>&) { stateList_ = "ES"; }
+void QBaseAddressViewController::populateESProvince(const std::shared_ptr<QPickerView>&) {
+  if (!statePicker) return;
+  if (auto dropDown = statePicker->picker())
+    dropDown->setInitialText(QLocalizedString::localizedStringForKey("Province (XX)", std::nullopt));
+  statePicker->populatePickerWithESStates();
+}
 
-void QBaseAddressViewController::populateIRProvice(const std::shared_ptr<platform::View>&) { stateList_ = "IE"; }
+void QBaseAddressViewController::populateIRProvice(const std::shared_ptr<QPickerView>&) {
+  if (!statePicker) return;
+  statePicker->setDelegate(std::static_pointer_cast<QStatePickerDelegate>(
+      std::static_pointer_cast<QBaseAddressViewController>(shared_from_this())));
+  if (auto dropDown = statePicker->picker())
+    dropDown->setInitialText(QLocalizedString::localizedStringForKey("County", std::nullopt));
+  statePicker->populatePickerWithIRStates();
+}
+
+void QBaseAddressViewController::stateOrCountySelected(const std::string&) {}
 
 void QBaseAddressViewController::setupContainers() {
   auto& invalid = mutableViewsWithInvalidInput();

@@ -15,6 +15,8 @@
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QGlobalFormTextField_GA.h"
+#include "ui/QPickerView.h"
+#include "ui/QStatePicker.h"
 #include "ui/QViewController.h"
 
 namespace quor {
@@ -23,7 +25,7 @@ namespace quor {
 // (their set-up, re-purposing and the lists derived from them) and the country layouts that hide,
 // show, move and re-purpose them; the save, the verification routing and the reactions to the
 // customer's edits come with the address screens. Main thread only.
-class QBaseAddressViewController : public QViewController, public suggestionViewDelegate {
+class QBaseAddressViewController : public QViewController, public suggestionViewDelegate, public QStatePickerDelegate {
  public:
   using FieldPtr = std::shared_ptr<QGlobalFormTextField2>;
   using ViewList = std::vector<std::shared_ptr<platform::View>>;
@@ -71,10 +73,12 @@ class QBaseAddressViewController : public QViewController, public suggestionView
   void purposedToBrazilStateTextField(const FieldPtr& field);
   void purposedToZipCode(const FieldPtr& field);
 
-  // ---- drop-downs (stand-ins: the province and county lists come with the picker controls)
-  void populateESProvince(const std::shared_ptr<platform::View>& dropDown);
-  void populateIRProvice(const std::shared_ptr<platform::View>& dropDown);
-  const std::string& stateListShown() const { return stateList_; }
+  // ---- drop-downs: `statePicker` feeds `stateOrProvincePicker` (the view argument is not used)
+  void populateESProvince(const std::shared_ptr<QPickerView>& dropDown);
+  void populateIRProvice(const std::shared_ptr<QPickerView>& dropDown);
+  // The county picked in Ireland (the postal-code rule it drives comes with the form's reactions).
+  void stateOrCountySelected(const std::string& name) override;
+  std::shared_ptr<QStatePicker> statePicker;
 
   // ---- lists and flow
   void setupContainers();
@@ -175,7 +179,7 @@ class QBaseAddressViewController : public QViewController, public suggestionView
   std::shared_ptr<QGlobalFormTextFieldSuggested> addressLine1TextField;
   std::shared_ptr<QGlobalFormTextField2_IndiaZip> cityPaddingTextField;
   std::shared_ptr<platform::Button> addButton;
-  std::shared_ptr<platform::View> stateOrProvincePicker;
+  std::shared_ptr<QPickerView> stateOrProvincePicker;
   std::shared_ptr<platform::Button> globalContinueButton;
   std::shared_ptr<platform::View> preferredAddressView;
   std::shared_ptr<platform::Button> assignPreferredAddressButton;
@@ -220,7 +224,6 @@ class QBaseAddressViewController : public QViewController, public suggestionView
   ViewList allTextFields_;
   ViewList visibleFields_;
   std::optional<std::string> cityPriorToSingapore_;
-  std::string stateList_;
   std::shared_ptr<QBaseAddress> lastSelectedSuggestion_;
 };
 

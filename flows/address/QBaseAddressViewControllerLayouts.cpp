@@ -167,11 +167,17 @@ void QBaseAddressViewController::showBothStateAndZipCodeView() {
 }
 
 void QBaseAddressViewController::showStatePickerView() {
-  if (stateOrProvincePicker) stateOrProvincePicker->setHidden(false);
+  if (!stateOrProvincePicker) return;
+  stateOrProvincePicker->showPickerView();
+  stateOrProvincePicker->setHidden(false);
 }
 
 void QBaseAddressViewController::hideStatePickerView() {
-  if (stateOrProvincePicker) stateOrProvincePicker->setHidden(true);
+  if (!stateOrProvincePicker) return;
+  stateOrProvincePicker->hidePickerView();
+  stateOrProvincePicker->setHidden(true);
+  // A province or county picked for the country being left does not carry over to the next one.
+  if (statePicker) statePicker->clearSelection();
 }
 
 void QBaseAddressViewController::showCityPaddingTextFieldForRatio(double ratio) {

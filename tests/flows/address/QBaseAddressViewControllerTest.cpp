@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,16 +195,58 @@ TEST_F(AddressFormTest, SingaporeKeepsTheCityItReplacedAndGivesItBack) {
 
 TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
   auto screen = open("ES");
-  EXPECT_FALSE(screen->stateOrProvincePicker->isHidden());
-  EXPECT_EQ(screen->stateListShown(), "ES");
+  auto dropDown = screen->stateOrProvincePicker;
+  ASSERT_TRUE(dropDown);
+  EXPECT_FALSE(dropDown->isHidden());
+  EXPECT_FALSE(dropDown->isPickerViewHidden());
   EXPECT_TRUE(screen->stateTextField->isHidden());
+  EXPECT_EQ(dropDown->displayLabelText(), "Province (XX)");
+  EXPECT_EQ(screen->statePicker->datasourceArray().size(), 52u);
+
+  // The customer opens the drop-down and turns the wheel: the row shows in the drop-down.
+  dropDown->showOptionsButtonTapped();  // the row sits below the simulated screen
+  EXPECT_TRUE(dropDown->isPickerViewShown());
+  {
+    // The wheel sits below the simulated screen, out of the driver's reach: turn it as it would.
+    const auto& rows = screen->statePicker->datasourceArray();
+    const long row = std::find(rows.begin(), rows.end(), "Madrid") - rows.begin();
+    dropDown->pickerView()->selectRow(row, 0, false);
+    screen->statePicker->pickerViewDidSelectRow(*dropDown->pickerView(), row, 0);
+  }
+  EXPECT_EQ(dropDown->displayLabelText(), "Madrid");
+  EXPECT_TRUE(screen->statePicker->hasBeenSetByUser());
+
+  // Ireland: the county list, its prompt, and nothing left of the Spanish pick.
   screen->selectCountry(country("IE"));
-  EXPECT_FALSE(screen->stateOrProvincePicker->isHidden());
-  EXPECT_EQ(screen->stateListShown(), "IE");
+  EXPECT_FALSE(dropDown->isHidden());
+  EXPECT_FALSE(dropDown->isPickerViewShown());
+  EXPECT_EQ(dropDown->displayLabelText(), "County");
+  EXPECT_EQ(screen->statePicker->datasourceArray().size(), 26u);
+  EXPECT_FALSE(screen->statePicker->hasBeenSetByUser());
   EXPECT_FALSE(screen->zipCodeTextField->isHidden());
   EXPECT_TRUE(screen->zipCodeTextField->isOptional());
+  dropDown->showOptionsButtonTapped();  // the row sits below the simulated screen
+  {
+    // The wheel sits below the simulated screen, out of the driver's reach: turn it as it would.
+    const auto& rows = screen->statePicker->datasourceArray();
+    const long row = std::find(rows.begin(), rows.end(), "Dublin") - rows.begin();
+    dropDown->pickerView()->selectRow(row, 0, false);
+    screen->statePicker->pickerViewDidSelectRow(*dropDown->pickerView(), row, 0);
+  }
+  EXPECT_EQ(dropDown->displayLabelText(), "Dublin");
+  EXPECT_EQ(screen->statePicker->delegate(), std::static_pointer_cast<QStatePickerDelegate>(screen));
+
+  // Leaving for a country without a drop-down hides it; coming back starts afresh.
   screen->selectCountry(country("GB"));
-  EXPECT_TRUE(screen->stateOrProvincePicker->isHidden());
+  EXPECT_TRUE(dropDown->isHidden());
+  EXPECT_TRUE(dropDown->isPickerViewHidden());
+  EXPECT_FALSE(screen->statePicker->hasBeenSetByUser());
+  screen->selectCountry(country("IE"));
+  EXPECT_FALSE(dropDown->isHidden());
+  EXPECT_FALSE(dropDown->isPickerViewShown());
+  EXPECT_EQ(dropDown->displayLabelText(), "County");
+  EXPECT_FALSE(screen->statePicker->hasBeenSetByUser());
+  EXPECT_EQ(dropDown->pickerView()->selectedRowInComponent(0), 0);
 }
 
 TEST_F(AddressFormTest, AnIndianPinFillsTheStateAndMovesOn) {
