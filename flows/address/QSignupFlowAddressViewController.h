@@ -8,7 +8,7 @@
 
 namespace quor {
 
-class QAddress;
+struct QAddress;
 class QLocale;
 
 // The shipping- and billing-address form. Minimal for now: what it is opened with; the screen

@@ -170,7 +170,8 @@ void QReviewAndContinueViewController::viewDidLoad() {
   QGATracking::sharedInstance()->setCurrentScreenForGATracking(std::string(kScreenName));
   sendZNTScreenLoad(kStep);
   auto previous = previousController();
-  if (!previous || platform::TypeName::of(typeid(*previous)) != "QCreateAccountViewController") {
+  const platform::ViewController* previousScreen = previous.get();
+  if (!previousScreen || platform::TypeName::of(typeid(*previousScreen)) != "QCreateAccountViewController") {
     QSDKManager::logFBEvent("QUC - Existing User Pymt and Shipping Pg");
   }
   paymentManager_ = QPaymentInstrumentManager::sharedInstance();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/QSDKManager.h"
+#include "platform/ui/TypeName.h"
 #include "platform/ui/Window.h"
 
 namespace quor::testing {
@@ -55,6 +56,13 @@ std::string ScreenTest::dump() const {
 
 std::shared_ptr<platform::ViewController> ScreenTest::topScreen() const {
   return nav ? nav->topViewController() : nullptr;
+}
+
+std::string ScreenTest::topScreenName() const {
+  auto screen = topScreen();
+  if (!screen) return {};
+  const platform::ViewController& top = *screen;
+  return platform::TypeName::of(typeid(top));
 }
 
 void ScreenTest::expectDumpMatches(const std::string& name, const char* callerFile) {

@@ -45,6 +45,8 @@ class ScreenTest : public SandboxFixture {
   // (the sandbox's address, which changes with its port, reads "<sandbox>").
   std::shared_ptr<QNavigationController> navigation() const { return nav; }
   std::shared_ptr<platform::ViewController> topScreen() const;
+  // The class name of the screen on top (what the dump shows first).
+  std::string topScreenName() const;
   std::string dump() const;
 
   // Compares the dump with the golden file `name` in the folder "golden" beside the calling test

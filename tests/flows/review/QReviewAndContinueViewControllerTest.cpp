@@ -349,11 +349,11 @@ TEST_F(ReviewScreenTest, LeftButtonAsksThenSignsOut) {
   ASSERT_EQ(alert.size(), 1u);
   expectDumpMatches("review_go_back_question.txt");
   ASSERT_TRUE(driver->chooseAlertButton("No"));
-  EXPECT_EQ(platform::TypeName::of(typeid(*topScreen())), "QReviewAndContinueViewController");
+  EXPECT_EQ(topScreenName(), "QReviewAndContinueViewController");
   ASSERT_TRUE(driver->tapLeftBarButton());
   ASSERT_TRUE(driver->chooseAlertButton("Yes"));
   driver->advance(1);
-  EXPECT_EQ(platform::TypeName::of(typeid(*topScreen())), "QSignInViewController");
+  EXPECT_EQ(topScreenName(), "QSignInViewController");
   EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), QSDKManager::kStatusSignedOut);
   EXPECT_TRUE(merchant->summaries.empty());
 }
