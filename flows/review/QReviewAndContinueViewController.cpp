@@ -8,6 +8,7 @@
 #include "core/QAddress.h"
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QMerchantConfig.h"
 #include "core/QPaymentInstrument.h"
 #include "core/QSDKManager.h"
@@ -457,7 +458,7 @@ void QReviewAndContinueViewController::updateIntentAfter3DSAuthenticationForPaRe
         auto nav = keep->navigationController();
         auto threeDS = keep->threeDSVC();
         if (nav && threeDS && nav->topViewController() == threeDS) nav->popViewControllerAnimated(true);
-        if (error->code() == kQError3DSFailed || error->code() == kQError3DSDenied) {
+        if (error->code() == kQErrorIntent3DSFailed || error->code() == kQErrorIntent3DSDenied) {
           keep->handle3DSFailure();
         } else {
           keep->handleError(error);

@@ -44,9 +44,6 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   static constexpr std::int64_t kNoEligibleCardAlertTag = 66;
   static constexpr std::int64_t k3DSFailedAlertTag = 77;
   static constexpr std::int64_t kGoBackAlertTag = 99;
-  // The 3-D Secure refusals that disable the card for the rest of the checkout.
-  static constexpr long kQError3DSFailed = 100012;
-  static constexpr long kQError3DSDenied = 100013;
   static constexpr const char* kStep = "review_continue";
   static constexpr double kCardCarouselHeight = 156;
   static constexpr double kAddressCarouselHeight = 119;
