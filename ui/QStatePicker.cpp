@@ -1,71 +1,28 @@
 #include "ui/QStatePicker.h"
 
 #include "platform/ui/TapGestureRecognizer.h"
+#include "text/QLocaleManager.h"
 #include "ui/QPickerView.h"
 
 namespace quor {
 
+namespace {
+// The picker shows the names of the locale manager's province and county records.
+std::vector<std::string> namesOf(const QLocaleManager::LocaleList& records) {
+  std::vector<std::string> names;
+  names.reserve(records.size());
+  for (const auto& record : records) names.push_back(record->fullCountryName.value_or(""));
+  return names;
+}
+}  // namespace
+
 const std::vector<std::string>& QStatePicker::spanishProvinces() {
-  static const std::vector<std::string> names = {"Alava",
-                                                 "Albacete",
-                                                 "Alicante",
-                                                 "Almería",
-                                                 "Asturias",
-                                                 "Avila",
-                                                 "Badajoz",
-                                                 "Baleares",
-                                                 "Barcelona",
-                                                 "Burgos",
-                                                 "Cáceres",
-                                                 "Cádiz",
-                                                 "Cantabria",
-                                                 "Castellón",
-                                                 "Ceuta",
-                                                 "Ciudad Real",
-                                                 "Córdoba",
-                                                 "Cuenca",
-                                                 "Girona",
-                                                 "Granada",
-                                                 "Guadelajara",
-                                                 "Guipúzcoa",
-                                                 "Huelva",
-                                                 "Huesca",
-                                                 "Jaén",
-                                                 "La Coruña",
-                                                 "La Rioja",
-                                                 "Las Palmas",
-                                                 "León",
-                                                 "Lleida",
-                                                 "Lugo",
-                                                 "Madrid",
-                                                 "Málaga",
-                                                 "Melilla",
-                                                 "Murcia",
-                                                 "Navarra",
-                                                 "Orense",
-                                                 "Palencia",
-                                                 "Pontevedra",
-                                                 "Salamanca",
-                                                 "Santa Cruz De Tenerife",
-                                                 "Segovia",
-                                                 "Sevilla",
-                                                 "Soria",
-                                                 "Tarragona",
-                                                 "Teruel",
-                                                 "Toledo",
-                                                 "Valencia",
-                                                 "Valladolid",
-                                                 "Vizcaya",
-                                                 "Zamora",
-                                                 "Zaragoza"};
+  static const std::vector<std::string> names = namesOf(QLocaleManager::getESStateArray());
   return names;
 }
 
 const std::vector<std::string>& QStatePicker::irishCounties() {
-  static const std::vector<std::string> names = {
-      "Carlow",   "Cavan",     "Clare",   "Cork",      "Donegal",   "Dublin",    "Galway",  "Kerry",  "Kildare",
-      "Kilkenny", "Laois",     "Leitrim", "Limerick",  "Longford",  "Louth",     "Mayo",    "Meath",  "Monaghan",
-      "Offaly",   "Roscommon", "Sligo",   "Tipperary", "Waterford", "Westmeath", "Wexford", "Wicklow"};
+  static const std::vector<std::string> names = namesOf(QLocaleManager::getIRStateArray());
   return names;
 }
 

@@ -7,10 +7,9 @@
 #include "core/QuorPaymentSummary.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/SignedInReview.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/NavigationController.h"
-#include "services/QIntentManager.h"
-#include "services/QSignInManager.h"
 #include "ui/QNavigationController.h"
 
 namespace {
@@ -29,30 +28,8 @@ QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second
   run.settle();
   run.print("first screen: " + run.topScreenClass());
 
-  // The session the sign-in screen opens: the password grant and the checkout intent with the
-  // customer's wallet, as the sign-in screen creates them before it shows the review.
-  std::printf("\nThe customer signs in as %s (password grant at the sandbox).\n", kUser);
-  bool signedIn = false, answered = false;
-  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(
-      kUser, kPassword, [&](const auto& error, const auto&, bool, const auto&) {
-        signedIn = !error;
-        answered = true;
-      });
-  run.waitFor([&] { return answered; });
-  if (!run.expect(signedIn, "the password grant to succeed")) return false;
-  bool intent = false;
-  answered = false;
-  QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
-    intent = !error;
-    answered = true;
-  });
-  run.waitFor([&] { return answered; });
-  if (!run.expect(intent, "the checkout intent")) return false;
-  auto review = std::make_shared<QReviewAndContinueViewController>();
-  auto nav = QSDKManager::sharedInstance()->navVC();
-  if (!run.expect(nav != nullptr, "the checkout's navigation stack")) return false;
-  nav->pushViewController(review, true);
-  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  if (!review) return false;
   run.print("review: the cards, last added first, with the default card in front");
 
   // One tile to the left of the default card is the customer's second card: the finger drags the

@@ -11,6 +11,7 @@
 #include "core/QuorThreeDSSetUp.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/SignedInReview.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/base/Settings.h"
@@ -18,8 +19,6 @@
 #include "platform/ui/WebView.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/SelfSignedCertificate.h"
-#include "services/QIntentManager.h"
-#include "services/QSignInManager.h"
 #include "ui/QNavigationController.h"
 
 namespace {
@@ -89,28 +88,8 @@ QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer
   run.settle();
   run.print("first screen: " + run.topScreenClass());
 
-  std::printf("\nThe customer signs in as %s (password grant at the sandbox).\n", kUser);
-  bool signedIn = false, answered = false;
-  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(
-      kUser, kPassword, [&](const auto& error, const auto&, bool, const auto&) {
-        signedIn = !error;
-        answered = true;
-      });
-  run.waitFor([&] { return answered; });
-  if (!run.expect(signedIn, "the password grant to succeed")) return false;
-  bool intent = false;
-  answered = false;
-  QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
-    intent = !error;
-    answered = true;
-  });
-  run.waitFor([&] { return answered; });
-  if (!run.expect(intent, "the checkout intent")) return false;
-  auto review = std::make_shared<QReviewAndContinueViewController>();
-  auto nav = QSDKManager::sharedInstance()->navVC();
-  if (!run.expect(nav != nullptr, "the checkout's navigation stack")) return false;
-  nav->pushViewController(review, true);
-  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  if (!review) return false;
   run.print("review: the default card in front");
 
   // "Pay": the service asks for 3-D Secure and the checkout posts the challenge to the issuer.

@@ -1,0 +1,43 @@
+#include "demo/SignedInReview.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/QSDKManager.h"
+#include "demo/DemoRun.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "services/QIntentManager.h"
+#include "services/QSignInManager.h"
+#include "ui/QNavigationController.h"
+
+namespace quor::demo {
+
+std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& run, const char* user,
+                                                                      const char* password) {
+  std::printf("\nThe customer signs in as %s (password grant at the sandbox).\n", user);
+  bool signedIn = false, answered = false;
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(
+      user, password, [&](const auto& error, const auto&, bool, const auto&) {
+        signedIn = !error;
+        answered = true;
+      });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(signedIn, "the password grant to succeed")) return nullptr;
+  bool intent = false;
+  answered = false;
+  QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
+    intent = !error;
+    answered = true;
+  });
+  run.waitFor([&] { return answered; });
+  if (!run.expect(intent, "the checkout intent")) return nullptr;
+  auto nav = QSDKManager::sharedInstance()->navVC();
+  if (!run.expect(nav != nullptr, "the checkout's navigation stack")) return nullptr;
+  auto review = std::make_shared<QReviewAndContinueViewController>();
+  nav->pushViewController(review, true);
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return nullptr;
+  return review;
+}
+
+}  // namespace quor::demo
