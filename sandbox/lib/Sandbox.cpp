@@ -100,6 +100,9 @@ bool Sandbox::start() {
   server_->set_payload_max_length(8 * 1024 * 1024);
 
   auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
+    // A delay counts from the request's arrival: a test may move the clock as soon as it sees the
+    // request recorded, before this thread gets to the delay.
+    const double arrived = platform::Clock::current().monotonicTime();
     RecordedRequest recorded;
     recorded.method = req.method;
     recorded.path = req.path;
@@ -116,7 +119,7 @@ bool Sandbox::start() {
     remember(recorded);
 
     std::optional<Scenario> scenario = takeScenario(recorded);
-    if (scenario && scenario->delaySeconds > 0) hold(scenario->delaySeconds);
+    if (scenario && scenario->delaySeconds > 0) holdUntil(arrived + scenario->delaySeconds);
     if (scenario && scenario->drop) {
       // Headers promise a body that never comes: the client sees the connection go.
       res.set_content_provider(
@@ -339,8 +342,9 @@ std::optional<Sandbox::Scenario> Sandbox::takeScenario(const RecordedRequest& re
   return std::nullopt;
 }
 
-bool Sandbox::hold(double seconds) {
-  const double until = platform::Clock::current().monotonicTime() + seconds;
+bool Sandbox::hold(double seconds) { return holdUntil(platform::Clock::current().monotonicTime() + seconds); }
+
+bool Sandbox::holdUntil(double until) {
   std::unique_lock lock(recordMutex_);
   const std::uint64_t epoch = releaseEpoch_;
   // The clock may be virtual (moved by the test thread without notice), so look at it often.

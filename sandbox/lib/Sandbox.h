@@ -136,6 +136,7 @@ class Sandbox {
   SandboxReply answer(const RecordedRequest& request);
   // False when the wait ended because the sandbox is stopping or held replies were released.
   bool hold(double seconds);
+  bool holdUntil(double monotonicDeadline);
   void remember(const RecordedRequest& request);
 
   Options options_;
