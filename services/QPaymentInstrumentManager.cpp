@@ -163,7 +163,8 @@ QCardType QPaymentInstrumentManager::cardTypeFromCardBrandString(const Text& bra
   switch ((*brand)[0]) {
     case 'Q':
     case 'q':
-      return QCardTypeQuor;
+      // The Orbelin code "qe" is Orbelin, as the card screen's tables say; every other Q text is Quor.
+      return (n == 2 && ((*brand)[1] == 'e' || (*brand)[1] == 'E')) ? QCardTypeQuorOrbelin : QCardTypeQuor;
     case 'M':
     case 'm':
       return QCardTypeMasterCard;

@@ -113,8 +113,9 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   std::optional<platform::Size> itemProportionsForCarousel(QCarousel& carousel) override;
 
   // --- card and address actions (the sheets and the card and address screens come later)
-  virtual void launchAddPaymentView() {}
-  virtual void launchAddPaymentViewFor3DSFailedScenario() {}
+  // The card screen for a new card (flow 1, back to this screen after the save).
+  virtual void launchAddPaymentView();
+  virtual void launchAddPaymentViewFor3DSFailedScenario();
   virtual void launchAddAddressView() {}
   virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }
   virtual void showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }

@@ -1,7 +1,9 @@
 // The wallet's card and shipping-address routes over the returning customer's fixture lists.
 // Card numbers and security codes are checked and dropped: only the last four digits are kept.
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
@@ -52,11 +54,26 @@ bool luhnValid(const std::string& number) {
   return sum % 10 == 0;
 }
 
-// The answer's card object as the library reads it.
-json cardAnswer(const json& stored) {
+// The answer's card object as the library reads it: a card the wallet has just verified, with its
+// brand, expiry and (when the customer has it) billing address in the wallet's form.
+json cardAnswer(const json& stored, const json& addresses = json::array()) {
   json card = stored;
   card["default"] = stored.value("isDefault", false);
   card["lastFourDigits"] = stored.value("lastFour", "");
+  card["expirationDate"] = {{"month", stored.value("expirationMonth", "")},
+                            {"year", stored.value("expirationYear", "")}};
+  card["paymentType"] = {{"cardBrand", stored.value("brand", "")}, {"cardType", stored.value("type", "CREDIT")}};
+  card["verificationStatus"] = stored.value("verificationStatus", "VERIFIED");
+  card["accepted"] = true;
+  const std::string billingId = stored.value("billingAddressId", "");
+  for (const auto& address : addresses) {
+    if (address.is_object() && !billingId.empty() && address.value("id", "") == billingId) {
+      json wire = address;
+      wire["accepted"] = true;
+      wire["billingAccepted"] = true;
+      card["billingAddress"] = wire;
+    }
+  }
   return card;
 }
 
@@ -89,6 +106,20 @@ void applyCard(json& stored, const json& sent) {
   if (sent.contains("paymentType")) stored["brand"] = text(sent["paymentType"], "cardBrand");
 }
 
+// A refusal the "card_failures" fixture scripts for this card number or security code, if any.
+std::optional<SandboxReply> scriptedCardFailure(Sandbox::RouteContext& c, const std::string& number,
+                                                const std::string& cvv) {
+  const json& fixture = c.state["card_failures"];
+  for (const auto& [list, key] :
+       {std::pair<const char*, const std::string*>{"numbers", &number}, {"securityCodes", &cvv}}) {
+    if (key->empty() || !fixture.is_object() || !fixture.contains(list) || !fixture[list].is_object()) continue;
+    const auto it = fixture[list].find(*key);
+    if (it == fixture[list].end() || !it->is_object()) continue;
+    return failure(it->value("status", 412), it->value("code", std::string("10200")));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void installCards(Sandbox& sandbox) {
@@ -100,6 +131,7 @@ void installCards(Sandbox& sandbox) {
                 const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
                 if (!sent.is_object()) return failure(400, "10000");
                 const std::string number = text(sent, "accountNumber");
+                if (auto scripted = scriptedCardFailure(c, number, text(sent, "cvv"))) return *scripted;
                 if (!luhnValid(number)) return failure(412, "10300");
                 const std::string cvv = text(sent, "cvv");
                 if (cvv.size() < 3 || cvv.size() > 4) return failure(412, "10150");
@@ -127,7 +159,7 @@ void installCards(Sandbox& sandbox) {
                 stored["isDefault"] = text(sent, "default") == "true" || cards.empty();
                 cards.push_back(stored);
                 if (stored["isDefault"]) makeOnlyDefault(cards, stored["id"], "isDefault");
-                json card = cardAnswer(stored);
+                json card = cardAnswer(stored, customerList(c, "addresses"));
                 if (answer.contains("billingAddress")) card["billingAddress"] = answer["billingAddress"];
                 return ok({{"paymentInstrument", card}});
               });
@@ -139,6 +171,7 @@ void installCards(Sandbox& sandbox) {
                 const json body = c.request.jsonBody();
                 const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
                 if (!sent.is_object()) return failure(400, "10000");
+                if (auto scripted = scriptedCardFailure(c, "", text(sent, "cvv"))) return *scripted;
                 applyCard(*held, sent);
                 json card;
                 if (body.contains("newBillingAddress")) {
@@ -150,7 +183,7 @@ void installCards(Sandbox& sandbox) {
                   card["billingAddress"] = address;
                 } else {
                   if (body.contains("billingAddressId")) (*held)["billingAddressId"] = text(body, "billingAddressId");
-                  card = cardAnswer(*held);
+                  card = cardAnswer(*held, customerList(c, "addresses"));
                 }
                 if (text(sent, "default") == "true") {
                   makeOnlyDefault(cards, c.captures[2], "isDefault");
@@ -182,6 +215,9 @@ void installCards(Sandbox& sandbox) {
     if (stored["isDefault"]) makeOnlyDefault(list, stored["id"], "isDefault");
     json address = stored;
     address["default"] = stored["isDefault"];
+    // A new address is one the merchant takes for shipping and billing alike.
+    address["accepted"] = true;
+    address["billingAccepted"] = true;
     return ok({{"address", address}});
   });
   walletRoute(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {

@@ -82,7 +82,9 @@ TEST_F(QCardChecksTest, BrandTexts) {
   };
   const Case cases[] = {
       {"qu", QCardTypeQuor, "Quor"},
-      {"qe", QCardTypeQuor, "Quor"},
+      {"qe", QCardTypeQuorOrbelin, "Orbelin"},  // the Orbelin code, not Quor
+      {"QE", QCardTypeQuorOrbelin, "Orbelin"},
+      {"qex", QCardTypeQuor, "Quor"},
       {"QUOR", QCardTypeQuor, "Quor"},
       {"Quor", QCardTypeQuor, "Quor"},
       {"mc", QCardTypeMasterCard, "MasterCard"},
