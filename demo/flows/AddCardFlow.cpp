@@ -42,8 +42,9 @@ QUOR_DEMO_FLOW("32-add-card", "A returning customer adds a new card from the rev
   run.expect(run.waitForScreen("QPaymentInstrumentViewController"), "the card screen");
   run.print("card screen: an empty form, the billing address from the carousel");
 
-  // The field formats the number itself, so the keys report no edit of their own.
-  run.ui().typeInto("cardNumberTextField", kNewCardNumber);
+  // The number field has the focus; the field formats the number itself as the keys come.
+  run.ui().tap("cardNumberTextField");
+  run.ui().type(kNewCardNumber);
   run.settle(0.3);
   run.ui().type("1230");
   run.settle(0.3);

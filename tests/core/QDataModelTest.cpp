@@ -83,7 +83,7 @@ TEST_F(QDataModelTest, ClearingSensitiveDataKeepsOnlyNames) {
   typed->firstName = "Ann";
   typed->emailAddress = "ann@example.com";
   typed->cardNumber = "4111111111111111";
-  typed->cvv = "123";
+  typed->cardNumberDigest = "digest";
   typed->successfullyAddedPI = true;
   typed->shippingAddress = std::make_shared<QBaseAddress>();
   typed->shippingAddress->firstName = "Ann";
@@ -96,7 +96,7 @@ TEST_F(QDataModelTest, ClearingSensitiveDataKeepsOnlyNames) {
   EXPECT_EQ(kept->firstName, std::optional<std::string>("Ann"));
   EXPECT_EQ(kept->emailAddress, std::optional<std::string>("ann@example.com"));
   EXPECT_FALSE(kept->cardNumber);
-  EXPECT_FALSE(kept->cvv);
+  EXPECT_FALSE(kept->cardNumberDigest);
   EXPECT_FALSE(kept->successfullyAddedPI);
   ASSERT_TRUE(kept->shippingAddress);
   EXPECT_EQ(kept->shippingAddress->lastName, std::optional<std::string>("Lee"));

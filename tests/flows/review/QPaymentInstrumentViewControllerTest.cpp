@@ -452,6 +452,24 @@ TEST_F(CardScreenTest, NewCustomerBackKeepsTheTypedValuesButNeverTheSecurityCode
   EXPECT_TRUE(focused("cvvTextField"));
 }
 
+TEST_F(CardScreenTest, AfterA3DSRefusalTheAlertOffersANewCardOrTheWayBack) {
+  auto review = openReview();
+  review->launchAddPaymentViewFor3DSFailedScenario();
+  driver->advance(1);
+  EXPECT_NE(dump().find("Sorry, your current cards on file aren't eligible for this transaction. Please add a "),
+            std::string::npos);
+  ASSERT_TRUE(driver->chooseAlertButton("Continue"));
+  driver->advance(1);
+  EXPECT_EQ(topScreenName(), "QPaymentInstrumentViewController");
+  EXPECT_EQ(text("cardNumberTextField"), "");
+
+  review->launchAddPaymentViewFor3DSFailedScenario();
+  driver->advance(1);
+  ASSERT_TRUE(driver->chooseAlertButton("Cancel"));
+  driver->advance(1);
+  EXPECT_EQ(navigation()->viewControllers().size(), 2u);  // the first card screen is still below
+}
+
 // ---------------------------------------------------------------- saving
 
 TEST_F(CardScreenTest, AddFromTheReviewPopsBackToItWithTheNewCardSelected) {
