@@ -1,5 +1,5 @@
-// The review screen's way to the card screen for a new card. The re-authorisation in front of it
-// comes with the review screen's card and address actions.
+// The review screen's way to the card screen for a new card: behind the password prompt while the
+// session is restricted; after a 3-D Secure refusal straight away, with the card screen's alert.
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/base/DispatchQueue.h"
@@ -20,7 +20,7 @@ std::shared_ptr<QPaymentInstrumentViewController> newCardScreen(const std::share
 }  // namespace
 
 void QReviewAndContinueViewController::launchAddPaymentView() {
-  if (auto nav = navigationController()) nav->pushViewController(newCardScreen(selfPointer()), true);
+  openBehindReauthorisation(newCardScreen(selfPointer()));
 }
 
 void QReviewAndContinueViewController::launchAddPaymentViewFor3DSFailedScenario() {
