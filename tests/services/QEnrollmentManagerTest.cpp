@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/QDataModel.h"
+#include "core/QErrorCodes.h"
 #include "core/QSDKManager.h"
 #include "core/QSecurityManager.h"
 #include "platform/http/ReachabilityManager.h"
@@ -82,8 +83,8 @@ TEST_F(QEnrollmentManagerTest, SignUpCreatesTheAccountWithTheTermsInForce) {
   ASSERT_TRUE(waitFor([&] { return signedIn.has_value(); }));
   EXPECT_EQ(*signedIn, std::nullopt);
 
-  // The same user name again: the service knows it.
-  EXPECT_EQ(signUp(kNewCustomer), 100089);
+  // The same user name again: the service knows it, and says so rather than calling it a weak password.
+  EXPECT_EQ(signUp(kNewCustomer), kQErrorEnrollmentIdentityInUse);
 }
 
 // A failed terms fetch ends the sign-up with its error and sends no account creation.
