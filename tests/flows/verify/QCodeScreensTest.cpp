@@ -369,6 +369,26 @@ TEST_F(QCodeScreensTest, TheResetCodeScreenRoutesOnTheResetCheck) {
   }
 }
 
+// The flow name picks the screens a code screen opens; the reset's resend comes back animated in
+// its own resent state.
+TEST_F(QCodeScreensTest, TheResetFlowResendsByItsOwnRequestAndShowsItsOwnResentState) {
+  open();
+  auto code = push(std::make_shared<QOTPEnterCodeViewController>(std::string(testing::kReturningCustomer),
+                                                                 std::string(Forgot_Password_Flow)));
+  EXPECT_NE(dump().find("Enter Password Reset Code"), std::string::npos);
+  driver->tap("Don’t see the email yet?");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPEmailResendViewController"; }));
+  records.clear();
+  ASSERT_TRUE(driver->tapLink("Re-send code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPEnterCodeViewController" && overlayDown(); }));
+  EXPECT_FALSE(sandbox->requestsTo("/consumer-api/v1/lostPassword").empty());
+  EXPECT_TRUE(sandbox->requestsTo(kStepUpCodeRequestPath).empty());
+  EXPECT_EQ(countRecords("button_click", "otp_password_verification"), 1);
+  EXPECT_NE(dump().find("Password Reset Code Resent"), std::string::npos);
+  EXPECT_NE(dump().find("Another code was sent to"), std::string::npos);
+  EXPECT_EQ(iconOf(code), "icon_confirmation.png");
+}
+
 TEST_F(QCodeScreensTest, TooManyResetAttemptsLeadToTheResetNewCodeScreen) {
   open();
   sandbox->withState([&](nlohmann::json& s) {
