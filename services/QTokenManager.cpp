@@ -44,7 +44,20 @@ std::shared_ptr<QTokenManager> QTokenManager::sharedInstance() {
   return slot().get([] { return std::shared_ptr<QTokenManager>(new QTokenManager()); });
 }
 
-void QTokenManager::selfDestruct() { sharedInstance()->resetSession(); }
+void QTokenManager::selfDestruct() {
+  auto tokens = sharedInstance();
+  tokens->resetSession();
+  // A snapshot belongs to one checkout's re-authentication; a later one must never get it back.
+  tokens->discardAccessTokenSnapshot();
+}
+
+void QTokenManager::saveAccessTokenSnapshot() { accessTokenSnapshot_ = accessToken(); }
+
+void QTokenManager::restoreAccessTokenSnapshot() {
+  if (!accessTokenSnapshot_) return;
+  setAccessToken(*accessTokenSnapshot_);
+  accessTokenSnapshot_.reset();
+}
 
 QTokenManager::Text QTokenManager::accessToken() const {
   std::lock_guard lock(tokenLock_);

@@ -25,7 +25,8 @@ class QTokenManager : public std::enable_shared_from_this<QTokenManager> {
   using Text = std::optional<std::string>;
 
   static std::shared_ptr<QTokenManager> sharedInstance();
-  // Stops the access-token timer; the instance, its tokens and the server session stay.
+  // Stops the access-token timer and forgets the access-token snapshot; the instance, its tokens
+  // and the server session stay.
   static void selfDestruct();
 
   // Takes a token reply; arms the access-token renewal.
@@ -48,6 +49,16 @@ class QTokenManager : public std::enable_shared_from_this<QTokenManager> {
   void sessionExpire();
   void refreshAccessToken();
 
+  // ---- Access-token snapshot of a re-authentication: the token current before the customer
+  // typed the password again, kept here so that no screen holds a token string. A re-authorisation
+  // that is abandoned restores it; one that is passed discards it. Main thread.
+  // Keeps the current access token (absent included), replacing an earlier snapshot.
+  void saveAccessTokenSnapshot();
+  bool hasAccessTokenSnapshot() const { return accessTokenSnapshot_.has_value(); }
+  // Puts the kept token back as the access token and forgets the snapshot; nothing without one.
+  void restoreAccessTokenSnapshot();
+  // Forgets the snapshot; the access token stays as it is.
+  void discardAccessTokenSnapshot() { accessTokenSnapshot_.reset(); }
   // Server session.
   void setV2TokenExpireTime(std::int64_t seconds) { v2TokenExpireTime_ = seconds; }
   std::int64_t v2TokenExpireTime() const { return v2TokenExpireTime_; }
@@ -111,6 +122,7 @@ class QTokenManager : public std::enable_shared_from_this<QTokenManager> {
   std::shared_ptr<platform::Timer> v2TokenTimer_;
   std::shared_ptr<platform::Timer> v2TokenLogoutTimer_;
   std::int64_t v2TokenExpireTime_ = -1;
+  std::optional<Text> accessTokenSnapshot_;  // outer: whether one is kept
 };
 
 }  // namespace quor

@@ -37,7 +37,9 @@ void QReauthorizeSignInViewController::viewDidLoad() {
   if (signUpContainerView_) signUpContainerView_->setHidden(true);
   hideRememberMeArea();
   if (userNameFieldAboveDistance_) userNameFieldAboveDistance_->setConstant(0);
-  oldAccessToken_ = QTokenManager::sharedInstance()->accessToken();
+  // The token from before the prompt is kept by the token manager, never by a screen; what follows
+  // puts it back or drops it.
+  QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
 }
 
 void QReauthorizeSignInViewController::hideRememberMeArea() {
@@ -136,6 +138,7 @@ void QReauthorizeSignInViewController::grantAnswered(const std::optional<platfor
     loadUpdatedTCVCForObject(guids);
   } else {
     sdk->setRestrictedAccess(false);
+    QTokenManager::sharedInstance()->discardAccessTokenSnapshot();
     if (delegateFunctionActivity_) delegateFunctionActivity_();
     if (auto next = nextController()) {
       if (auto nav = navigationController()) nav->pushViewController(next, true);
@@ -148,7 +151,6 @@ void QReauthorizeSignInViewController::grantAnswered(const std::optional<platfor
 void QReauthorizeSignInViewController::loadChallengeVCForObject(const std::shared_ptr<QChallengeInfo>& info) {
   auto stepUp = std::make_shared<QStepupOptionsViewController>();
   stepUp->setChallengeInfo(info);
-  stepUp->setOldAccessToken(oldAccessToken_);
   stepUp->setDelegateFunctionActivity(delegateFunctionActivity_);
   stepUp->setNextController(nextController());
   stepUp->setReAuthorizeFlow(true);
@@ -157,7 +159,6 @@ void QReauthorizeSignInViewController::loadChallengeVCForObject(const std::share
 
 void QReauthorizeSignInViewController::loadUpdatedTCVCForObject(const std::optional<nlohmann::json>& guids) {
   auto terms = std::make_shared<QReauthorizeUpdatedTCViewController>(guids);
-  terms->setOldAccessToken(oldAccessToken_);
   terms->setDelegateFunctionActivity(delegateFunctionActivity_);
   terms->setNextController(nextController());
   if (auto nav = navigationController()) nav->pushViewController(terms, true);

@@ -38,7 +38,6 @@ class QReauthorizeSignInViewController : public QBaseSignInViewController, publi
 
   const Activity& delegateFunctionActivity() const { return delegateFunctionActivity_; }
   void setDelegateFunctionActivity(Activity activity) { delegateFunctionActivity_ = std::move(activity); }
-  const std::optional<std::string>& oldAccessToken() const { return oldAccessToken_; }
 
  private:
   void grantAnswered(const std::optional<platform::Error>& error, const std::shared_ptr<QChallengeInfo>& challenge,
@@ -46,7 +45,6 @@ class QReauthorizeSignInViewController : public QBaseSignInViewController, publi
   void hideRememberMeArea();
 
   Activity delegateFunctionActivity_;
-  std::optional<std::string> oldAccessToken_;
 };
 
 }  // namespace quor

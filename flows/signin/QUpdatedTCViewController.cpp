@@ -315,7 +315,7 @@ void QUpdatedTCViewController::webViewDidFailLoadWithError(platform::WebView&, c
 // ---------------------------------------------------------------- re-authentication variant
 
 void QReauthorizeUpdatedTCViewController::restoreOldAccessToken() {
-  QTokenManager::sharedInstance()->setAccessToken(oldAccessToken_);
+  QTokenManager::sharedInstance()->restoreAccessTokenSnapshot();
 }
 
 void QReauthorizeUpdatedTCViewController::agreeAndContinue() { acceptTnCForOauthFlow(); }
@@ -339,6 +339,7 @@ void QReauthorizeUpdatedTCViewController::acceptTnCForOauthFlow() {
           return;
         }
         QSDKManager::sharedInstance()->setRestrictedAccess(false);
+        QTokenManager::sharedInstance()->discardAccessTokenSnapshot();
         if (keep->delegateFunctionActivity_) keep->delegateFunctionActivity_();
         auto nav = keep->navigationController();
         if (auto next = keep->nextController(); next && nav) nav->pushViewController(next, true);

@@ -109,13 +109,10 @@ class QReauthorizeUpdatedTCViewController : public QUpdatedTCViewController {
   void leftBarButtonAction() override;
   void acceptTnCForOauthFlow() override;
 
-  const std::optional<std::string>& oldAccessToken() const { return oldAccessToken_; }
-  void setOldAccessToken(std::optional<std::string> token) { oldAccessToken_ = std::move(token); }
   const Activity& delegateFunctionActivity() const { return delegateFunctionActivity_; }
   void setDelegateFunctionActivity(Activity activity) { delegateFunctionActivity_ = std::move(activity); }
 
  private:
-  std::optional<std::string> oldAccessToken_;
   Activity delegateFunctionActivity_;
 };
 

@@ -2,6 +2,7 @@
 // session's renewal and logout, sign-up, identity lookup, terms and lost password, over the
 // accounts of the "credentials" fixture.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "sandbox/lib/Sandbox.h"
@@ -24,7 +25,7 @@ json& credentials(json& state) {
   for (const char* key : {"accounts", "settings", "issued"}) {
     if (!c.contains(key) || !c[key].is_object()) c[key] = json::object();
   }
-  for (const char* key : {"access", "refresh", "challenges", "revokedSessionTokens"}) {
+  for (const char* key : {"access", "refresh", "challenges", "challengeSets", "revokedSessionTokens"}) {
     if (!c["issued"].contains(key) || !c["issued"][key].is_object()) c["issued"][key] = json::object();
   }
   return c;
@@ -132,10 +133,23 @@ SandboxReply refreshGrant(json& c, const std::map<std::string, std::string>& for
   return SandboxReply::json(reply);
 }
 
-// Whether every sub-question of the challenge is answered rightly.
-bool answersRight(const json& c, const json& answerList) {
-  if (!c.contains("securityQuestions") || !answerList.is_array()) return false;
-  const json& questions = c["securityQuestions"]["subQuestionList"];
+// The question set a challenge asks: the account's "questions" (a name in "questionSets"), else
+// the default "securityQuestions"; the further challenge asks the account's "secondQuestions".
+const json& questionSet(const json& c, const std::string& name) {
+  static const json kEmpty = json::object();
+  if (!name.empty() && c.contains("questionSets") && c["questionSets"].contains(name)) return c["questionSets"][name];
+  return c.contains("securityQuestions") ? c["securityQuestions"] : kEmpty;
+}
+
+// Whether every sub-question of the challenge's set is answered rightly.
+bool answersRight(const json& c, const json& answerList, const std::string& setName) {
+  const json& set = questionSet(c, setName);
+  if (!answerList.is_array() || !set.contains("subQuestionList")) return false;
+  const json& questions = set["subQuestionList"];
+  // A challenge without sub-questions takes one answer to its question text.
+  if (questions.empty()) {
+    return answerList.size() == 1 && answerList[0].value("answer", "") == set.value("answer", "");
+  }
   if (answerList.size() != questions.size()) return false;
   for (const auto& q : questions) {
     bool found = false;
@@ -147,6 +161,22 @@ bool answersRight(const json& c, const json& answerList) {
     if (!found) return false;
   }
   return true;
+}
+
+// The set a challenge token was issued with ("" for the default set).
+std::string setOfChallenge(json& c, const std::string& token) {
+  const json& sets = c["issued"]["challengeSets"];
+  return sets.is_object() && sets.contains(token) && sets[token].is_string() ? sets[token].get<std::string>() : "";
+}
+
+// Right answers to the first challenge of an account with "secondQuestions" are followed by one
+// further challenge of that set.
+std::optional<json> furtherChallenge(json& c, const std::string& userName, const json& account,
+                                     const std::string& answeredSet) {
+  const std::string second = account.value("secondQuestions", "");
+  if (second.empty() || answeredSet == second) return std::nullopt;
+  json reply = {{"status", "CHALLENGE"}, {"challengeInfo", challengeInfo(c, userName, account, second)}};
+  return reply;
 }
 
 std::string bearerToken(const RecordedRequest& request) {
@@ -198,10 +228,12 @@ void route(Sandbox& sandbox, const char* method, const std::string& pattern, San
 
 }  // namespace
 
-json challengeInfo(json& c, const std::string& userName, const json& account) {
+json challengeInfo(json& c, const std::string& userName, const json& account, const std::string& set) {
   const std::string token = issue(c, "sm");
   c["issued"]["challenges"][token] = userName;
-  const json& questions = c.contains("securityQuestions") ? c["securityQuestions"] : json::object();
+  const std::string setName = set.empty() ? account.value("questions", "") : set;
+  if (!setName.empty()) c["issued"]["challengeSets"][token] = setName;
+  const json& questions = questionSet(c, setName);
   json list = json::array();
   if (questions.contains("subQuestionList")) {
     for (const auto& q : questions["subQuestionList"]) {
@@ -243,7 +275,8 @@ void installSignIn(Sandbox& sandbox) {
     if (owner == c["issued"]["challenges"].end()) return tokenError(400, "invalid_grant", "QMG-00208");
     const std::string userName = owner->get<std::string>();
     json& account = c["accounts"][userName];
-    if (!answersRight(c, body.value("answerList", json::array()))) {
+    const std::string answeredSet = setOfChallenge(c, token);
+    if (!answersRight(c, body.value("answerList", json::array()), answeredSet)) {
       const int failures = account.value("answerFailures", 0) + 1;
       account["answerFailures"] = failures;
       if (failures >= 3) {
@@ -254,6 +287,11 @@ void installSignIn(Sandbox& sandbox) {
     }
     c["issued"]["challenges"].erase(token);
     account["answerFailures"] = 0;
+    if (auto further = furtherChallenge(c, userName, account, answeredSet)) {
+      json reply = tokenBag(c, userName, kStepUpScope, false);
+      reply.update(*further);
+      return SandboxReply::json(reply);
+    }
     json reply = tokenBag(c, userName, kFullScope, true);
     reply["status"] = "LOGIN_SUCCESS";
     return SandboxReply::json(reply);
@@ -266,8 +304,16 @@ void installSignIn(Sandbox& sandbox) {
           const json body = ctx.request.jsonBody();
           const std::string token = body.is_object() ? textOf(body, "smChallengeToken") : "";
           if (!c["issued"]["challenges"].contains(token)) return statusError(403, "QMG-00208");
-          if (!answersRight(c, body.value("answerList", json::array()))) return statusError(403, "QMG-00207");
+          const std::string answeredSet = setOfChallenge(c, token);
+          if (!answersRight(c, body.value("answerList", json::array()), answeredSet)) {
+            return statusError(403, "QMG-00207");
+          }
+          const std::string userName = c["issued"]["challenges"][token];
           c["issued"]["challenges"].erase(token);
+          if (auto further = furtherChallenge(c, userName, c["accounts"][userName], answeredSet)) {
+            (*further)["responseStatus"] = okStatus();
+            return SandboxReply::json(*further);
+          }
           const std::string session = freshSessionToken(ctx.state);
           SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
           reply.withHeader("q-token", session);

@@ -2,12 +2,14 @@
 // the step-up by code (request and check), plus the acceptance record of updated terms. Codes
 // live in the state under "oneTimeCodes" ("reset" and "stepUp", by user name) so tests can read
 // them; a code wrongly typed "codeAttempts" times (a setting, default 3) is void, and in the
-// step-up flow it also locks the account.
+// step-up flow it also locks the account. A code is good for "codeLifetime" seconds (default 900)
+// of the process clock; an older one answers as used up ("QMG-00218").
 #include "sandbox/lib/StepUpRoutes.h"
 
 #include <cstdio>
 #include <string>
 
+#include "platform/base/Clock.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 
@@ -57,6 +59,15 @@ std::string freshCode(json& c) {
 }
 
 int allowedAttempts(json& c) { return c["settings"].value("codeAttempts", 3); }
+double codeLifetime(json& c) { return c["settings"].value("codeLifetime", 900.0); }
+double clockNow() { return platform::Clock::current().monotonicTime(); }
+
+// A new code entry; `sends` counts the step-up codes of one challenge.
+json freshEntry(json& c, int sends) {
+  return json{{"code", freshCode(c)}, {"failures", 0}, {"sends", sends}, {"issuedAt", clockNow()}};
+}
+
+bool expired(json& c, const json& entry) { return clockNow() - entry.value("issuedAt", clockNow()) > codeLifetime(c); }
 int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
 
 SandboxReply statusError(int status, const std::string& code) {
@@ -133,6 +144,11 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
   json& pending = codes(ctx.state, "stepUp");
   if (!pending.contains(userName)) return failure("QMG-00218");
   json& entry = pending[userName];
+  if (expired(c, entry)) {
+    // Used up by time; a new request may send another code within the challenge's limit.
+    entry["code"] = "";
+    return failure("QMG-00218");
+  }
   if (textOf(body, "2faValue") != textOf(entry, "code")) {
     if (spendAttempt(c, entry)) {
       pending.erase(userName);
@@ -169,7 +185,7 @@ void installStepUp(Sandbox& sandbox) {
     if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
     const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
                              body["context"].contains("merchantApiKey");
-    if (codeRequest) codes(ctx.state, "reset")[userName] = json{{"code", freshCode(c)}, {"failures", 0}};
+    if (codeRequest) codes(ctx.state, "reset")[userName] = freshEntry(c, 1);
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -181,6 +197,10 @@ void installStepUp(Sandbox& sandbox) {
     json& pending = codes(ctx.state, "reset");
     if (!pending.contains(userName)) return statusError(403, "QMG-00218");
     json& entry = pending[userName];
+    if (expired(c, entry)) {
+      pending.erase(userName);
+      return statusError(403, "QMG-00218");
+    }
     if (textOf(body, "activationToken") != textOf(entry, "code")) {
       if (spendAttempt(c, entry)) {
         pending.erase(userName);
@@ -235,7 +255,7 @@ void installStepUp(Sandbox& sandbox) {
     if (sends >= allowedSends(c)) {
       return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", "QMG-00289"}});
     }
-    pending[userName] = json{{"code", freshCode(c)}, {"failures", 0}, {"sends", sends + 1}};
+    pending[userName] = freshEntry(c, sends + 1);
     return SandboxReply::json(json{{"challengeStatus", "SUCCESS"}}, 201);
   });
 

@@ -193,5 +193,37 @@ TEST_F(QTokenManagerTest, LogoutRetriesAndTheServerSaysTheSessionIsOver) {
   EXPECT_EQ(sandbox->requestsTo(kLogoutPath).size(), 8u);
 }
 
+// The re-authentication's snapshot: restored once, discarded by a passed re-authorisation, and
+// never carried past the checkout's end.
+TEST_F(QTokenManagerTest, AccessTokenSnapshotRestoresDiscardsAndEndsWithTheCheckout) {
+  tokens->setAccessToken(std::string("at-before"));
+  tokens->saveAccessTokenSnapshot();
+  tokens->setAccessToken(std::string("at-reauth"));
+  tokens->restoreAccessTokenSnapshot();
+  EXPECT_EQ(tokens->accessToken(), "at-before");
+  EXPECT_FALSE(tokens->hasAccessTokenSnapshot());
+  tokens->setAccessToken(std::string("at-later"));
+  tokens->restoreAccessTokenSnapshot();  // nothing kept: nothing changes
+  EXPECT_EQ(tokens->accessToken(), "at-later");
+
+  // A snapshot of no token brings the absence back.
+  tokens->setAccessToken(std::nullopt);
+  tokens->saveAccessTokenSnapshot();
+  tokens->setAccessToken(std::string("at-reauth"));
+  tokens->restoreAccessTokenSnapshot();
+  EXPECT_EQ(tokens->accessToken(), std::nullopt);
+
+  tokens->setAccessToken(std::string("at-before"));
+  tokens->saveAccessTokenSnapshot();
+  tokens->setAccessToken(std::string("at-passed"));
+  tokens->discardAccessTokenSnapshot();
+  tokens->restoreAccessTokenSnapshot();
+  EXPECT_EQ(tokens->accessToken(), "at-passed");
+
+  tokens->saveAccessTokenSnapshot();
+  QTokenManager::selfDestruct();
+  EXPECT_FALSE(tokens->hasAccessTokenSnapshot());
+}
+
 }  // namespace
 }  // namespace quor

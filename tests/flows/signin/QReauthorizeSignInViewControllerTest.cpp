@@ -7,6 +7,7 @@
 #include "flows/signin/QReauthorizeSignInViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
+#include "services/QTokenManager.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 
 namespace quor {
@@ -51,7 +52,7 @@ class QReauthorizeSignInViewControllerTest : public testing::SignInScreenTest {
 
 TEST_F(QReauthorizeSignInViewControllerTest, TheRightPasswordRunsTheActionShowsTheNextScreenAndLeaves) {
   openPrompt(testing::kReturningCustomer);
-  EXPECT_EQ(prompt->oldAccessToken(), "at-from-refresh");
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasAccessTokenSnapshot());
   EXPECT_EQ(prompt->usernameField()->textField()->storedText(), testing::kReturningCustomer);
   EXPECT_FALSE(prompt->usernameField()->editable());
   EXPECT_TRUE(prompt->passwordField()->textField()->isFirstResponder());
@@ -89,7 +90,7 @@ TEST_F(QReauthorizeSignInViewControllerTest, AChallengeOrNewTermsTakeTheWholeCon
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
   auto stepUp = std::dynamic_pointer_cast<QStepupOptionsViewController>(topScreen());
   EXPECT_TRUE(stepUp->reAuthorizeFlow());
-  EXPECT_EQ(stepUp->oldAccessToken(), "at-from-refresh");
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasAccessTokenSnapshot());
   EXPECT_EQ(stepUp->nextController(), next);
   ASSERT_TRUE(stepUp->delegateFunctionActivity());
   EXPECT_TRUE(restricted());
@@ -101,7 +102,7 @@ TEST_F(QReauthorizeSignInViewControllerTest, AChallengeOrNewTermsTakeTheWholeCon
   enterPassword(testing::kSandboxPassword);
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QReauthorizeUpdatedTCViewController"; }));
   auto terms = std::dynamic_pointer_cast<QReauthorizeUpdatedTCViewController>(topScreen());
-  EXPECT_EQ(terms->oldAccessToken(), "at-from-refresh");
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasAccessTokenSnapshot());
   EXPECT_EQ(terms->nextController(), next);
   EXPECT_TRUE(restricted());
   EXPECT_FALSE(promptInStack());

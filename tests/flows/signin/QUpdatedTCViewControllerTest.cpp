@@ -8,6 +8,7 @@
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "platform/ui/Button.h"
+#include "services/QTokenManager.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "ui/QGlobalCTAButton.h"
 
@@ -130,7 +131,8 @@ TEST_F(QUpdatedTCViewControllerTest, TheReauthenticationVariantRunsThePendingAct
   auto next = std::make_shared<QPaymentInstrumentViewController>();
   sandbox->answerNext(kTermsGrantPath, 401, "{}");
   auto screen = openTerms<QReauthorizeUpdatedTCViewController>();
-  screen->setOldAccessToken(std::string("at-before"));
+  QTokenManager::sharedInstance()->setAccessToken(std::string("at-before"));
+  QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
   screen->setDelegateFunctionActivity([&] { ++ran; });
   screen->setNextController(next);
   QSDKManager::sharedInstance()->setRestrictedAccess(true);
@@ -150,7 +152,8 @@ TEST_F(QUpdatedTCViewControllerTest, TheReauthenticationVariantRunsThePendingAct
 
   // Leaving another one by the bar's button puts the earlier token back.
   auto other = openTerms<QReauthorizeUpdatedTCViewController>();
-  other->setOldAccessToken(std::string("at-before"));
+  QTokenManager::sharedInstance()->setAccessToken(std::string("at-before"));
+  QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
   QTokenManager::sharedInstance()->setAccessToken(std::string("at-new"));
   driver->tapLeftBarButton();
   driver->advance(1);

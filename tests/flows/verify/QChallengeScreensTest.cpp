@@ -1,0 +1,343 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/QChallengeInfo.h"
+#include "core/QSDKManager.h"
+#include "flows/reset/QOTPCreatePasswordViewController.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QUpdatedTCViewController.h"
+#include "flows/verify/QChallengeViewController.h"
+#include "flows/verify/QReauthorizeChallengeViewController.h"
+#include "flows/verify/QStepupOptionsViewController.h"
+#include "flows/verify/QStepupRequestCodeViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "services/QOTPManager.h"
+#include "services/QTokenManager.h"
+#include "tests/flows/verify/VerifyScreenTest.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalFormTextField.h"
+
+namespace quor {
+namespace {
+
+using nlohmann::json;
+using testing::kStepUpGrantPath;
+
+constexpr const char* kAnswerCheckPath = "/consumer-api/v2/account/ARMGUID/challenge/verifyUserChallengeAnswer";
+
+class QChallengeScreensTest : public testing::VerifyScreenTest {
+ protected:
+  // Signs `user` in and chooses the questions row.
+  std::shared_ptr<QChallengeViewController> openQuestions(const std::string& user) {
+    signInChallenged(user);
+    driver->tapRowWithText("Confirm Account Details");
+    settleUntil([&] { return topClass() == "QChallengeViewController"; });
+    return top<QChallengeViewController>();
+  }
+  // The answer field with this tag (22222, 33333, 11111).
+  std::shared_ptr<QGlobalFormTextField> field(const std::shared_ptr<QChallengeViewController>& screen,
+                                              std::int64_t tag) {
+    auto found = screen->view()->viewWithTag(tag);
+    return std::dynamic_pointer_cast<QGlobalFormTextField>(found);
+  }
+  void typeAnswer(const std::shared_ptr<QChallengeViewController>& screen, std::int64_t tag, const std::string& text) {
+    auto f = field(screen, tag);
+    ASSERT_TRUE(f);
+    driver->tap(f->textField());
+    driver->type(text);
+    driver->advance(0.1);
+  }
+  bool continueEnabled(const std::shared_ptr<QChallengeViewController>& screen) {
+    return screen->globalContinueButton() && screen->globalContinueButton()->isEnabled();
+  }
+  json sentAnswers(const char* path = kStepUpGrantPath) {
+    auto request = sandbox->lastRequestTo(path);
+    return request ? request->jsonBody().value("answerList", json::array()) : json();
+  }
+};
+
+// ---------------------------------------------------------------- options
+
+TEST_F(QChallengeScreensTest, TheOptionsOfferTwoRowsAndEachLeadsOn) {
+  signInChallenged("questions.customer@example.com");
+  expectDumpMatches("options.txt");
+  ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupRequestCodeViewController"; }));
+  auto request = top<QStepupRequestCodeViewController>();
+  EXPECT_EQ(request->userEmailName(), "questions.customer@example.com");
+  EXPECT_EQ(request->userLocaleStr(), "en-US");
+  EXPECT_EQ(request->continuation().purpose, QStepupContinuation::Purpose::SignIn);
+  EXPECT_TRUE(recorded("button_click", "StepUp_Options_OTP_Selected"));
+  driver->tapLeftBarButton();
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
+  ASSERT_TRUE(driver->tapRowWithText("Confirm Account Details"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QChallengeViewController"; }));
+  EXPECT_TRUE(recorded("button_click", "StepUp_Options_Challenge_Selected"));
+}
+
+TEST_F(QChallengeScreensTest, SigningInAsSomeoneElseReturnsToAFreshSignIn) {
+  signInChallenged("questions.customer@example.com");
+  auto options = top<QStepupOptionsViewController>();
+  ASSERT_TRUE(driver->tap(" Sign in as a different user "));
+  ASSERT_TRUE(settleUntil([&] { return stackShape() == "QSignInViewController"; }));
+  EXPECT_NE(topScreen(), options);
+}
+
+// Mended: inside the reset and the re-authorisation the code path keeps the flow and its user name.
+TEST_F(QChallengeScreensTest, TheCodeRowKeepsTheFlowsPurposeAndUserName) {
+  open();
+  QOTPManager::sharedInstance()->setupUserName(std::string("reset.me@example.com"));
+  auto newPassword = std::make_shared<QOTPCreatePasswordViewController>(std::string("reset.me@example.com"));
+  auto reset = std::make_shared<QStepupOptionsViewController>();
+  reset->setChallengeInfo(std::make_shared<QChallengeInfo>());
+  reset->setOtpFlow(true);
+  reset->setNextController(newPassword);
+  push(reset);
+  ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupRequestCodeViewController"; }));
+  auto request = top<QStepupRequestCodeViewController>();
+  EXPECT_EQ(request->userEmailName(), "reset.me@example.com");
+  EXPECT_EQ(request->continuation().purpose, QStepupContinuation::Purpose::PasswordReset);
+  EXPECT_EQ(request->continuation().nextController, newPassword);
+  EXPECT_EQ(request->userLocaleStr(), std::nullopt);
+}
+
+// ---------------------------------------------------------------- the three layouts
+
+TEST_F(QChallengeScreensTest, TheMixedLayoutTypesAndPicksAndSendsCleanedAnswers) {
+  auto screen = openQuestions("questions.customer@example.com");
+  ASSERT_TRUE(screen);
+  expectDumpMatches("challenge_mixed.txt");
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "R-e-x!");
+  EXPECT_FALSE(continueEnabled(screen));
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->advance(0.1);
+  EXPECT_TRUE(continueEnabled(screen));
+  expectDumpMatches("challenge_mixed_answered.txt");
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  const json sent = sentAnswers();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], (json{{"answer", "Rex"}, {"subQuestionId", "sq-1"}}));
+  EXPECT_EQ(sent[1], (json{{"answer", "Oslo"}, {"subQuestionId", "sq-2"}}));
+  EXPECT_TRUE(campaignEventSent("LOGIN"));
+  // Nothing of the answers stays on the passed screen.
+  EXPECT_FALSE(screen->a1());
+  EXPECT_FALSE(screen->a2());
+}
+
+TEST_F(QChallengeScreensTest, TwoTypedQuestionsShareOneSectionAndFollowTheLengthRules) {
+  auto screen = openQuestions("typein.customer@example.com");
+  ASSERT_TRUE(screen);
+  expectDumpMatches("challenge_two_fields.txt");
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "An");
+  typeAnswer(screen, QChallengeViewController::kSecondFieldTag, "7");
+  // Three characters needed, one where the label says "phone".
+  EXPECT_FALSE(continueEnabled(screen));
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "n-Marie ");
+  EXPECT_TRUE(continueEnabled(screen));
+  // A 17th character is refused; deleting always works.
+  auto first = field(screen, QChallengeViewController::kFirstFieldTag);
+  driver->tap(first->textField());
+  driver->type("xxxxxxxxxxxx");
+  EXPECT_EQ(first->textField()->storedText().size(), 16u);
+  for (int i = 0; i < 6; ++i) driver->deleteBackward();
+  driver->advance(0.1);
+  EXPECT_EQ(first->textField()->storedText(), "Ann-Marie ");
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  EXPECT_EQ(sentAnswers()[0]["answer"], "AnnMarie");
+}
+
+TEST_F(QChallengeScreensTest, ADateAnswerIsFormattedAsTypedAndSentYearFirst) {
+  auto screen = openQuestions("dated.customer@example.com");
+  ASSERT_TRUE(screen);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "07");
+  auto date = field(screen, QChallengeViewController::kFirstFieldTag);
+  EXPECT_EQ(date->textField()->storedText(), "07/");
+  driver->deleteBackward();
+  EXPECT_EQ(date->textField()->storedText(), "07");
+  driver->advance(0.06);
+  EXPECT_EQ(date->textField()->storedText(), "07/");
+  driver->type("19");
+  driver->advance(0.1);
+  EXPECT_EQ(date->textField()->storedText(), "07/19");
+  ASSERT_TRUE(driver->tapRowWithText("Teal"));
+  driver->advance(0.1);
+  expectDumpMatches("challenge_date.txt");
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  EXPECT_EQ(sentAnswers()[0], (json{{"answer", "201907"}, {"subQuestionId", "dt-1"}}));
+}
+
+TEST_F(QChallengeScreensTest, AChallengeWithoutSubQuestionsTakesOneLongAnswer) {
+  auto screen = openQuestions("single.customer@example.com");
+  ASSERT_TRUE(screen);
+  expectDumpMatches("challenge_single.txt");
+  auto single = field(screen, QChallengeViewController::kSingleFieldTag);
+  ASSERT_TRUE(single);
+  driver->tap(single->textField());
+  driver->type(std::string(101, 'a'));
+  EXPECT_EQ(single->textField()->storedText().size(), 100u);
+  single->setTextFieldText("");
+  driver->type("Hill Side");
+  driver->advance(0.1);
+  EXPECT_TRUE(continueEnabled(screen));
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  EXPECT_EQ(sentAnswers()[0], (json{{"answer", "Hill Side"}, {"subQuestionId", ""}}));
+}
+
+// Mended: rebuilt rows reuse their answer view; the field list never grows.
+TEST_F(QChallengeScreensTest, ReloadingTheTableAddsNoAnswerViewsOrFields) {
+  auto screen = openQuestions("typein.customer@example.com");
+  ASSERT_TRUE(screen);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Ann");
+  const auto fields = screen->typeInTextFields().size();
+  for (int i = 0; i < 3; ++i) {
+    screen->view()->setNeedsLayout();
+    screen->view()->layoutIfNeeded();
+    driver->advance(0.1);
+  }
+  EXPECT_EQ(screen->typeInTextFields().size(), fields);
+  EXPECT_EQ(field(screen, QChallengeViewController::kFirstFieldTag)->textField()->storedText(), "Ann");
+  for (const auto& cell : screen->challengeQuestionsView()->visibleCells()) {
+    EXPECT_LE(cell->contentView()->subviews().size(), 1u);
+  }
+}
+
+// ---------------------------------------------------------------- replies
+
+TEST_F(QChallengeScreensTest, AFurtherChallengeIsReportedThenReplacesTheScreen) {
+  auto screen = openQuestions("second.customer@example.com");
+  ASSERT_TRUE(screen);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->tap("Continue");
+  ASSERT_TRUE(waitFor([&] { return alertMessage() == "Identity not confirmed"; }));
+  // The report comes first; the replacement follows 0.1 s later.
+  EXPECT_EQ(topScreen(), screen);
+  driver->advance(0.1);
+  ASSERT_TRUE(settleUntil([&] { return topScreen() != screen && topClass() == "QChallengeViewController"; }));
+  auto replacement = top<QChallengeViewController>();
+  EXPECT_TRUE(replacement->retry());
+  EXPECT_EQ(stackShape(), "QSignInViewController > QStepupOptionsViewController > QChallengeViewController");
+  ASSERT_TRUE(driver->chooseAlertButton(platform::AlertStack::shared().top()->alertButtonTitles().front()));
+  driver->tapLeftBarButton();
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
+}
+
+TEST_F(QChallengeScreensTest, NewTermsAfterTheAnswersOpenTheTermsScreen) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset flow" : "sign-in");
+    signInChallenged("questions.customer@example.com");
+    auto info = top<QStepupOptionsViewController>()->challengeInfo();
+    auto screen = std::make_shared<QChallengeViewController>();
+    screen->setChallengeInfo(info);
+    screen->setOtpFlow(reset);
+    push(screen);
+    driver->advance(0.1);
+    typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+    ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+    sandbox->answerNext(reset ? kAnswerCheckPath : kStepUpGrantPath, 200,
+                        R"({"status":"ACCEPT_NEW_TERMS","tncEntryInfo":[{"guid":"tc-2024-terms"}]})");
+    driver->tap("Continue");
+    ASSERT_TRUE(settleUntil([&] { return topClass() == "QUpdatedTCViewController"; }));
+    auto terms = top<QUpdatedTCViewController>();
+    EXPECT_EQ(std::dynamic_pointer_cast<QOTPCreatePasswordViewController>(terms->nextController()) != nullptr, reset);
+    EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+  }
+}
+
+TEST_F(QChallengeScreensTest, TheAnswerCheckIsUsedOutsideTheTokenFlow) {
+  auto screen = openQuestions("questions.customer@example.com");
+  ASSERT_TRUE(screen);
+  QSDKManager::sharedInstance()->setOAuthFlowEnabled(false);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  const auto grants = sandbox->requestsTo(kStepUpGrantPath).size();
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  EXPECT_EQ(sandbox->requestsTo(kStepUpGrantPath).size(), grants);
+  EXPECT_EQ(sandbox->requestsTo(kAnswerCheckPath).size(), 1u);
+}
+
+TEST_F(QChallengeScreensTest, ALockOut100050PopsOrCancels) {
+  for (bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "alone" : "above the options");
+    std::shared_ptr<QChallengeViewController> screen;
+    if (alone) {
+      signInChallenged("questions.customer@example.com");
+      auto info = top<QStepupOptionsViewController>()->challengeInfo();
+      screen = std::make_shared<QChallengeViewController>();
+      screen->setChallengeInfo(info);
+      show(screen);
+    } else {
+      screen = openQuestions("questions.customer@example.com");
+    }
+    ASSERT_TRUE(screen);
+    typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+    ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+    sandbox->answerNext(kStepUpGrantPath, 400,
+                        R"({"errorResponse":{"status":400,"reason":"invalid_grant","details":[{"location":"QMG-00201"}]}})");
+    driver->tap("Continue");
+    if (alone) {
+      ASSERT_TRUE(settleUntil([&] { return !navigation()->presentingViewController(); }));
+    } else {
+      ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }))
+          << stackShape() << " / " << alertTitle() << " / " << alertMessage();
+      EXPECT_EQ(alertTitle(), "Account Locked");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- re-authorisation
+
+TEST_F(QChallengeScreensTest, EveryWayOutOfTheReAuthorisationRestoresTheOldToken) {
+  for (bool barButton : {true, false}) {
+    SCOPED_TRACE(barButton ? "bar's Cancel" : "cancel()");
+    signInChallenged("questions.customer@example.com");
+    auto info = top<QStepupOptionsViewController>()->challengeInfo();
+    auto tokens = QTokenManager::sharedInstance();
+    tokens->setAccessToken(std::string("at-before-reauth"));
+    tokens->saveAccessTokenSnapshot();
+    tokens->setAccessToken(std::string("at-reauth"));
+    auto screen = std::make_shared<QReauthorizeChallengeViewController>();
+    screen->setChallengeInfo(info);
+    push(screen);
+    if (barButton) {
+      driver->tapLeftBarButton();
+    } else {
+      screen->cancel();
+    }
+    ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
+    EXPECT_EQ(tokens->accessToken(), "at-before-reauth");
+  }
+}
+
+TEST_F(QChallengeScreensTest, APassedReAuthorisationRunsThePendingActionAndLeaves) {
+  signInChallenged("questions.customer@example.com");
+  auto options = top<QStepupOptionsViewController>();
+  int ran = 0;
+  QSDKManager::sharedInstance()->setRestrictedAccess(true);
+  QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
+  options->setReAuthorizeFlow(true);
+  options->setDelegateFunctionActivity([&] { ++ran; });
+  ASSERT_TRUE(driver->tapRowWithText("Confirm Account Details"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReauthorizeChallengeViewController"; }));
+  auto screen = top<QReauthorizeChallengeViewController>();
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return ran == 1 && topClass() == "QStepupOptionsViewController"; }));
+  EXPECT_FALSE(QSDKManager::sharedInstance()->restrictedAccess());
+  EXPECT_FALSE(QTokenManager::sharedInstance()->hasAccessTokenSnapshot());
+  EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+}
+
+}  // namespace
+}  // namespace quor
