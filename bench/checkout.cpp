@@ -3,7 +3,11 @@
 // continue, and the merchant's summary after the close; side by side with the very requests that
 // checkout sent, replayed one after another by the bare HTTP client. "Time" is wall time and
 // "CPU" the process's CPU time (the sandbox's share included in both). The memory case runs 200
-// checkouts in one process and reports the resident size before and after.
+// checkouts in one process and reports the resident size before and after. The resident size also
+// holds what the allocator keeps for reuse: each thread that allocates warms an arena of its own,
+// and the in-process sandbox's workers, which gzip every reply (a 256 KB compressor state each
+// time), go on warming theirs for hundreds of checkouts. Live objects are better counted with a
+// heap profiler (heaptrack) than read from this figure.
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +40,7 @@
 #include "sandbox/lib/Sandbox.h"
 #include "services/QIntentManager.h"
 #include "services/QSignInManager.h"
+#include "services/QUrls.h"
 #include "ui/QLoadingViewController.h"
 #include "ui/QNavigationController.h"
 
@@ -67,6 +72,10 @@ struct World {
     if (char* made = mkdtemp(pattern.data())) appHome = made;
     platform::Settings::set("APP_HOME", appHome);
     platform::Settings::set("SANDBOX_BASE_URL", services.baseURL());
+    // The ad ping goes to the stand-in too: the default host is no real one, and looking it up
+    // sent every checkout out to the name server (through a new resolver thread each time), which
+    // the replay of the recorded requests never paid for.
+    platform::Settings::set(kSettingAdHost, services.baseURL());
     platform::resetAllForTests();
     driver = std::make_unique<platform::UIDriver>();
     host = std::make_shared<platform::ViewController>();

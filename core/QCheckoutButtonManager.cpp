@@ -23,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "services/QDataAccessManager.h"
+#include "services/QImageFetcher.h"
 #include "services/QSignInManager.h"
 #include "text/SDKImage.h"
 
@@ -334,8 +335,10 @@ void QCheckoutButtonManager::clearDynamicButtonImage() { QDataStorageManager::re
 // ---------------------------------------------------------------- card art
 
 void QCheckoutButtonManager::saveCardArtImageWithURL(const std::string& url, std::function<void()> /*completion*/) {
-  // Stored on the answer instead of blocking the caller: answers arrive on the main queue.
-  QDataAccessManager::sharedInstance()->fetchImageWithPath(
+  // Stored on the answer instead of blocking the caller: answers arrive on the main queue. Card
+  // art comes only from the configured image hosts.
+  if (url.empty()) return;
+  QImageFetcher::fetchCardArt(
       url, [](std::shared_ptr<platform::Image> picture, std::string bytes, std::optional<platform::Error>) {
         // Whatever came is stored; a failure stores empty data, which reads as no card art.
         QDataStorageManager::storeObject(platform::jsonData(bytes), kQSDKRememberedCardArt);

@@ -1,16 +1,22 @@
 #include "services/QImageFetcher.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/Settings.h"
 #include "platform/http/HTTPRequestSerializer.h"
 #include "platform/http/ImageResponseSerializer.h"
 #include "platform/http/SessionManager.h"
 #include "platform/http/URLError.h"
+#include "platform/http/WebAddress.h"
 #include "platform/ui/Image.h"
 #include "services/QBaseSessionManager.h"
+#include "services/QUrls.h"
 
 namespace quor {
 
@@ -61,6 +67,26 @@ platform::Error insecureAddress() {
       {{platform::kLocalizedDescriptionKey, std::string("A picture is fetched only over a secure connection.")}});
 }
 
+platform::Error unlistedHost() {
+  return platform::Error(
+      platform::kURLErrorDomain, QImageFetcher::kUnlistedHostCode,
+      {{platform::kLocalizedDescriptionKey, std::string("Card art is fetched only from the configured image hosts.")}});
+}
+
+// A host as a list or an address names it: lower case, an IPv6 address without its brackets.
+std::string hostKey(std::string host) {
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+std::optional<std::string> hostOf(const std::string& address) {
+  auto parts = platform::web_address::parts(address);
+  if (!parts) return std::nullopt;
+  return hostKey(parts->host);
+}
+
 // What a dump calls a fetched picture: the last segment of its address's path.
 std::string pictureName(const std::string& address) {
   const std::string path = address.substr(0, address.find_first_of("?#"));
@@ -85,7 +111,38 @@ void QImageFetcher::setTransportForTests(Transport transport) {
   s.transport = std::move(transport);
 }
 
+bool QImageFetcher::isCardArtAddress(const std::string& address) {
+  if (!isAllowedAddress(address)) return false;
+  auto host = hostOf(address);
+  if (!host) return false;
+  std::istringstream list(platform::Settings::get(kSettingCardArtHosts, kDefaultCardArtHosts));
+  std::string entry;
+  while (std::getline(list, entry, ',')) {
+    std::istringstream words(entry);
+    std::string word;
+    while (words >> word)
+      if (hostKey(word) == *host) return true;
+  }
+  for (const std::string& base : {QProductionServerURL(), QSandboxServerURL()})
+    if (hostOf(base) == host) return true;
+  return false;
+}
+
+void QImageFetcher::fetchCardArt(const std::string& address, Completion completion) {
+  if (!completion) completion = [](auto&&...) {};
+  if (isAllowedAddress(address) && !isCardArtAddress(address)) {
+    answerSoon(std::move(completion), unlistedHost());
+    return;
+  }
+  fetchChecked(address, nlohmann::json(), std::move(completion), &isCardArtAddress);
+}
+
 void QImageFetcher::fetch(const std::string& address, const nlohmann::json& query, Completion completion) {
+  fetchChecked(address, query, std::move(completion), nullptr);
+}
+
+void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::json& query, Completion completion,
+                                 bool (*finalAddressRule)(const std::string&)) {
   if (!completion) completion = [](auto&&...) {};
   if (!isAllowedAddress(address)) {
     answerSoon(std::move(completion), insecureAddress());
@@ -124,9 +181,9 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
   session
       ->dataTaskWithRequest(
           *request,
-          [completion, name = pictureName(address)](const std::shared_ptr<const platform::HTTPURLResponse>& response,
-                                                    const platform::ResponseObject& body,
-                                                    const std::optional<platform::Error>& failure) {
+          [completion, finalAddressRule, name = pictureName(address)](
+              const std::shared_ptr<const platform::HTTPURLResponse>& response, const platform::ResponseObject& body,
+              const std::optional<platform::Error>& failure) {
             if (failure) {
               completion(nullptr, std::string(), failure);
               return;
@@ -134,6 +191,10 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
             // A redirect may not take the picture off a secure connection.
             if (response && !isAllowedAddress(response->url())) {
               completion(nullptr, std::string(), insecureAddress());
+              return;
+            }
+            if (response && finalAddressRule && !finalAddressRule(response->url())) {
+              completion(nullptr, std::string(), unlistedHost());
               return;
             }
             const std::string& bytes = body.data();

@@ -45,8 +45,23 @@ class QImageFetcher {
   static void fetch(const std::string& address, const nlohmann::json& query, Completion completion);
   static bool isAllowedAddress(const std::string& address);
 
+  // Card art comes only from the configured image hosts: the setting "CARD_ART_HOSTS" (host
+  // names separated by commas or blanks; default the service's image host and the loopback names
+  // of the local stand-in) and the backend's own hosts. Any other address, also as the end of a
+  // redirect, fails with kUnlistedHostCode; nothing is sent to it.
+  static constexpr const char* kSettingCardArtHosts = "CARD_ART_HOSTS";
+  static constexpr const char* kDefaultCardArtHosts = "images.quor-riduvori.example, localhost, 127.0.0.1, ::1";
+  static constexpr long kUnlistedHostCode = -1022;
+  static bool isCardArtAddress(const std::string& address);
+  static void fetchCardArt(const std::string& address, Completion completion);
+
   // Null restores the transfer. The address rule still applies before the stand-in is asked.
   static void setTransportForTests(Transport transport);
+
+ private:
+  // `finalAddressRule`, when given, also judges the address the answer came from.
+  static void fetchChecked(const std::string& address, const nlohmann::json& query, Completion completion,
+                           bool (*finalAddressRule)(const std::string&));
 };
 
 }  // namespace quor

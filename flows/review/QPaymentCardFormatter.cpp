@@ -167,12 +167,11 @@ void QPaymentCardFormatter::showCardArt(const std::shared_ptr<QCarouselPIView>& 
   tiles.push_back(view);
   if (tiles.size() > 1) return;  // already on its way
   std::uint64_t generation = state().generation;
-  QImageFetcher::fetch(
-      address, nullptr,
-      [address, generation](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error>) {
-        if (generation != state().generation) return;
-        sharedInstance()->arrived(address, picture);
-      });
+  QImageFetcher::fetchCardArt(address, [address, generation](std::shared_ptr<platform::Image> picture, std::string,
+                                                             std::optional<platform::Error>) {
+    if (generation != state().generation) return;
+    sharedInstance()->arrived(address, picture);
+  });
 }
 
 void QPaymentCardFormatter::arrived(const std::string& address, const std::shared_ptr<platform::Image>& picture) {

@@ -42,13 +42,19 @@ struct Transfer {
   std::size_t maxBody = HTTPResponseSerializer::kDefaultMaximumBodyLength;
   bool followsRedirects = false;
   bool crossOriginRedirects = false;
-  std::optional<web_address::Origin> origin;  // the original request's
-  long headStatus = 0;                        // of the reply head being read
-  std::optional<Error> refusal;               // why a callback stopped the transfer
+  // The original request's origin, worked out at the first redirect (parsing an address costs
+  // more than the rest of starting a transfer, and most replies are no redirect).
+  std::optional<web_address::Origin> origin;
+  bool originKnown = false;
+  long headStatus = 0;           // of the reply head being read
+  std::optional<Error> refusal;  // why a callback stopped the transfer
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
 double clockNow() { return Clock::current().monotonicTime(); }
+
+// Whether an address (already checked to be a web address) is https, in any letter case.
+bool isSecureAddress(const std::string& url) { return url.size() >= 6 && strncasecmp(url.c_str(), "https:", 6) == 0; }
 
 // A reply that trickles in never sits idle long enough for the time-out: every request also
 // ends this long after it started.
@@ -87,6 +93,10 @@ std::optional<Error> redirectRefusal(Transfer& t, const std::string& location) {
   curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
   const auto target = web_address::resolve(current ? std::string(current) : url, location);
   const auto origin = target ? web_address::originOf(*target) : std::nullopt;
+  if (!t.originKnown) {
+    t.origin = web_address::originOf(url);
+    t.originKnown = true;
+  }
   if (!origin || !t.origin) {
     return localError(kURLErrorBadServerResponse, url, "The server redirected the request to no valid address.");
   }
@@ -276,7 +286,6 @@ struct HTTPTransport::Engine {
                                                : HTTPResponseSerializer::kDefaultMaximumBodyLength;
     t->followsRedirects = request.followsRedirects();
     t->crossOriginRedirects = request.allowsCrossOriginRedirects();
-    t->origin = web_address::originOf(request.url());
     CURL* e = t->easy;
     if (!e) {
       Error error = transportError(kURLErrorUnknown, request.url(), "no transfer handle");
@@ -291,8 +300,7 @@ struct HTTPTransport::Engine {
     // Only web addresses, also after redirects: an address from outside never reaches files
     // or other protocols.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     t->origin && t->origin->scheme == "https" ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isSecureAddress(request.url()) ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followsRedirects() ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
     // Compressed replies as the platform took them; a request header may still ask otherwise.

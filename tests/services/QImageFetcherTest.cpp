@@ -1,5 +1,6 @@
 #include "core/QDataModel.h"
 #include "core/QSecurityManager.h"
+#include "platform/base/Settings.h"
 #include "platform/http/URLError.h"
 #include "platform/ui/Image.h"
 #include "services/QEndpointConstants.h"
@@ -122,6 +123,84 @@ TEST_F(QImageFetcherTest, SizeLimitTimeOutAndNonPictures) {
   auto missing = fetch(image("none.png"));
   ASSERT_TRUE(finish(missing));
   EXPECT_TRUE(missing->error);
+}
+
+TEST_F(QImageFetcherTest, CardArtOnlyFromTheConfiguredImageHosts) {
+  struct Case {
+    const char* hosts;  // the setting; null keeps the default
+    std::string address;
+    bool allowed;
+  } cases[] = {
+      {nullptr, "https://images.quor-riduvori.example/art/1.png", true},
+      {nullptr, "https://IMAGES.quor-riduvori.example:443/art/1.png", true},
+      {nullptr, "https://api.quor-riduvori.example/art/1.png", true},  // the backend itself
+      {nullptr, "https://cdn.elsewhere.example/art/1.png", false},
+      {nullptr, "https://images.quor-riduvori.example.elsewhere.example/1.png", false},
+      {nullptr, "https://user@images.quor-riduvori.example/1.png", false},
+      {nullptr, "http://images.quor-riduvori.example/art/1.png", false},  // https only
+      {nullptr, "http://localhost:9/card_art.png", true},                 // the local stand-in
+      {nullptr, "http://[::1]:9/card_art.png", true},
+      {"cdn.partner.example,  art.partner.example", "https://art.partner.example/1.png", true},
+      {"cdn.partner.example,  art.partner.example", "https://images.quor-riduvori.example/1.png", false},
+      {"cdn.partner.example", "http://localhost:9/card_art.png", false},
+      {"cdn.partner.example", image("card_art.png"), true},  // the sandbox is the backend here
+      {"", "https://cdn.partner.example/1.png", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hosts ? c.hosts : "(default)") + " " + c.address);
+    if (c.hosts)
+      platform::Settings::set(QImageFetcher::kSettingCardArtHosts, c.hosts);
+    else
+      platform::Settings::clear(QImageFetcher::kSettingCardArtHosts);
+    EXPECT_EQ(QImageFetcher::isCardArtAddress(c.address), c.allowed);
+  }
+  platform::Settings::clear(QImageFetcher::kSettingCardArtHosts);
+
+  // An unlisted host is never asked; a listed one redirecting off the list gives no picture.
+  int asked = 0;
+  QImageFetcher::setTransportForTests([&](const std::string&, QImageFetcher::Completion) { ++asked; });
+  auto out = std::make_shared<Fetched>();
+  QImageFetcher::fetchCardArt(
+      "https://cdn.elsewhere.example/art/1.png",
+      [out](std::shared_ptr<platform::Image> picture, std::string, std::optional<platform::Error> error) {
+        ++out->calls;
+        out->picture = std::move(picture);
+        out->error = std::move(error);
+      });
+  drain();
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(out->calls, 1);
+  ASSERT_TRUE(out->error);
+  EXPECT_EQ(out->error->code(), QImageFetcher::kUnlistedHostCode);
+  QImageFetcher::setTransportForTests(nullptr);
+
+  platform::Settings::set(QImageFetcher::kSettingCardArtHosts, "cdn.partner.example");
+  std::string elsewhere = image("card_art.png");
+  elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+  sandbox->route("GET", "/images/moved\\.png", [elsewhere](sandbox::Sandbox::RouteContext&) {
+    return sandbox::SandboxReply::text(302, "").withHeader("Location", elsewhere);
+  });
+  auto moved = std::make_shared<Fetched>();
+  QImageFetcher::fetchCardArt(image("moved.png"), [moved](std::shared_ptr<platform::Image> picture, std::string,
+                                                          std::optional<platform::Error> error) {
+    ++moved->calls;
+    moved->picture = std::move(picture);
+    moved->error = std::move(error);
+  });
+  ASSERT_TRUE(finish(moved));
+  EXPECT_FALSE(moved->picture);
+  ASSERT_TRUE(moved->error);
+  EXPECT_EQ(moved->error->code(), QImageFetcher::kUnlistedHostCode);
+  auto listed = std::make_shared<Fetched>();
+  QImageFetcher::fetchCardArt(image("card_art.png"), [listed](std::shared_ptr<platform::Image> picture, std::string,
+                                                              std::optional<platform::Error> error) {
+    ++listed->calls;
+    listed->picture = std::move(picture);
+    listed->error = std::move(error);
+  });
+  ASSERT_TRUE(finish(listed));
+  EXPECT_FALSE(listed->error);
+  EXPECT_TRUE(listed->picture);
 }
 
 }  // namespace

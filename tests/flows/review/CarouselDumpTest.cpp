@@ -10,6 +10,7 @@
 #include "flows/review/QCarouselAddressView.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentCardFormatter.h"
+#include "platform/base/Settings.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/support/ScreenTest.h"
@@ -61,7 +62,13 @@ class TwoCarouselScreen : public QViewController, public QCarouselDataSource, pu
   std::vector<QAddress> addressList;
 };
 
-class CarouselDumpTest : public ScreenTest {};
+class CarouselDumpTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    platform::Settings::set(QImageFetcher::kSettingCardArtHosts, "images.example");  // the test's image host
+  }
+};
 
 TEST_F(CarouselDumpTest, TilesShowIndexScaleFadeAndTexts) {
   QImageFetcher::setTransportForTests([](const std::string&, QImageFetcher::Completion completion) {

@@ -11,6 +11,7 @@
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentCardFormatter.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Settings.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/support/QuorTest.h"
@@ -26,7 +27,9 @@ class QPaymentCardFormatterTest : public QuorTest {
   void SetUp() override {
     QuorTest::SetUp();
     if (auto* clock = dynamic_cast<platform::VirtualClock*>(&platform::Clock::current())) clock->setWallTime(kToday);
-    // Picture fetches wait here until the test answers them.
+    // The test's card art comes from its own image host; picture fetches wait here until the
+    // test answers them.
+    platform::Settings::set(QImageFetcher::kSettingCardArtHosts, "images.example");
     QImageFetcher::setTransportForTests([this](const std::string& url, QImageFetcher::Completion completion) {
       fetches.push_back(url);
       pending[url].push_back(std::move(completion));
