@@ -1,30 +1,14 @@
 #include "flows/express/QExpressHandOffs.h"
 
 #include "core/QChallengeInfo.h"
+#include "flows/signin/QReauthorizeSignInViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
+#include "flows/verify/QChallengeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "ui/QViewController.h"
 
 namespace quor::QExpressHandOffs {
-
-namespace {
-
-// A screen of another area that is not built yet: its class name and what it was handed.
-class PendingScreen : public QViewController {
- public:
-  PendingScreen(std::string name, std::string title) : QViewController(name), name_(std::move(name)) {
-    setTitle(std::move(title));
-  }
-  std::string className() const override { return name_; }
-
-  std::shared_ptr<QChallengeInfo> challenge;
-
- private:
-  std::string name_;
-};
-
-}  // namespace
 
 std::shared_ptr<QViewController> stepupOptions(const std::shared_ptr<QChallengeInfo>& challenge,
                                                const std::optional<std::string>& userName) {
@@ -35,8 +19,8 @@ std::shared_ptr<QViewController> stepupOptions(const std::shared_ptr<QChallengeI
 }
 
 std::shared_ptr<QViewController> securityQuestions(const std::shared_ptr<QChallengeInfo>& challenge) {
-  auto screen = std::make_shared<PendingScreen>("QChallengeViewController", "Verify");
-  screen->challenge = challenge;
+  auto screen = std::make_shared<QChallengeViewController>();
+  screen->setChallengeInfo(challenge);
   return screen;
 }
 
@@ -45,7 +29,7 @@ std::shared_ptr<QViewController> updatedTerms(const std::optional<nlohmann::json
 }
 
 std::shared_ptr<QViewController> reauthorizeSignIn(const std::shared_ptr<QViewController>& next) {
-  auto screen = std::make_shared<PendingScreen>("QReauthorizeSignInViewController", "Sign In");
+  auto screen = std::make_shared<QReauthorizeSignInViewController>();
   screen->setNextController(next);
   return screen;
 }

@@ -13,8 +13,7 @@ class QViewController;
 
 // Where an express sign-in hands the customer to the identity checks, the password reset and the
 // re-authentication, in one place: the screens those areas build are made here and nowhere else
-// in express checkout. Where such a screen is not built yet, a placeholder of that class name
-// keeps what it is handed and shows its class in the dump.
+// in express checkout.
 namespace QExpressHandOffs {
 
 // The step-up choice after a challenged sign-in, for `userName`.
