@@ -143,9 +143,8 @@ void QCheckoutButtonManager::setupButtonWithCompletionHandler(const std::shared_
         if (target) {
           applyGuarded(*target, enabled);
           if (buttonType() == 1 && target->isExpressButton()) {
-            if (auto onScreen = buttonOnScreen()) {
-              onScreen->changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(status, enabled);
-            }
+            // The express button reports to the panel that owns it.
+            target->changeStatusOfExpressCheckoutButtonDependingofMerchantStatus(status, enabled);
             QSecurityManager::sharedInstance()->doThreatMetrixProfilingWithCompletion();
           }
           target->adjustButtonImage(picture);

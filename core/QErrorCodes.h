@@ -129,4 +129,9 @@ inline constexpr long kQErrorCardInOtherAlertsAccount = 100099;
 inline constexpr long kQErrorEmailUnsupportedCharacters = 100100;
 inline constexpr long kQErrorNetworkUnavailable = 100101;
 
+// ---- The library's own, outside the service's range
+// An express sign-in asked for while a checkout is open or another express sign-in runs: nothing
+// was sent; the panel takes its touches back and shows nothing.
+inline constexpr long kQErrorExpressCheckoutInProgress = 100200;
+
 }  // namespace quor

@@ -28,9 +28,11 @@ class ViewController;
 
 namespace quor {
 
+class QChallengeInfo;
 class QLocalSessionMonitor;
 class QLocale;
 class QNavigationController;
+class QViewController;
 class QuorCheckoutButtonDelegate;
 class QuorLibraryDelegate;
 
@@ -210,8 +212,39 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   // refresh token), "Allow" as allowed; both record the decision, then the completion runs.
   void showTouchIDAlert(const std::shared_ptr<platform::ViewController>& presenter, std::function<void()> completion);
 
+  // --- express sign-in services (core/QSDKManagerExpress.cpp): the express panel's sign-ins,
+  // which build the checkout's stack, route after sign-in and present. Main thread only.
+  using ExpressCompletion = std::function<void(const std::optional<platform::Error>& error)>;
+  using ExpressStageCompletion = std::function<void(const std::optional<platform::Error>& error, std::int32_t stage)>;
+  // Stages of the refresh-token sign-in.
+  static constexpr std::int32_t kExpressStageBiometricPassed = 0, kExpressStageBiometricFailed = 1,
+                                kExpressStageGrantPassed = 2, kExpressStageGrantFailed = 3,
+                                kExpressStageIntentCreated = 4, kExpressStageIntentFailed = 5;
+  // While a checkout stack exists (or a Touch ID prompt is pending) an entry sends nothing and
+  // opens nothing, but still answers once: the password sign-in with
+  // kQErrorExpressCheckoutInProgress, the refresh-token sign-in with it at stage 1.
+  void loadForgotViewController();
+  bool rememberedUserNameIsEmail() const;
+  // Completion: the grant's error; nothing when the checkout opened or routed on; the intent's
+  // error when the intent failed (that error was already shown and the checkout closed).
+  void signInForQuorExpressCheckout(const std::string& userName, const std::string& password,
+                                    ExpressCompletion completion);
+  void setIntentCallForEXOwithcontroller(std::shared_ptr<QViewController> root, ExpressCompletion completion);
+  // Completion: once per stage reached, always on the main thread.
+  void signInForQuorExpressCheckoutWithRefreshTokenWithcompletion(ExpressStageCompletion completion);
+
  private:
   static platform::SingletonSlot<QSDKManager>& slot();
+  // Express: the stack becomes `root` alone and the checkout is presented, unless the root is
+  // empty or a welcome page still waiting for its next screen.
+  void presentExpressRoot(const std::shared_ptr<QViewController>& root);
+  void expressPasswordGrantAnswered(const std::string& userName, const std::optional<platform::Error>& error,
+                                    const std::shared_ptr<QChallengeInfo>& challenge, bool acceptNewTerms,
+                                    const std::optional<nlohmann::json>& tncEntryInfo, ExpressCompletion completion);
+  void expressRefreshGrantAnswered(const std::optional<platform::Error>& error,
+                                   const std::shared_ptr<QChallengeInfo>& challenge, bool acceptNewTerms,
+                                   const std::optional<nlohmann::json>& tncEntryInfo,
+                                   ExpressStageCompletion completion);
   void init();
   void internalUpdateVisitID();
   void removePrivacyCover();

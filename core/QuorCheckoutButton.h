@@ -47,10 +47,11 @@ class QuorCheckoutButton : public platform::Button, public QuorCheckoutButtonDel
   void describeAttributes(std::vector<std::string>& out) const override;
 
   // Drawing, asked by the checkout-button manager.
-  void adjustButtonImage(const std::shared_ptr<platform::Image>& image);
+  // (The express bar button draws its own bar.)
+  virtual void adjustButtonImage(const std::shared_ptr<platform::Image>& image);
   void adjustDynamicButtonImage(const std::shared_ptr<platform::Image>& image);
-  std::shared_ptr<platform::Image> getdefaultXOBtnImageBasedOnMerchantChoice();
-  std::shared_ptr<platform::Image> getLogoImageBasedOnMerchantChoice();
+  virtual std::shared_ptr<platform::Image> getdefaultXOBtnImageBasedOnMerchantChoice();
+  virtual std::shared_ptr<platform::Image> getLogoImageBasedOnMerchantChoice();
 
   // The tap.
   void startCheckout();
@@ -58,7 +59,7 @@ class QuorCheckoutButton : public platform::Button, public QuorCheckoutButtonDel
   // Compares dotted version texts numerically ("6.1.6" > "6.1"; missing parts count as 0).
   static int compareVersions(const std::string& a, const std::string& b);
 
-  void sendZNTButtonLoad();
+  virtual void sendZNTButtonLoad();
   void sendZNTButtonClick();
 
   // QuorCheckoutButtonDelegate

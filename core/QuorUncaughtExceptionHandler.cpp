@@ -31,8 +31,25 @@ std::string listDescription(const std::vector<T>& items, F element) {
 
 }  // namespace
 
+namespace {
+
+// The recorder, then whatever handler the host had installed before it.
+struct ChainedRecorder {
+  platform::ExceptionCapture::Handler previous;
+  void operator()(const platform::UncaughtException& exception) const {
+    QuorUncaughtExceptionHandler::recordCrash(exception);
+    if (previous) previous(exception);
+  }
+};
+
+}  // namespace
+
 void QuorUncaughtExceptionHandler::install() {
-  platform::ExceptionCapture::setUncaughtExceptionHandler(&QuorUncaughtExceptionHandler::recordCrash);
+  auto current = platform::ExceptionCapture::uncaughtExceptionHandler();
+  // Once: every button set-up asks, and the recorder must not end up chained to itself.
+  if (!current || !current.target<ChainedRecorder>()) {
+    platform::ExceptionCapture::setUncaughtExceptionHandler(ChainedRecorder{std::move(current)});
+  }
   installed = true;
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* ZolSDKCrashLog = "ZolSDKCrashLog.txt";
 // Documents and the crash marker (the merchant API key of the moment) in the store.
 class QuorUncaughtExceptionHandler {
  public:
-  // Makes the recorder the process's uncaught-exception handler (the last one installed wins).
+  // Makes the recorder the process's uncaught-exception handler, once; a handler installed before
+  // it runs after it.
   static void install();
   static bool isInstalled();
 

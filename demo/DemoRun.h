@@ -53,6 +53,8 @@ class DemoRun {
   platform::UIDriver& ui() { return *driver_; }
   sandbox::Sandbox& services() { return services_; }
   DemoMerchant& merchant() { return *merchant_; }
+  // The shop's delegate as the library keeps it (weakly), for the express panel.
+  std::shared_ptr<DemoMerchant> merchantDelegate() const { return merchant_; }
   std::shared_ptr<platform::ViewController> shop() const { return shop_; }
 
  private:

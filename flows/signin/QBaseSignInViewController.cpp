@@ -5,6 +5,7 @@
 #include "core/QCheckoutButtonManager.h"
 #include "core/QDataModel.h"
 #include "core/QDataStorageManager.h"
+#include "core/QErrorCodes.h"
 #include "core/QIntent.h"
 #include "core/QLocale.h"
 #include "core/QSDKManager.h"
@@ -721,6 +722,15 @@ void QBaseSignInViewController::sendZNTLinkClick(const std::string& step) {
 // ---------------------------------------------------------------- intent after sign-in
 
 void QBaseSignInViewController::createIntentOnSuccessSignIn(IntentCompletion completion, bool withSpinner) {
+  createIntentOnSuccessSignInReportingError(
+      [completion](const std::optional<platform::Error>& error, bool hasCards) {
+        if (completion) completion(!error, hasCards);
+      },
+      withSpinner);
+}
+
+void QBaseSignInViewController::createIntentOnSuccessSignInReportingError(IntentErrorCompletion completion,
+                                                                          bool withSpinner) {
   if (withSpinner) QLoadingViewController::sharedInstance()->showSpinner();
   auto intents = QIntentManager::sharedInstance();
   intents->setCurrentUserFlow(1);
@@ -730,12 +740,14 @@ void QBaseSignInViewController::createIntentOnSuccessSignIn(IntentCompletion com
       auto sdk = QSDKManager::sharedInstance();
       sdk->handleError(error);
       sdk->closeSDKWithCompletionHandler(nullptr);
-      if (completion) completion(false, false);
+      if (completion) {
+        completion(error ? *error : platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected), false);
+      }
       return;
     }
     QIntentManager::sharedInstance()->setIntentIdForSession(intent->intentId());
     const bool hasCards = !QPaymentInstrumentManager::sharedInstance()->paymentInstruments().empty();
-    if (completion) completion(true, hasCards);
+    if (completion) completion(std::nullopt, hasCards);
   });
 }
 

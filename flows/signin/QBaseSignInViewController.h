@@ -57,6 +57,9 @@ class QBaseSignInViewController : public QViewController,
   // Creates the checkout intent after any successful sign-in; a failure is shown, closes the
   // checkout and completes with (false, false).
   static void createIntentOnSuccessSignIn(IntentCompletion completion, bool withSpinner);
+  // The same, handing the caller the intent's error (already shown) instead of a flag.
+  using IntentErrorCompletion = std::function<void(const std::optional<platform::Error>& error, bool hasCards)>;
+  static void createIntentOnSuccessSignInReportingError(IntentErrorCompletion completion, bool withSpinner);
 
   // --- life cycle
   void bindLayout(platform::LayoutBinder& binder) override;

@@ -64,6 +64,11 @@ bool ExceptionCapture::hasUncaughtExceptionHandler() {
   return static_cast<bool>(handlerSlot());
 }
 
+ExceptionCapture::Handler ExceptionCapture::uncaughtExceptionHandler() {
+  std::lock_guard<std::mutex> lock(handlerMutex());
+  return handlerSlot();
+}
+
 UncaughtException ExceptionCapture::describe(std::exception_ptr exception) {
   UncaughtException info;
   try {

@@ -25,6 +25,8 @@ class ExceptionCapture {
   // Replaces the handler (whichever was set last is in force); an empty one removes it.
   static void setUncaughtExceptionHandler(Handler handler);
   static bool hasUncaughtExceptionHandler();
+  // The handler in force (empty when none), so that a new one can keep it behind itself.
+  static Handler uncaughtExceptionHandler();
 
   // Describes an exception as the handler sees it.
   static UncaughtException describe(std::exception_ptr exception);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -58,12 +59,19 @@ std::optional<Font> Font::fontWithName(const std::string& name, double size) {
 bool Font::registerFontFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  // Our stand-in font files name their faces on lines "name: <face>" after the header; a face is
+  // then known by those names as well as by the file's stem (as a font's full name is).
+  std::vector<std::string> names{file.stem().string()};
+  std::string line;
+  for (int lines = 0; lines < 16 && std::getline(in, line); ++lines) {
+    static const std::string kName = "name: ";
+    if (line.rfind(kName, 0) == 0 && line.size() > kName.size()) names.push_back(line.substr(kName.size()));
+  }
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  r.names.insert(file.stem().string());
+  r.names.insert(names.begin(), names.end());
   return true;
 }
 

@@ -19,7 +19,8 @@ class Font {
   static Font systemFontOfSize(double size) { return Font("System", size); }
   static Font boldSystemFontOfSize(double size) { return Font("System-Bold", size); }
 
-  // Registers a font file; its name is the file's stem ("Brand-Bold.ttf" registers "Brand-Bold").
+  // Registers a font file; its name is the file's stem ("Brand-Bold.ttf" registers "Brand-Bold"),
+  // and a stand-in font file of ours also registers the names it lists ("name: Brand").
   // Answers false for a missing or unreadable file.
   static bool registerFontFile(const std::filesystem::path& file);
   // Registers every .ttf / .otf file of the resource bundle's fonts folder; answers how many.

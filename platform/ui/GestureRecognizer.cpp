@@ -22,12 +22,37 @@ void GestureRecognizer::touchBegan(const Touch& touch) {
   state_ = State::Possible;
 }
 
-void GestureRecognizer::recognize() {
+void GestureRecognizer::runActions() {
   auto keep = weak_from_this().lock();
-  state_ = State::Ended;
-  ++recognized_;
   auto actions = actions_;
   for (auto& a : actions) a.second(*this);
+}
+
+void GestureRecognizer::recognize() {
+  state_ = State::Ended;
+  ++recognized_;
+  runActions();
+}
+
+void GestureRecognizer::begin() {
+  state_ = State::Began;
+  ++recognized_;
+  runActions();
+}
+
+void GestureRecognizer::change() {
+  state_ = State::Changed;
+  runActions();
+}
+
+void GestureRecognizer::end() {
+  state_ = State::Ended;
+  runActions();
+}
+
+void GestureRecognizer::cancel() {
+  state_ = State::Cancelled;
+  runActions();
 }
 
 void GestureRecognizer::fail() { state_ = State::Failed; }

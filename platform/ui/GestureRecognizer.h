@@ -62,6 +62,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   State state() const { return state_; }
   // Where the last touch was, in `view`'s coordinates (the window's when null).
   Point locationInView(const View* view) const;
+  Point lastTouchLocation() const { return lastTouch_.windowLocation; }
   // How many times it has recognised (tests read it).
   int recognitionCount() const { return recognized_; }
   const std::string& layoutName() const { return layoutName_; }
@@ -71,12 +72,22 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   virtual bool matchesTouch(const Touch& touch) const = 0;
   // Whether it is a single-tap recogniser (controls keep single taps on themselves).
   virtual bool isSingleTap() const { return false; }
+  // Continuous recognisers (long press, pan) follow the finger through a touch sequence: their
+  // actions run at began, at each changed step and at ended (or cancelled).
+  virtual bool isContinuous() const { return false; }
+  bool hasBegun() const { return state_ == State::Began || state_ == State::Changed; }
 
-  // Window side: the touch went down / the recogniser recognised / failed.
+  // Window side: the touch went down / moved / the recogniser recognised / failed.
   void touchBegan(const Touch& touch);
+  virtual void touchMovedTo(const Touch& touch) { lastTouch_ = touch; }
   void recognize();
   void fail();
   void reset() { state_ = State::Possible; }
+  // Window side, continuous recognisers: each sets the state and runs the actions.
+  void begin();
+  void change();
+  void end();
+  void cancel();
 
  private:
   friend class View;
@@ -88,6 +99,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   bool enabled_ = true;
   bool cancelsTouchesInView_ = true;
   bool delaysTouchesBegan_ = false;
+  void runActions();
+
   State state_ = State::Possible;
   Touch lastTouch_;
   int recognized_ = 0;

@@ -116,4 +116,16 @@ std::shared_ptr<Image> Image::resizableImageWithCapInsets(EdgeInsets insets, Res
   return image;
 }
 
+std::shared_ptr<Image> Image::drawnWithBlendMode(BlendMode mode, double alpha, double scale) const {
+  if (scale <= 0) scale = Device::current().scale;
+  const Size points = size();
+  auto image = std::make_shared<Image>(source_, Size{points.width * scale, points.height * scale}, scale);
+  image->operations_ = operations_;
+  image->operations_.push_back(std::string("draw ") + (mode == BlendMode::Multiply ? "multiply" : "normal") +
+                               " alpha " + num(alpha));
+  image->blendMode_ = mode;
+  image->drawnAlpha_ = alpha;
+  return image;
+}
+
 }  // namespace quor::platform

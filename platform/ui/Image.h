@@ -16,6 +16,7 @@ namespace quor::platform {
 class Image {
  public:
   enum class ResizingMode { Tile = 0, Stretch = 1 };
+  enum class BlendMode { Normal = 0, Multiply = 1 };
 
   struct Part {  // one piece of a composed image
     std::shared_ptr<const Image> image;
@@ -39,6 +40,9 @@ class Image {
   std::shared_ptr<Image> croppedToRect(Rect pixelRect) const;
   std::shared_ptr<Image> resizableImageWithCapInsets(EdgeInsets insets,
                                                      ResizingMode mode = ResizingMode::Stretch) const;
+  // Drawn upright into a new bitmap of its own size (not opaque, at `scale`; 0 = the main
+  // screen's) with a blend mode and an alpha; the result keeps both as its last drawing.
+  std::shared_ptr<Image> drawnWithBlendMode(BlendMode mode, double alpha, double scale = 0) const;
 
   const std::string& source() const { return source_; }
   Size pixelSize() const { return pixelSize_; }
@@ -50,6 +54,9 @@ class Image {
   EdgeInsets capInsets() const { return capInsets_; }
   ResizingMode resizingMode() const { return resizingMode_; }
   const std::vector<Part>& parts() const { return parts_; }
+  // The blend mode and alpha of the last drawWithBlendMode (Normal and 1 when never drawn so).
+  BlendMode blendMode() const { return blendMode_; }
+  double drawnAlpha() const { return drawnAlpha_; }
   // The source name as a dump shows it: the bundle name ("btn_back.png") or the source.
   std::string name() const { return source_; }
 
@@ -64,6 +71,8 @@ class Image {
   EdgeInsets capInsets_;
   ResizingMode resizingMode_ = ResizingMode::Tile;
   std::vector<Part> parts_;
+  BlendMode blendMode_ = BlendMode::Normal;
+  double drawnAlpha_ = 1;
 };
 
 }  // namespace quor::platform

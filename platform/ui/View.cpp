@@ -349,7 +349,7 @@ Rect View::convertRectFromView(Rect rect, const View* view) const {
 // ---- touches ----
 
 std::shared_ptr<View> View::hitTest(Point point) {
-  if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
+  if (hidden_ || !isUserInteractionEnabled() || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;
   auto subs = subviewsInDrawingOrder();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) {

@@ -157,7 +157,10 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   void setOpaque(bool opaque) { opaque_ = opaque; }
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode mode) { contentMode_ = mode; }
-  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  // Whether the view takes touches (the hit test asks this); a subclass may answer otherwise than
+  // its own setting, which stays readable as userInteractionSetting().
+  virtual bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  bool userInteractionSetting() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   Layer& layer() { return layer_; }
   const Layer& layer() const { return layer_; }

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -60,6 +63,9 @@ struct Window::ActiveTouch {
   bool moved = false;
   bool cancelled = false;
   std::shared_ptr<ScrollView> scroller;
+  // A continuous recogniser (long press, pan) has begun and took the touch from the view.
+  bool takenByRecognizer = false;
+  bool handedOver = false;
   // The last two finger positions with their clock times, for the speed at the release.
   Point last, previous;
   double lastTime = 0, previousTime = 0;
@@ -93,13 +99,71 @@ std::shared_ptr<View> Window::touchDown(Point point, int tapCount, double durati
       auto d = r->delegate();
       if (d && !d->gestureRecognizerShouldReceiveTouch(*r, touch)) continue;
       r->touchBegan(touch);
+      if (auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(r)) pan->startAt(touch);
       active->offered.push_back(r);
     }
   }
   active_ = active;
   touch.phase = Touch::Phase::Began;
   hit->touchesBegan(touch);
+  scheduleLongPresses(active);
   return hit;
+}
+
+// ---- continuous recognisers (long press, pan) in a touch sequence
+
+void Window::scheduleLongPresses(const std::shared_ptr<ActiveTouch>& active) {
+  std::weak_ptr<Window> weakWindow = std::static_pointer_cast<Window>(shared_from_this());
+  std::weak_ptr<ActiveTouch> weakActive = active;
+  for (auto& r : active->offered) {
+    auto press = std::dynamic_pointer_cast<LongPressGestureRecognizer>(r);
+    if (!press) continue;
+    std::weak_ptr<GestureRecognizer> weakPress = press;
+    DispatchQueue::main().after(press->minimumPressDuration(), [weakWindow, weakActive, weakPress] {
+      auto window = weakWindow.lock();
+      auto touch = weakActive.lock();
+      auto recognizer = weakPress.lock();
+      // Only while the same finger still rests down and nothing else took it.
+      if (!window || !touch || !recognizer || window->active_ != touch) return;
+      if (recognizer->state() != GestureRecognizer::State::Possible || touch->scroller) return;
+      window->beginContinuous(*touch, recognizer);
+    });
+  }
+}
+
+bool Window::mayBeginContinuous(ActiveTouch& active, const std::shared_ptr<GestureRecognizer>& r) {
+  bool may = active.hit->gestureRecognizerShouldBegin(*r);
+  if (may) {
+    if (auto d = r->delegate()) may = d->gestureRecognizerShouldBegin(*r);
+  }
+  if (!may) return false;
+  for (auto& other : active.offered) {
+    if (other == r || !other->hasBegun()) continue;
+    auto d1 = r->delegate();
+    auto d2 = other->delegate();
+    bool together = (d1 && d1->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(*r, *other)) ||
+                    (d2 && d2->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(*other, *r));
+    if (!together) return false;
+  }
+  return true;
+}
+
+void Window::beginContinuous(ActiveTouch& active, const std::shared_ptr<GestureRecognizer>& r) {
+  auto self = shared_from_this();
+  if (!mayBeginContinuous(active, r)) {
+    r->fail();
+    return;
+  }
+  r->begin();
+  if (r->cancelsTouchesInView() && !active.takenByRecognizer) {
+    active.takenByRecognizer = true;
+    if (!active.cancelled) {
+      active.cancelled = true;
+      Touch cancelled = active.touch;
+      cancelled.phase = Touch::Phase::Cancelled;
+      active.hit->touchesCancelled(cancelled);
+    }
+  }
 }
 
 void Window::touchMoved(Point point) {
@@ -115,9 +179,30 @@ void Window::touchMoved(Point point) {
   touch.windowLocation = point;
   touch.phase = Touch::Phase::Moved;
   double dx = point.x - active->down.x, dy = point.y - active->down.y;
+  std::vector<std::shared_ptr<GestureRecognizer>> following;
+  for (auto& r : active->offered) {
+    r->touchMovedTo(touch);
+    if (r->isContinuous() && r->hasBegun()) following.push_back(r);
+  }
   if (!active->moved && std::hypot(dx, dy) >= kScrollViewDragThreshold) {
     active->moved = true;
-    for (auto& r : active->offered) r->fail();
+    // Taps and presses that have not begun do not survive a move; pans begin here.
+    auto offered = active->offered;
+    for (auto& r : offered) {
+      if (r->hasBegun()) continue;
+      if (std::dynamic_pointer_cast<PanGestureRecognizer>(r) && r->state() == GestureRecognizer::State::Possible) {
+        beginContinuous(*active, r);
+      } else {
+        r->fail();
+      }
+    }
+  }
+  for (auto& r : following) {
+    if (r->hasBegun()) r->change();
+  }
+  if (active->takenByRecognizer) return;
+  if (active->moved && !active->scroller && !active->cancelled && !active->handedOver) {
+    active->handedOver = true;
     int axis = std::fabs(dx) >= std::fabs(dy) ? 0 : 1;
     for (auto v = active->hit; v; v = v->superview()) {
       auto scroller = std::dynamic_pointer_cast<ScrollView>(v);
@@ -148,6 +233,13 @@ void Window::touchUp() {
   if (!active) return;
   active_.reset();
   auto self = shared_from_this();
+  bool continued = false;
+  for (auto& r : active->offered) {
+    if (!r->isContinuous() || !r->hasBegun()) continue;
+    continued = true;
+    r->end();
+  }
+  if (active->takenByRecognizer) return;
   if (active->scroller) {
     Point velocity;
     double dt = active->lastTime - active->previousTime;
@@ -158,7 +250,7 @@ void Window::touchUp() {
     return;
   }
   if (active->cancelled) return;
-  if (active->moved) {
+  if (active->moved || continued) {
     active->touch.phase = Touch::Phase::Ended;
     active->hit->touchesEnded(active->touch);
     return;
@@ -171,6 +263,7 @@ void Window::endAsTap(ActiveTouch& active) {
   Touch& touch = active.touch;
   std::vector<std::shared_ptr<GestureRecognizer>> recognized;
   for (auto& r : active.offered) {
+    if (r->state() != GestureRecognizer::State::Possible) continue;
     if (!r->matchesTouch(touch)) {
       r->fail();
       continue;

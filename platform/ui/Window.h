@@ -34,6 +34,10 @@ class Window : public View {
   std::shared_ptr<View> sendDrag(Point from, Point to, int steps = 4);
 
   // One finger that goes down, moves and lifts, phase by phase (a window follows one finger).
+  // Continuous recognisers of the hit view and its ancestors follow it: a long press begins once
+  // the finger has rested its minimum duration on the clock (within 10 points), a pan once the
+  // finger is 10 points away; both then report changed at each move and ended at the lift, and
+  // one that cancels touches takes the touch from the view (touches-cancelled, no scrolling).
   // Down: the hit test, the recognisers offered, the hit view's touches-began; answers the hit
   // view. Moves: once the finger is kScrollViewDragThreshold points from where it went down, every
   // offered recogniser fails (taps and presses do not survive a move) and the nearest enclosing
@@ -50,6 +54,11 @@ class Window : public View {
  private:
   struct ActiveTouch;
   void endAsTap(ActiveTouch& active);
+  // Continuous recognisers: a long press begins after its minimum duration on the clock while the
+  // finger rests; a recogniser that begins and cancels touches takes the touch from the view.
+  void scheduleLongPresses(const std::shared_ptr<ActiveTouch>& active);
+  bool mayBeginContinuous(ActiveTouch& active, const std::shared_ptr<GestureRecognizer>& recognizer);
+  void beginContinuous(ActiveTouch& active, const std::shared_ptr<GestureRecognizer>& recognizer);
 
   std::shared_ptr<ViewController> root_;
   bool visible_ = false;

@@ -50,6 +50,19 @@ class QuorUncaughtExceptionHandlerTest : public testing::SandboxFixture {
   }
 };
 
+TEST_F(QuorUncaughtExceptionHandlerTest, InstalledOnceAndTheHostsHandlerStillRuns) {
+  int hostHandlerRuns = 0;
+  platform::ExceptionCapture::setUncaughtExceptionHandler(
+      [&](const platform::UncaughtException&) { ++hostHandlerRuns; });
+  // Every button set-up asks again; the recorder must not chain to itself.
+  QuorUncaughtExceptionHandler::install();
+  QuorUncaughtExceptionHandler::install();
+  ASSERT_TRUE(platform::ExceptionCapture::simulateUncaughtException("NSRangeException", "boom"));
+  EXPECT_EQ(hostHandlerRuns, 1);
+  EXPECT_TRUE(fileExists());
+  EXPECT_TRUE(marker());
+}
+
 TEST_F(QuorUncaughtExceptionHandlerTest, TheRecorderWritesTheRecordAndTheMarker) {
   testing::setMerchantKey("merchant-key-1");
   static_cast<platform::VirtualClock&>(platform::Clock::current()).setWallTime(1767225600.1239);

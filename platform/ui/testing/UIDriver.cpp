@@ -133,6 +133,48 @@ std::shared_ptr<View> UIDriver::dragFrom(Point from, Point to, DragOptions optio
   return hit;
 }
 
+// ---- touch sequences
+
+std::shared_ptr<View> UIDriver::touchDown(Point windowPoint) {
+  auto hit = window()->touchDown(windowPoint);
+  drain();
+  return hit;
+}
+
+std::shared_ptr<View> UIDriver::touchDownOn(const std::shared_ptr<View>& view, Point inView) {
+  if (!view || !view->window()) return nullptr;
+  return touchDown(view->convertPointToView(inView, nullptr));
+}
+
+void UIDriver::moveTouchTo(Point windowPoint) {
+  window()->touchMoved(windowPoint);
+  drain();
+}
+
+void UIDriver::liftTouch() {
+  window()->touchUp();
+  drain();
+}
+
+bool UIDriver::longPress(const std::shared_ptr<View>& view, Point inView, double seconds, double dx, double dy,
+                         int steps) {
+  auto hit = touchDownOn(view, inView);
+  if (!hit) return false;
+  advance(seconds);
+  const Point from = view->window() ? view->convertPointToView(inView, nullptr) : Point{};
+  if (dx != 0 || dy != 0) {
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+      double t = static_cast<double>(i) / steps;
+      moveTouchTo({from.x + dx * t, from.y + dy * t});
+    }
+  }
+  liftTouch();
+  return hit == view || hit->isDescendantOfView(view.get());
+}
+
+// ---- end of touch sequences
+
 bool UIDriver::drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options) {
   if (!view || !view->window()) return false;
   Rect b = view->bounds();

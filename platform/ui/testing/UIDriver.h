@@ -62,6 +62,18 @@ class UIDriver {
   // From the middle of the view, by (dx, dy).
   bool drag(const std::shared_ptr<View>& view, double dx, double dy, DragOptions options);
   bool drag(const std::shared_ptr<View>& view, double dx, double dy) { return drag(view, dx, dy, DragOptions{}); }
+  // ---- touch sequences: one finger put down, moved and lifted step by step, the clock moved
+  // between steps by the caller (long presses begin after their duration, pans after 10 points).
+  // Down answers the view the finger landed on (null: nothing took it).
+  std::shared_ptr<View> touchDown(Point windowPoint);
+  std::shared_ptr<View> touchDownOn(const std::shared_ptr<View>& view, Point inView);
+  void moveTouchTo(Point windowPoint);
+  void liftTouch();
+  // A long press: down on `view` at `inView` (its coordinates), held `seconds` on the clock, moved
+  // by (dx, dy) in `steps` even moves, lifted. Answers whether the finger landed on the view.
+  bool longPress(const std::shared_ptr<View>& view, Point inView, double seconds, double dx = 0, double dy = 0,
+                 int steps = 4);
+  // ---- end of touch sequences
   // A bar item: its custom view is tapped like any view; a plain item runs its action.
   bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
   // The left or right item of the navigation bar over the top screen (as the dump shows them).

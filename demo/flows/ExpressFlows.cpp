@@ -1,0 +1,23 @@
+#include "demo/flows/ExpressFlows.h"
+
+#include "flows/express/QCardArtView.h"
+
+namespace quor::demo {
+
+std::shared_ptr<QuorExpressCheckoutView> placeExpressPanel(DemoRun& run) {
+  auto panel = QuorExpressCheckoutView::create({0, 560, 375, 77});
+  panel->setColor("standard");
+  panel->setExpressCheckoutdelegate(run.merchantDelegate());
+  run.shop()->view()->addSubview(panel);
+  if (!run.expect(run.waitFor([&] { return panel->isUserInteractionEnabled(); }), "the panel to take touches"))
+    return nullptr;
+  run.settle(0.5);
+  return panel;
+}
+
+void slideExpressCard(DemoRun& run, const std::shared_ptr<QuorExpressCheckoutView>& panel) {
+  run.ui().tap(panel->cardArtImage());
+  run.settle(0.4);
+}
+
+}  // namespace quor::demo
