@@ -47,8 +47,10 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>, public pla
   static constexpr const char* kNotificationLogout = "NotificationLogout";
   static constexpr std::int64_t kSandboxBannerTag = 10001;
 
-  // Session status values.
-  static constexpr std::int32_t kStatusNone = 0, kStatusActive = 1, kStatusSignedOut = 2, kStatusClosed = 3;
+  // Session status values. A password reset whose code was asked for is in progress but signed
+  // in to nothing: it starts no inactivity monitor and counts as no active session.
+  static constexpr std::int32_t kStatusNone = 0, kStatusActive = 1, kStatusSignedOut = 2, kStatusClosed = 3,
+                                kStatusResetInProgress = 4;
 
   // --- the one instance, and device facts
   static std::shared_ptr<QSDKManager> sharedInstance();

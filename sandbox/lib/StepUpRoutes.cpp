@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/Clock.h"
+#include "sandbox/lib/ResetRoutes.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 
@@ -182,10 +183,11 @@ void installStepUp(Sandbox& sandbox) {
     const json body = ctx.request.jsonBody();
     const std::string userName = textOf(body, "userName");
     if (userName.empty() || !c["accounts"].contains(userName)) return statusError(404, "QMG-00297");
-    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
     const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
                              body["context"].contains("merchantApiKey");
-    if (codeRequest) codes(ctx.state, "reset")[userName] = freshEntry(c, 1);
+    if (!codeRequest) return resetLinkRequest(ctx, userName);
+    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
+    codes(ctx.state, "reset")[userName] = freshEntry(c, 1);
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
