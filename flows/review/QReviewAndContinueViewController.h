@@ -115,7 +115,9 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   // --- card and address actions (the sheets and the card and address screens come later)
   virtual void launchAddPaymentView() {}
   virtual void launchAddPaymentViewFor3DSFailedScenario() {}
-  virtual void launchAddAddressView() {}
+  // The address screens (QReviewAndContinueViewControllerAddress.cpp).
+  virtual void launchAddAddressView();
+  virtual void launchEditAddressView();
   virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }
   virtual void showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }
   virtual void launchDeletePaymentView() {}
