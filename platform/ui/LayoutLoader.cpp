@@ -72,6 +72,7 @@ class Builder {
       if (out_.views.count(name)) out_.warnings.push_back("name used twice: " + name);
       out_.views[name] = view;
     }
+    if (!parent && ownedByTopView_ && !context_.owner) context_.owner = view;
     view->applyLayoutProperties(node, context_);
     if (parent) parent->addSubview(view);
 
@@ -190,6 +191,9 @@ class Builder {
     }
   }
 
+  std::shared_ptr<LayoutOwner> owner() const { return context_.owner; }
+
+  bool ownedByTopView_ = false;
   std::vector<PendingConstraint> constraints_;
   std::vector<PendingAction> actions_;
   LoadedLayout& out_;
@@ -212,12 +216,15 @@ std::optional<LoadedLayout> LayoutLoader::loadLayout(const std::string& name,
   return loadLayoutFromString(*text, owner);
 }
 
-std::optional<LoadedLayout> LayoutLoader::loadLayoutFromString(const std::string& text,
-                                                               const std::shared_ptr<LayoutOwner>& owner) {
+namespace {
+
+std::optional<LoadedLayout> load(const std::string& text, const std::shared_ptr<LayoutOwner>& owner,
+                                 bool ownedByTopView) {
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   LoadedLayout out;
   Builder builder(owner, out);
+  builder.ownedByTopView_ = ownedByTopView;
   std::vector<json> tops;
   if (auto it = doc.find("views"); it != doc.end() && it->is_array())
     tops.assign(it->begin(), it->end());
@@ -226,9 +233,24 @@ std::optional<LoadedLayout> LayoutLoader::loadLayoutFromString(const std::string
   for (const auto& node : tops)
     if (auto view = builder.build(node, nullptr)) out.topLevelViews.push_back(view);
   builder.resolveConstraints();
-  builder.bindAndConnect(owner);
+  builder.bindAndConnect(builder.owner());
   for (auto& top : out.topLevelViews) wake(top);
   return out;
+}
+
+}  // namespace
+
+std::optional<LoadedLayout> LayoutLoader::loadLayoutFromString(const std::string& text,
+                                                               const std::shared_ptr<LayoutOwner>& owner) {
+  return load(text, owner, false);
+}
+
+std::optional<LoadedLayout> LayoutLoader::loadLayoutOwnedByTopView(const std::string& name) {
+  auto path = Bundle::sdkBundle().layoutPath(name);
+  if (!path) return std::nullopt;
+  auto text = Bundle::sdkBundle().contentsOfFile(*path);
+  if (!text) return std::nullopt;
+  return load(*text, nullptr, true);
 }
 
 bool LayoutLoader::layoutExists(const std::string& name) { return Bundle::sdkBundle().layoutPath(name).has_value(); }

@@ -32,6 +32,9 @@ class LayoutLoader {
   static std::optional<LoadedLayout> loadLayoutFromString(const std::string& json,
                                                           const std::shared_ptr<LayoutOwner>& owner);
   static bool layoutExists(const std::string& name);
+  // A layout whose first top-level view is its own owner (a table cell's layout): outlets,
+  // actions and "owner" references bind to that view.
+  static std::optional<LoadedLayout> loadLayoutOwnedByTopView(const std::string& name);
 };
 
 }  // namespace quor::platform

@@ -1,5 +1,7 @@
 #include "platform/ui/ScreenDump.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/ui/Accessibility.h"
@@ -12,6 +14,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentedAlert.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -35,6 +39,8 @@ std::string quote(const std::string& s) {
 
 bool shows(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
+void dumpTable(std::ostringstream& out, TableView& table, int indent);
+
 void dumpView(std::ostringstream& out, const std::shared_ptr<View>& view, int indent) {
   if (!view || !shows(*view)) return;
   out << std::string(static_cast<std::size_t>(indent) * 2, ' ') << view->className();
@@ -43,8 +49,64 @@ void dumpView(std::ostringstream& out, const std::shared_ptr<View>& view, int in
   view->describeAttributes(attrs);
   for (auto& a : attrs) out << " " << a;
   out << "\n";
+  if (auto* table = dynamic_cast<TableView*>(view.get())) {
+    dumpTable(out, *table, indent + 1);
+    return;
+  }
   if (!view->dumpsSubviews()) return;
   for (auto& sub : view->subviewsInDrawingOrder()) dumpView(out, sub, indent + 1);
+}
+
+// ---- tables ----
+// The table header, then each section with something in view: its row count and titles, its
+// header view, each visible row (index path, height, the cell's class and state, then what its
+// content view and accessory show), its footer view; then the table footer.
+
+void dumpTable(std::ostringstream& out, TableView& table, int indent) {
+  std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+  Rect visible = table.bounds();
+  auto dumpPart = [&](const char* name, const std::shared_ptr<View>& view, int at) {
+    if (!view || !shows(*view) || !view->frame().intersects(visible)) return;
+    out << std::string(static_cast<std::size_t>(at) * 2, ' ') << name << ":\n";
+    dumpView(out, view, at + 1);
+  };
+  dumpPart("table header", table.tableHeaderView(), indent);
+  auto rows = table.indexPathsForVisibleRows();
+  for (long s = 0; s < table.numberOfSections(); ++s) {
+    auto header = table.headerViewForSection(s);
+    auto footer = table.footerViewForSection(s);
+    bool anyRow = std::any_of(rows.begin(), rows.end(), [s](const IndexPath& p) { return p.section == s; });
+    if (!header && !footer && !anyRow) continue;
+    out << pad << "section " << s << " rows=" << table.numberOfRowsInSection(s);
+    if (auto title = table.titleForHeaderInSection(s)) out << " header=" << quote(*title);
+    if (auto title = table.titleForFooterInSection(s)) out << " footer=" << quote(*title);
+    out << "\n";
+    if (header && header->layoutName() != "titleHeader") dumpPart("header", header, indent + 1);
+    for (auto& indexPath : rows) {
+      if (indexPath.section != s) continue;
+      auto cell = table.cellForRowAtIndexPath(indexPath);
+      if (!cell || !shows(*cell)) continue;
+      char height[32];
+      std::snprintf(height, sizeof height, "%g", table.rectForRowAtIndexPath(indexPath).height());
+      out << pad << "  row " << indexPath.description() << " height=" << height << " " << cell->className();
+      if (!cell->layoutName().empty()) out << " " << cell->layoutName();
+      std::vector<std::string> attrs;
+      cell->describeAttributes(attrs);
+      for (auto& a : attrs) out << " " << a;
+      out << "\n";
+      auto content = cell->contentView();
+      for (auto& sub : cell->subviewsInDrawingOrder()) {
+        if (sub != content) {
+          dumpView(out, sub, indent + 2);
+          continue;
+        }
+        if (!shows(*sub)) continue;
+        for (auto& inner : content->subviewsInDrawingOrder()) dumpView(out, inner, indent + 2);
+      }
+    }
+    if (footer && footer->layoutName() != "titleFooter") dumpPart("footer", footer, indent + 1);
+  }
+  dumpPart("table footer", table.tableFooterView(), indent);
 }
 
 std::string presentationName(ModalPresentationStyle s) {

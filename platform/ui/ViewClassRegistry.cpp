@@ -14,6 +14,8 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
@@ -47,6 +49,8 @@ Registry& registry() {
     add("WebView", [] { return std::make_shared<WebView>(); });
     add("PickerView", [] { return std::make_shared<PickerView>(); });
     add("AttributedLabel", [] { return std::make_shared<AttributedLabel>(); });
+    add("TableView", [] { return std::make_shared<TableView>(); });
+    add("TableViewCell", [] { return std::make_shared<TableViewCell>(); });
     return made;
   }();
   return *r;

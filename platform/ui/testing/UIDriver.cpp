@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UIDriver.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -372,5 +375,94 @@ void UIDriver::advance(double seconds) { RunLoop::main().advance(seconds); }
 void UIDriver::drain() { RunLoop::main().drain(); }
 
 std::string UIDriver::describe() const { return ScreenDump::describe(); }
+
+// ---- tables ----
+
+namespace {
+
+// A point of the cell (window coordinates) whose touch lands on the cell and not on a control
+// inside it: the middle, else along the cell's left edge, else anywhere on a coarse grid.
+std::optional<Point> rowPoint(const std::shared_ptr<TableViewCell>& cell, Window& window) {
+  Rect b = cell->bounds();
+  std::vector<Point> candidates = {{b.midX(), b.midY()}, {8, b.midY()}, {b.maxX() - 8, b.midY()}};
+  for (double fy : {0.15, 0.5, 0.85})
+    for (double fx : {0.1, 0.3, 0.5, 0.7, 0.9}) candidates.push_back({b.width() * fx, b.height() * fy});
+  for (auto& p : candidates) {
+    Point at = cell->convertPointToView(p, nullptr);
+    auto hit = window.hitTest(at);
+    if (!hit || (hit != cell && !hit->isDescendantOfView(cell.get()))) continue;
+    bool onControl = false;
+    for (auto v = hit; v && v != cell; v = v->superview())
+      if (dynamic_cast<Control*>(v.get())) onControl = true;
+    if (!onControl) return at;
+  }
+  return std::nullopt;
+}
+
+bool showsText(const std::shared_ptr<View>& view, const std::string& text) {
+  if (!visibleIn(*view)) return false;
+  if (!text.empty() && shownText(*view) == text) return true;
+  for (auto& sub : view->subviews())
+    if (showsText(sub, text)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<TableView> UIDriver::findTable(const std::string& table) const {
+  auto all = findAll(
+      [&](const View& v) { return dynamic_cast<const TableView*>(&v) && (table.empty() || v.layoutName() == table); });
+  return all.empty() ? nullptr : std::static_pointer_cast<TableView>(all.front());
+}
+
+bool UIDriver::tapRow(long section, long row, const std::string& table) {
+  return tapRowOf(findTable(table), section, row);
+}
+
+bool UIDriver::tapRowOf(const std::shared_ptr<TableView>& t, long section, long row) {
+  IndexPath indexPath{section, row};
+  if (!t || row < 0 || row >= t->numberOfRowsInSection(section)) return false;
+  t->scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
+  drain();
+  auto cell = t->cellForRowAtIndexPath(indexPath);
+  auto w = t->window();
+  if (!cell || !w) return false;
+  auto at = rowPoint(cell, *w);
+  if (!at) return false;
+  auto hit = w->sendTouch(*at);
+  drain();
+  return hit && (hit == cell || hit->isDescendantOfView(cell.get()));
+}
+
+bool UIDriver::tapRowWithText(const std::string& text) {
+  for (auto& found : findAll([](const View& v) { return dynamic_cast<const TableView*>(&v) != nullptr; })) {
+    auto t = std::static_pointer_cast<TableView>(found);
+    for (auto& indexPath : t->indexPathsForVisibleRows()) {
+      auto cell = t->cellForRowAtIndexPath(indexPath);
+      if (cell && showsText(cell, text)) return tapRowOf(t, indexPath.section, indexPath.row);
+    }
+  }
+  return false;
+}
+
+bool UIDriver::tapInRow(long section, long row, const std::string& what, const std::string& table) {
+  auto t = findTable(table);
+  IndexPath indexPath{section, row};
+  if (!t || row < 0 || row >= t->numberOfRowsInSection(section)) return false;
+  t->scrollToRowAtIndexPath(indexPath, TableViewScrollPosition::None, false);
+  drain();
+  auto cell = t->cellForRowAtIndexPath(indexPath);
+  if (!cell) return false;
+  std::vector<std::shared_ptr<View>> inside;
+  collect(
+      cell, [&](const View& v) { return v.layoutName() == what; }, inside);
+  auto byText = [&](const View& v) { return !what.empty() && shownText(v) == what; };
+  auto byLabel = [&](const View& v) { return !what.empty() && v.accessibilityLabel() == what; };
+  std::vector<std::shared_ptr<View>> matches;
+  collect(cell, byText, matches);
+  if (matches.empty()) collect(cell, byLabel, matches);
+  if (matches.empty()) matches = inside;
+  return !matches.empty() && tap(matches.front());
+}
 
 }  // namespace quor::platform

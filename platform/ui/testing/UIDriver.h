@@ -16,6 +16,8 @@ class ViewController;
 class Window;
 class TextField;
 class BarButtonItem;
+class TableView;
+class TableViewCell;
 
 // Drives the headless UI as a customer would: finds views by what they show, taps them through
 // the hit test and the recognisers, types key by key into the first responder, answers alerts,
@@ -83,6 +85,18 @@ class UIDriver {
   bool turnWheel(const std::string& what, long row, long component = 0);
   bool turnWheelTo(const std::string& what, const std::string& title, long component = 0);
 
+  // Tables: a row is tapped where no control lies (the cell itself or a label in it), through the
+  // window like any tap; a row out of view is first scrolled into view, as a customer would.
+  // `table` names the table by outlet; empty means the first visible table. Each answers whether
+  // the touch reached the row (or the view in it).
+  bool tapRow(long section, long row, const std::string& table = "");
+  // The first row, top to bottom in the first table that has one, showing the text (a label or
+  // a button title in the cell).
+  bool tapRowWithText(const std::string& text);
+  // A view inside a row found by text, accessibility label or outlet: a button in a cell.
+  bool tapInRow(long section, long row, const std::string& what, const std::string& table = "");
+  std::shared_ptr<TableView> findTable(const std::string& table = "") const;
+
   // Typing into the first responder: one key at a time (one should-change call each).
   // Answers whether every key went in.
   bool type(const std::string& text);
@@ -119,6 +133,8 @@ class UIDriver {
   std::string describe() const;
 
  private:
+  bool tapRowOf(const std::shared_ptr<TableView>& table, long section, long row);
+
   std::shared_ptr<Window> window_;
 };
 
