@@ -7,6 +7,8 @@
 #include "core/QAddress.h"
 #include "core/QSuggestedShippingAddress.h"
 #include "flows/address/QAddShippingAddress.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/TableView.h"
 #include "ui/QViewController.h"
 
 namespace quor {
@@ -21,11 +23,17 @@ class QAddAddressSuggestionsViewController : public QViewController {
   static constexpr double kRowHeightWithLine2 = 174;
   static constexpr double kSectionHeaderHeight = 30;
   static constexpr double kLine2Height = 17;
+  static constexpr double kTableHeaderHeight = 40;
+  static constexpr double kFooterHeight = 36;
+  static constexpr double kMinimumFooterAreaHeight = 56;
 
   QAddAddressSuggestionsViewController() : QViewController("QAddAddressSuggestionsViewController") {}
   std::string className() const override { return "QAddAddressSuggestionsViewController"; }
 
+  void bindLayout(platform::LayoutBinder& binder) override;
   void viewDidLoad() override;
+  // The table header, the section titles' look and the footer area with the legal links.
+  void viewSetup();
   void viewWillAppear(bool animated) override;
   void setupLocalizationOnView() override;
   void setupAccessibilityOnView() override {}
@@ -46,6 +54,15 @@ class QAddAddressSuggestionsViewController : public QViewController {
   std::shared_ptr<QAddress> addressForRow(long section, long row) const;
   // "Use this Address" on a row: the record, the session's typed values, the hand-off.
   void pickUserSelectedShippingAddress(long section, long row);
+  // The button's action: the row under it.
+  void pickUserSelectedShippingAddress(platform::Control& button);
+
+  // ---- the table (answered through `List`, the table's data source and delegate: the screen
+  // already serves its own scroll view)
+  std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& tableView,
+                                                      const platform::IndexPath& indexPath);
+  std::shared_ptr<platform::View> viewForHeaderInSection(long section) const;
+  const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
 
   // ---- set by the address screen before the push
   bool isSignUpFlow() const { return isSignUpFlow_; }
@@ -58,6 +75,9 @@ class QAddAddressSuggestionsViewController : public QViewController {
   void setAQAddAddressViewController(std::weak_ptr<QViewController> s) { addressScreen_ = std::move(s); }
 
  private:
+  class List;
+  std::shared_ptr<List> list_;
+  std::shared_ptr<platform::TableView> tableView_;
   bool isSignUpFlow_ = false;
   std::shared_ptr<QAddress> shippingAddressesObj_;
   std::weak_ptr<QAddShippingAddress> delegate_;

@@ -53,9 +53,18 @@ json::iterator findById(json& list, const std::string& id) {
   return list.end();
 }
 
+// The request names the person in one text; the service's answers give first and last name.
+json withNames(json address) {
+  const std::string person = text(address, "personName");
+  const auto blank = person.find(' ');
+  if (!address.contains("firstName")) address["firstName"] = person.substr(0, blank);
+  if (!address.contains("lastName")) address["lastName"] = blank == std::string::npos ? "" : person.substr(blank + 1);
+  return address;
+}
+
 // The stored form of a sent address: the service's keys, the identifier, the default flag.
 json storedAddress(const json& sent, const std::string& id) {
-  json address = sent;
+  json address = withNames(sent);
   address["id"] = id;
   address.erase("default");
   address.erase("addressVerificationStatusOverride");
@@ -88,7 +97,7 @@ std::optional<SandboxReply> verify(Sandbox::RouteContext& c, const json& body, c
   if (rules.contains("suggestions") && rules["suggestions"].is_array()) {
     for (const auto& entry : rules["suggestions"]) {
       if (lower(text(entry, "line1")) != line1) continue;
-      json address = sent;
+      json address = withNames(sent);
       address.erase("addressVerificationStatusOverride");
       if (!id.empty()) address["id"] = id;
       return ok({{"address", address}, {"suggestions", {{"address", entry.value("recommendations", json::array())}}}});

@@ -8,6 +8,7 @@
 #include "core/QSDKManager.h"
 #include "flows/address/QAddAddressNotVerifiedViewController.h"
 #include "flows/address/QAddAddressSuggestionsViewController.h"
+#include "flows/address/QAddressSuggestionsView.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
@@ -256,7 +257,7 @@ TEST_F(AddressScreensTest, APickedRecommendationIsSavedAsVerifiedAndKeepsTheSubu
   EXPECT_EQ(suggestions->titleForSection(0), "Recommended Addresses");
   EXPECT_EQ(suggestions->titleForSection(1), "Address You Entered");
 
-  suggestions->pickUserSelectedShippingAddress(0, 0);
+  ASSERT_TRUE(driver->tapInRow(0, 0, "Use this Address"));
   settle();
   ASSERT_EQ(saves().size(), 2u);
   const json sent = lastSent()["address"];
@@ -280,7 +281,7 @@ TEST_F(AddressScreensTest, PickingTheEnteredAddressSavesItAsTheCustomersOwn) {
   EXPECT_EQ(suggestions->titleForSection(0), "Recommended Address");
   // No typed values stored yet: a pick stores an empty record and changes no shipping address.
   QDataModel::sharedInstance()->setEnteredUserInfo(nullptr);
-  suggestions->pickUserSelectedShippingAddress(1, 0);
+  ASSERT_TRUE(driver->tapInRow(1, 0, "Use this Address"));
   settle();
   EXPECT_EQ(lastSent()["address"]["line1"], "12 Elm Road");
   EXPECT_EQ(lastSent()["address"]["addressVerificationStatusOverride"], "CONSUMER_OVERRIDE");
@@ -309,7 +310,7 @@ TEST_F(AddressScreensTest, ABillingPickUpdatesTheBillingCopyAndNeverTheShippingA
   tapContinue();
   auto suggestions = std::dynamic_pointer_cast<QAddAddressSuggestionsViewController>(topScreen());
   ASSERT_TRUE(suggestions);
-  suggestions->pickUserSelectedShippingAddress(0, 1);
+  ASSERT_TRUE(driver->tapInRow(0, 1, "Use this Address"));
   settle();
   EXPECT_EQ(billing->line1, "500 Oak St");
   EXPECT_EQ(billing->line2, "Unit B");
@@ -317,6 +318,50 @@ TEST_F(AddressScreensTest, ABillingPickUpdatesTheBillingCopyAndNeverTheShippingA
   ASSERT_EQ(manager->shippingAddresses().size(), 1u);
   EXPECT_EQ(manager->shippingAddresses()[0], held);
   EXPECT_EQ(manager->selectedShippingAddress(), held);
+}
+
+TEST_F(AddressScreensTest, TheListMarksWhatTheVerificationChanged) {
+  auto screen = addFromReview("US");
+  fillUS(*screen, "500 Oak Street");
+  tapContinue();
+  auto suggestions = std::dynamic_pointer_cast<QAddAddressSuggestionsViewController>(topScreen());
+  ASSERT_TRUE(suggestions);
+  expectDumpMatches("address_suggestions.txt");
+  auto& table = *suggestions->tableView();
+  EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).height(), 157);
+  EXPECT_EQ(table.rectForRowAtIndexPath({0, 1}).height(), 174);  // a second line
+  EXPECT_EQ(table.rectForRowAtIndexPath({1, 0}).height(), 157);
+  EXPECT_EQ(table.rectForHeaderInSection(0).height(), 30);
+  EXPECT_EQ(suggestions->predictTableViewHeight(), 217 + 157 + 174);
+
+  // Row 0 changed line 1 and the postal code: only those are orange.
+  const auto orange = platform::Color::rgb255(249, 159, 0);
+  const auto grey = platform::Color::rgb255(119, 119, 119);
+  auto first = std::dynamic_pointer_cast<QAddressSuggestionsView>(table.cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->line1->textColor(), orange);
+  const auto& cityLine = first->cityStateProvincePostalCode->attributedText();
+  EXPECT_EQ(cityLine.string(), "Springfield, IL 62704-1234");
+  EXPECT_EQ(cityLine.attributesAtIndex(0).foregroundColor, grey);   // city
+  EXPECT_EQ(cityLine.attributesAtIndex(11).foregroundColor, grey);  // the comma
+  EXPECT_EQ(cityLine.attributesAtIndex(13).foregroundColor, grey);  // state
+  EXPECT_EQ(cityLine.attributesAtIndex(16).foregroundColor, orange);
+  EXPECT_EQ(cityLine.attributesAtIndex(25).foregroundColor, orange);
+  auto second = std::dynamic_pointer_cast<QAddressSuggestionsView>(table.cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->line2->textColor(), orange);
+  EXPECT_EQ(second->line2HeightConstraint->constant(), 17);
+  auto entered = std::dynamic_pointer_cast<QAddressSuggestionsView>(table.cellForRowAtIndexPath({1, 0}));
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(entered->name->text(), "Robin Meyer");
+  EXPECT_EQ(entered->line1->textColor(), grey);
+  EXPECT_EQ(entered->line2HeightConstraint->constant(), 0);
+
+  // Back returns to the form as it was.
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  driver->advance(1);
+  EXPECT_EQ(topScreen(), screen);
+  EXPECT_EQ(screen->line1()->textFieldText(), "500 Oak Street");
 }
 
 // ---------------------------------------------------------------- the flows
