@@ -25,7 +25,10 @@ class QSignupFlowAddressViewController : public QBaseAddressViewController {
 
   // Held strongly, in place of the base screen's weak reference.
   std::shared_ptr<QViewController> previousController() const { return previous_; }
-  void setPreviousController(std::shared_ptr<QViewController> controller) { previous_ = std::move(controller); }
+  void setPreviousController(std::shared_ptr<QViewController> controller) {
+    QViewController::setPreviousController(controller);
+    previous_ = std::move(controller);
+  }
 
  private:
   std::shared_ptr<QViewController> previous_;
