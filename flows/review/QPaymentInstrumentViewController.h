@@ -15,9 +15,15 @@ class QPaymentInstrumentViewController : public QViewController {
 
   unsigned long currentUserFlow() const { return currentUserFlow_; }
   void setCurrentUserFlow(unsigned long flow) { currentUserFlow_ = flow; }
+  bool isEditPaymentInstrumentFlow() const { return isEditPaymentInstrumentFlow_; }
+  void setIsEditPaymentInstrumentFlow(bool edit) { isEditPaymentInstrumentFlow_ = edit; }
+  bool afterFreshIdentityLookup() const { return afterFreshIdentityLookup_; }
+  void setAfterFreshIdentityLookup(bool after) { afterFreshIdentityLookup_ = after; }
 
  private:
   unsigned long currentUserFlow_ = 0;
+  bool afterFreshIdentityLookup_ = false;
+  bool isEditPaymentInstrumentFlow_ = false;
 };
 
 }  // namespace quor

@@ -112,16 +112,30 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   void carouselDidSelectComboCardDropDownAtIndex(QCarousel& carousel, long index) override;
   std::optional<platform::Size> itemProportionsForCarousel(QCarousel& carousel) override;
 
-  // --- card and address actions (the sheets and the card and address screens come later)
+  // --- card and address actions (the card and address screens come later)
   virtual void launchAddPaymentView() {}
   virtual void launchAddPaymentViewFor3DSFailedScenario() {}
   // The address screens (QReviewAndContinueViewControllerAddress.cpp).
   virtual void launchAddAddressView();
   virtual void launchEditAddressView();
-  virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }
-  virtual void showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor) { (void)anchor; }
-  virtual void launchDeletePaymentView() {}
-  virtual void launchDeleteAddressView() {}
+  // The sheets, deletions and the combination-card choice (QReviewAndContinueViewControllerActions.cpp).
+  // Every change passes the password prompt first while the session is restricted.
+  virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor);
+  virtual void showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor);
+  void showComboCardActionSheet();
+  void showDeleteCardConfirmationAlert();
+  void showDeleteShippingConfirmationAlert();
+  virtual void launchEditPaymentView();
+  virtual void launchDeletePaymentView();
+  virtual void launchDeleteAddressView();
+  // Pushes `target`, behind the password prompt while restricted (the add and edit screens).
+  void openBehindReauthorisation(const std::shared_ptr<QViewController>& target);
+  // Runs `action` now, or after the password prompt while restricted (deletions, card type).
+  void performBehindReauthorisation(std::function<void()> action);
+  void deletePI(const std::shared_ptr<QPaymentInstrument>& card);
+  void deleteAddress(const std::shared_ptr<QAddress>& address);
+  void handleComboCardSelectionToType(const std::string& type);
+  void changeComboCardSelection(const std::shared_ptr<QPaymentInstrument>& card);
 
   // --- properties
   const std::optional<std::string>& intentId() const { return intentId_; }

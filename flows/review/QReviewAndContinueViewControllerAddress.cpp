@@ -1,11 +1,11 @@
 // The review screen's way into the address screens: adding a shipping address and editing the
-// selected one. Both come back here after a save (the address screen pops to this screen).
+// selected one, behind the password prompt while the session is restricted. Both come back here
+// after a save (the address screen pops to this screen).
 #include "core/QCountry.h"
 #include "core/QDataModel.h"
 #include "core/QSDKManager.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
-#include "platform/ui/NavigationController.h"
 #include "services/QAddressManager.h"
 #include "text/QLocaleManager.h"
 
@@ -18,7 +18,7 @@ void QReviewAndContinueViewController::launchAddAddressView() {
       false, entered ? entered->shippingAddress : nullptr, countries,
       QLocaleManager::sharedInstance()->defaultCountryFromArray(countries));
   screen->setPreviousController(selfPointer());
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  openBehindReauthorisation(screen);
 }
 
 void QReviewAndContinueViewController::launchEditAddressView() {
@@ -30,7 +30,7 @@ void QReviewAndContinueViewController::launchEditAddressView() {
       false, selected, QSDKManager::sharedInstance()->acceptedShippingLocales(), country);
   screen->setIsEditAddressFlow(true);
   screen->setPreviousController(selfPointer());
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  openBehindReauthorisation(screen);
   sendZNTScreenLoad("edit_address");
 }
 

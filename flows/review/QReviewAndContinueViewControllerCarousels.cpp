@@ -214,9 +214,7 @@ bool QReviewAndContinueViewController::isCardTypeAcceptedByMerchant(
   return std::find(accepted.begin(), accepted.end(), code) != accepted.end();
 }
 
-void QReviewAndContinueViewController::handleComboCardSelection() {
-  // The credit-or-debit sheet comes with the card actions; nothing to choose from yet.
-}
+void QReviewAndContinueViewController::handleComboCardSelection() { showComboCardActionSheet(); }
 
 // ---------------------------------------------------------------- data source
 

@@ -168,7 +168,13 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   const std::string id = "intent-" + std::to_string(all.size() + 1);
   all[id] = {{"apiKey", merchant.value("apiKey", "")}, {"request", sent}, {"status", "CREATED"}};
 
-  const json& customer = returningCustomer(c.state);
+  // A server session that looked up a user name without an account belongs to a new customer:
+  // the wallet is empty.
+  const std::string session = c.request.header("q-token").value_or("");
+  const bool enrolling = !c.request.hasHeader("access_token") && !session.empty() &&
+                         c.state.value("enrolment", json::object()).value("sessions", json::object()).contains(session);
+  static const json kNewCustomer = json::object();
+  const json& customer = enrolling ? kNewCustomer : returningCustomer(c.state);
   json cards = listOf(customer, "cards");
   json config = sent["merchantConfig"].is_object() ? sent["merchantConfig"] : json::object();
   const json addresses = listOf(customer, "addresses");

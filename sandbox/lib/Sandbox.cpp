@@ -201,8 +201,23 @@ void Sandbox::route(const std::string& method, const std::string& pathPattern, H
   routes_.push_back(Route{method, std::regex(pathPattern), std::move(handler)});
 }
 
+void Sandbox::guard(const std::string& method, const std::string& pathPattern, Guard guard) {
+  std::lock_guard lock(stateMutex_);
+  guards_.push_back(GuardEntry{method, std::regex(pathPattern), std::move(guard)});
+}
+
 SandboxReply Sandbox::answer(const RecordedRequest& request) {
   std::lock_guard lock(stateMutex_);
+  for (const auto& entry : guards_) {
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
+    if (entry.method != "*" && entry.method != method) continue;
+    std::smatch match;
+    if (!std::regex_match(request.path, match, entry.pattern)) continue;
+    std::vector<std::string> captures;
+    for (const auto& m : match) captures.push_back(m.str());
+    RouteContext context{request, captures, state_, *this};
+    if (auto refused = entry.guard(context)) return *refused;
+  }
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     if (it->method != "*" && it->method != method) continue;

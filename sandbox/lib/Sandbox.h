@@ -87,6 +87,10 @@ class Sandbox {
   // Routes: `pathPattern` is a regular expression matched against the whole decoded path;
   // `method` is "GET", "POST", ... or "*" for any. Later registrations win over earlier ones.
   void route(const std::string& method, const std::string& pathPattern, Handler handler);
+  // Guards run before the routes, in registration order, matched like routes: one that answers
+  // stops the request there (a refused request); none answering lets it through to its route.
+  using Guard = std::function<std::optional<SandboxReply>(RouteContext&)>;
+  void guard(const std::string& method, const std::string& pathPattern, Guard guard);
 
   // State: the fixtures by file name without ".json" ("merchants", "customers", ...).
   nlohmann::json state() const;
@@ -124,6 +128,11 @@ class Sandbox {
     std::regex pattern;
     Handler handler;
   };
+  struct GuardEntry {
+    std::string method;
+    std::regex pattern;
+    Guard guard;
+  };
   struct Scripted {
     std::string path;
     std::string method;
@@ -149,6 +158,7 @@ class Sandbox {
   nlohmann::json fixtures_;
   nlohmann::json state_;
   std::vector<Route> routes_;
+  std::vector<GuardEntry> guards_;
 
   mutable std::mutex recordMutex_;  // record, scenarios, held replies
   std::deque<RecordedRequest> record_;

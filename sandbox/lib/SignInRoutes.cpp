@@ -127,6 +127,8 @@ SandboxReply refreshGrant(json& c, const std::map<std::string, std::string>& for
   json reply = tokenBag(c, userName, kFullScope, false);
   reply["status"] = "LOGIN_SUCCESS";
   reply["locale"] = account.value("locale", "en-US");
+  // A token the password did not renew: the wallet's card and address changes refuse it.
+  c["issued"]["fromRefresh"][reply["access_token"].get<std::string>()] = true;
   return SandboxReply::json(reply);
 }
 
@@ -313,6 +315,7 @@ void installSignIn(Sandbox& sandbox) {
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
+  // Enrolment: one account per user name (a second enrolment is refused as "in use").
   route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
@@ -320,16 +323,19 @@ void installSignIn(Sandbox& sandbox) {
     std::string userName = textOf(user, "emailAddress");
     if (user.contains("phoneNumber")) userName = textOf(user, "phoneNumber");
     if (userName.empty() || textOf(user, "password").empty()) return statusError(400, "QMG-00303");
-    if (c["accounts"].contains(userName)) return statusError(409, "QMG-00300");
+    if (c["accounts"].contains(userName)) return statusError(409, "QMG-00302");
     c["accounts"][userName] =
         json{{"password", user["password"]},
              {"signIn", "LOGIN_SUCCESS"},
              {"firstName", textOf(user, "firstName")},
              {"lastName", textOf(user, "lastName")},
+             {"acceptedTerms", body.is_object() ? body.value("termsGUIDs", json::array()) : json::array()},
              {"locale", textOf(user, "languageCode").empty() ? "en-US" : textOf(user, "languageCode")}};
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
+  // The identity lookup. A user name without an account marks the server session as enrolling:
+  // the intent it sets holds an empty wallet.
   route(sandbox, "POST", "/consumer-api/v1/lookupUserName", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
@@ -339,13 +345,27 @@ void installSignIn(Sandbox& sandbox) {
     if (auto it = c["accounts"].find(userName); it != c["accounts"].end()) {
       status = it->value("lookup", "PRESENT");
     }
-    return SandboxReply::json(json{{"lookupStatus", status}, {"responseStatus", okStatus()}});
+    SandboxReply reply = SandboxReply::json(json{{"lookupStatus", status}, {"responseStatus", okStatus()}});
+    if (status == "NOT_PRESENT") {
+      std::string session = ctx.request.header("q-token").value_or("");
+      if (session.empty()) {
+        session = freshSessionToken(ctx.state);
+        reply.withHeader("q-token", session);
+      }
+      ctx.state["enrolment"]["sessions"][session] = userName;
+    }
+    return reply;
   });
 
+  // The terms in force for a country (its numeric code): "termsByCountry" names a country's own
+  // list, every other country gets "terms".
   route(sandbox, "GET", "/consumer-api/v1/termsAndConditions/service/([^/]+)/country/([^/]+)/language/([^/]+)",
         [](Sandbox::RouteContext& ctx) {
           json& c = credentials(ctx.state);
           json reply = c.contains("terms") ? c["terms"] : json{{"TC", json::array()}};
+          if (c.contains("termsByCountry") && c["termsByCountry"].contains(ctx.captures[2])) {
+            reply = c["termsByCountry"][ctx.captures[2]];
+          }
           reply["service"] = ctx.captures[1];
           reply["country"] = ctx.captures[2];
           reply["language"] = ctx.captures[3];
@@ -355,6 +375,36 @@ void installSignIn(Sandbox& sandbox) {
         [](Sandbox::RouteContext&) {
           return SandboxReply::json(json{{"responseStatus", okStatus()}});
         });
+
+  // The policy-update page the updated-terms screen shows.
+  sandbox.route("GET", "/legal/policy_updates", [](Sandbox::RouteContext& ctx) {
+    const std::string country = ctx.request.param("country").value_or("");
+    std::string safe;
+    for (char ch : country) {
+      if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) safe += ch;
+    }
+    return SandboxReply::text(
+        200, "<html><body><h1>Policy updates</h1><p>What changed in our terms (" + safe + ").</p></body></html>",
+        "text/html; charset=utf-8");
+  });
+
+  // Card and address changes need a token a password renewed in this session: one from the
+  // refresh-token grant alone is refused, whatever the client thinks it may do.
+  auto restricted = [](Sandbox::RouteContext& ctx) -> std::optional<SandboxReply> {
+    json& c = credentials(ctx.state);
+    const std::string token = ctx.request.header("access_token").value_or("");
+    if (token.empty() || !c["issued"].contains("fromRefresh") || !c["issued"]["fromRefresh"].contains(token)) {
+      return std::nullopt;
+    }
+    return statusError(403, "QMG-00219");
+  };
+  const std::string id = "([^/]+)";
+  sandbox.guard("POST", "/wallet-services-web/pi/account/ARMGUID/paymentinstrument", restricted);
+  sandbox.guard("POST", "/wallet-services-web/account/ARMGUID/address", restricted);
+  for (const char* method : {"PUT", "DELETE"}) {
+    sandbox.guard(method, "/wallet-services-web/pi/account/" + id + "/paymentinstrument/" + id, restricted);
+    sandbox.guard(method, "/wallet-services-web/account/ARMGUID/address/" + id, restricted);
+  }
 
   // The reset-link e-mail and the reset code request share this path.
   route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {

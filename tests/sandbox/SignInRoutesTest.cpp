@@ -50,7 +50,7 @@ TEST_F(SignInRoutesTest, SignUpLookupAndSignInWithTheNewAccount) {
   EXPECT_EQ(post("/consumer-api/v1/account/ARMGUID", signUp).first, 200);
   auto again = post("/consumer-api/v1/account/ARMGUID", signUp);
   EXPECT_EQ(again.first, 409);
-  EXPECT_EQ(again.second["responseStatus"]["code"], "QMG-00300");
+  EXPECT_EQ(again.second["responseStatus"]["code"], "QMG-00302");
   EXPECT_EQ(post(lookup, {{"userName", "new@example.com"}}).second["lookupStatus"], "PRESENT");
 
   auto signedIn = grant("new@example.com", "Fresh1!x");

@@ -1,0 +1,161 @@
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "flows/review/QPaymentInstrumentViewController.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QUpdatedTCViewController.h"
+#include "platform/ui/Button.h"
+#include "tests/flows/signin/SignInScreenTest.h"
+#include "ui/QGlobalCTAButton.h"
+
+namespace quor {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/zol/country/840/language/en";
+constexpr const char* kAcceptPath = "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/zol";
+constexpr const char* kTermsGrantPath = "/apps/qxo-mobile/oauth2/token/tnc";
+
+class QUpdatedTCViewControllerTest : public testing::SignInScreenTest {
+ protected:
+  void SetUp() override {
+    SignInScreenTest::SetUp();
+    QLocaleManager::sharedInstance()->setUserEnrolledLanguage(std::string("en-US"));
+    // A signed-in customer whose access token the sandbox knows.
+    sandbox->withState(
+        [](json& state) { state["credentials"]["issued"]["access"]["at-seed"] = testing::kReturningCustomer; });
+    QTokenManager::sharedInstance()->setAccessToken(std::string("at-seed"));
+  }
+  template <typename T = QUpdatedTCViewController>
+  std::shared_ptr<T> openTerms(std::optional<json> guids = json::array({json{{"guid", "tc-2024-terms"}}})) {
+    show(std::make_shared<QViewController>());
+    auto screen = push(std::make_shared<T>(std::move(guids)));
+    settleUntil([&] { return overlayDown(); });
+    return screen;
+  }
+  bool alertShown() const { return dump().find("We apologize") != std::string::npos; }
+};
+
+TEST_F(QUpdatedTCViewControllerTest, TheDisagreeButtonShowsInEuropeOnly) {
+  struct Case {
+    const char* country;
+    const char* locale;
+    bool shown;
+  };
+  const Case cases[] = {{"US", "en-US", false}, {"GB", "en-GB", true}, {"FR", "fr-FR", true},
+                        {"IE", "en-IE", true},  {"PL", "pl-PL", true}, {"ES", "es-ES", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.country);
+    setCheckoutLocale(c.country, c.locale);
+    auto screen = openTerms();
+    EXPECT_EQ(screen->disagreeButton()->isHidden(), !c.shown);
+    EXPECT_EQ(screen->disagreeButton()->isEnabled(), c.shown);
+    EXPECT_EQ(screen->disagreeButton()->frame().height(), c.shown ? 44 : 0);
+  }
+  setCheckoutLocale("US", "en-US");
+  openTerms();
+  expectDumpMatches("terms_united_states.txt");
+
+  // Disagreeing signs the customer out, back to sign-in.
+  setCheckoutLocale("GB", "en-GB");
+  auto screen = openTerms();
+  QSDKManager::sharedInstance()->setCurrentSDKStatus(QSDKManager::kStatusActive);
+  ASSERT_TRUE(driver->tap(screen->disagreeButton()));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QSignInViewController"; }));
+}
+
+TEST_F(QUpdatedTCViewControllerTest, OutsideTheTokenFlowTheFetchedTermsAreAcceptedThenTheCustomerIsRouted) {
+  auto screen = openTerms();
+  auto fetch = sandbox->lastRequestTo(kTermsPath);
+  ASSERT_TRUE(fetch);
+  auto page = sandbox->lastRequestTo("/legal/policy_updates");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->param("country"), "US");
+  EXPECT_EQ(page->param("locale"), "en-US");
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
+  auto accept = sandbox->lastRequestTo(kAcceptPath);
+  ASSERT_TRUE(accept);
+  EXPECT_EQ(accept->jsonBody(),
+            (json{{"serviceName", "zol"},
+                  {"termsGUIDs", json::array({json{{"guid", "tc-2024-terms"}}, json{{"guid", "tc-2024-privacy"}}})}}));
+  EXPECT_FALSE(sandbox->lastRequestTo(kTermsGrantPath));
+  // The terms screen stays beneath the review.
+  const auto& stack = navigation()->viewControllers();
+  EXPECT_EQ(stack[stack.size() - 2], screen);
+}
+
+TEST_F(QUpdatedTCViewControllerTest, TheTokenFlowSendsTheGivenIdentifiersAndLeavesForCardEntry) {
+  QSDKManager::sharedInstance()->setOAuthFlowEnabled(true);
+  sandbox->withState([](json& state) { state["customers"]["returning"]["cards"] = json::array(); });
+  auto screen = openTerms();
+  EXPECT_FALSE(sandbox->lastRequestTo(kTermsPath));
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QPaymentInstrumentViewController"; }));
+  auto grant = sandbox->lastRequestTo(kTermsGrantPath);
+  ASSERT_TRUE(grant);
+  EXPECT_THAT(grant->body, HasSubstr("tc-2024-terms"));
+  EXPECT_EQ(std::dynamic_pointer_cast<QPaymentInstrumentViewController>(topScreen())->currentUserFlow(), 2u);
+  // Back from card entry does not show the terms again.
+  for (const auto& s : navigation()->viewControllers()) EXPECT_NE(s, screen);
+}
+
+TEST_F(QUpdatedTCViewControllerTest, TermsThatCouldNotBeFetchedAreNeverAcceptedEmpty) {
+  sandbox->answerNext(kTermsPath, 500, "{}");
+  auto screen = openTerms();
+  EXPECT_TRUE(alertShown());
+  driver->chooseAlertButton("OK");
+  driver->advance(1);
+  // Agreeing fetches again; a second failure is reported and nothing is accepted.
+  sandbox->answerNext(kTermsPath, 500, "{}");
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return sandbox->requestsTo(kTermsPath).size() == 2 && overlayDown(); }));
+  EXPECT_TRUE(alertShown());
+  EXPECT_FALSE(sandbox->lastRequestTo(kAcceptPath));
+  EXPECT_EQ(topScreen(), screen);
+  driver->chooseAlertButton("OK");
+  driver->advance(1);
+  // Fetched at last: the terms named by the service are accepted.
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return sandbox->lastRequestTo(kAcceptPath).has_value(); }));
+}
+
+TEST_F(QUpdatedTCViewControllerTest, TheReauthenticationVariantRunsThePendingActionOrPutsTheTokenBack) {
+  int ran = 0;
+  auto next = std::make_shared<QPaymentInstrumentViewController>();
+  sandbox->answerNext(kTermsGrantPath, 401, "{}");
+  auto screen = openTerms<QReauthorizeUpdatedTCViewController>();
+  screen->setOldAccessToken(std::string("at-before"));
+  screen->setDelegateFunctionActivity([&] { ++ran; });
+  screen->setNextController(next);
+  QSDKManager::sharedInstance()->setRestrictedAccess(true);
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return alertShown(); }));
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(topScreen(), screen);
+  EXPECT_TRUE(QSDKManager::sharedInstance()->restrictedAccess());
+  driver->chooseAlertButton("OK");
+  driver->advance(1);
+
+  ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
+  ASSERT_TRUE(settleUntil([&] { return topScreen() == next; }));
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(QSDKManager::sharedInstance()->restrictedAccess());
+  for (const auto& s : navigation()->viewControllers()) EXPECT_NE(s, screen);
+
+  // Leaving another one by the bar's button puts the earlier token back.
+  auto other = openTerms<QReauthorizeUpdatedTCViewController>();
+  other->setOldAccessToken(std::string("at-before"));
+  QTokenManager::sharedInstance()->setAccessToken(std::string("at-new"));
+  driver->tapLeftBarButton();
+  driver->advance(1);
+  EXPECT_EQ(QTokenManager::sharedInstance()->accessToken(), "at-before");
+}
+
+}  // namespace
+}  // namespace quor
