@@ -77,7 +77,8 @@ void QPickerView::applyHeights() {
   if (content_) content_->setFrame(bounds());
   if (auto wheel = pickerView(); wheel && pickerHeightConstraint()) {
     platform::Rect w = wheel->frame();
-    wheel->setFrame({w.x(), w.y(), w.width(), pickerHeightConstraint()->constant()});
+    // The wheel spans the control, whatever width its layout gave it.
+    wheel->setFrame({w.x(), w.y(), bounds().width(), pickerHeightConstraint()->constant()});
   }
   if (auto parent = superview()) {
     parent->setNeedsLayout();

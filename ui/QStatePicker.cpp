@@ -1,5 +1,7 @@
 #include "ui/QStatePicker.h"
 
+#include <algorithm>
+
 #include "platform/ui/TapGestureRecognizer.h"
 #include "text/QLocaleManager.h"
 #include "ui/QPickerView.h"
@@ -46,6 +48,15 @@ void QStatePicker::clearSelection() {
   previouslySelectedItem_.clear();
   auto wheel = picker_ ? picker_->pickerView() : nullptr;
   if (wheel && !datasourceArray_.empty()) wheel->selectRow(0, 0, false);
+}
+
+void QStatePicker::showSelection(const std::string& name) {
+  const auto at = std::find(datasourceArray_.begin(), datasourceArray_.end(), name);
+  if (at == datasourceArray_.end()) return;
+  previouslySelectedItem_ = name;
+  if (!picker_) return;
+  picker_->updateDisplayLabelWithText(name);
+  if (auto wheel = picker_->pickerView()) wheel->selectRow(at - datasourceArray_.begin(), 0, false);
 }
 
 void QStatePicker::setPicker(std::shared_ptr<QPickerView> picker) {

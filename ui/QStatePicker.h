@@ -36,7 +36,10 @@ class QStatePicker : public platform::PickerViewDataSource,
   // Forgets the customer's pick and turns the wheel back to its first row (the form leaving the
   // country whose list this is).
   void clearSelection();
-  // YES once the customer picked a row.
+  // Shows a stored name (a saved county) in the drop-down as the current pick, the wheel on its
+  // row, without telling the delegate; a name not in the list changes nothing.
+  void showSelection(const std::string& name);
+  // YES once the customer picked a row (or a stored one is shown).
   bool hasBeenSetByUser() const { return !previouslySelectedItem_.empty(); }
 
   std::shared_ptr<QPickerView> picker() const { return picker_; }

@@ -28,8 +28,6 @@ QGlobalFormTextField2::TextBlock trimmedAnswer() { return QPostProcessor::trimFu
 
 QBaseAddressViewController::QBaseAddressViewController() : QViewController("QBaseAddressViewController") {}
 
-QBaseAddressViewController::~QBaseAddressViewController() = default;
-
 std::shared_ptr<QBaseAddressViewController> QBaseAddressViewController::initAsBillingAddress(
     bool billing, const std::shared_ptr<QBaseAddress>& address, LocaleList countries,
     std::shared_ptr<QLocale> selected) {
@@ -109,7 +107,27 @@ void QBaseAddressViewController::bindLayout(platform::LayoutBinder& b) {
   b.outlet("statePaddingSeparatorWidth", statePaddingSeparatorWidth);
   b.outlet("zipCodeTextFieldLeadingToSuperview", zipCodeTextFieldLeadingToSuperview);
   b.outlet("preferredAddressViewHeightConstraint", preferredAddressViewHeightConstraint);
+  b.outlet("headingLabel", headingLabel);
+  b.outlet("breadcrumbLabel", breadcrumbLabel);
+  b.outlet("breadcrumbHeightConstraint", breadcrumbHeightConstraint);
+  b.outlet("continueBreadcrumbVerticalSpacingConstraint", continueBreadcrumbVerticalSpacingConstraint);
+  b.outlet("countryContainerView", countryContainerView);
+  b.outlet("countryContainerViewTopBorderView", countryContainerViewTopBorderView);
+  b.outlet("contactLocationContainerView", contactLocationContainerView);
+  b.outlet("contactLocationContainerViewHeightConstraintView", contactLocationContainerViewHeightConstraintView);
+  b.outlet("separatorForNames", separatorForNames);
+  b.outlet("displayPreferredAddressView", displayPreferredAddressView);
+  b.outlet("displayPreferredAddressLabel", displayPreferredAddressLabel);
+  b.outlet("assignPreferredAddressView", assignPreferredAddressView);
+  b.outlet("assignPreferredAddressLabel", assignPreferredAddressLabel);
+  b.outlet("spacingBeforeFooter", spacingBeforeFooter);
   b.action("addButtonTapped", [this] { addButtonTapped(); });
+  b.action("globalButtonContinueAction", [this] { globalButtonContinueAction(); });
+  b.action("assignPreferredStatusButtonTouched", [this] { assignPreferredStatusButtonTouched(); });
+}
+
+std::shared_ptr<QBaseAddressViewController> QBaseAddressViewController::selfAddressScreen() {
+  return std::static_pointer_cast<QBaseAddressViewController>(shared_from_this());
 }
 
 std::string QBaseAddressViewController::stringTableForCountry(const std::string& countryCode) {
@@ -124,52 +142,6 @@ std::string QBaseAddressViewController::stringTableForCountry(const std::string&
     }
   }
   return "quor.address.global";
-}
-
-void QBaseAddressViewController::viewDidLoad() {
-  QViewController::viewDidLoad();
-  setupFirstNameTextField();
-  setupLastNameTextField();
-  setupCEPFieldForBrazil();
-  setupBrazilStreetNumberField();
-  setupAddressLine1TextField();
-  setupAddressLine2TextField();
-  setupAddressLine3_SuburbTextField();
-  setupCityTextField();
-  setupSingaporeCityField();
-  setupcityPaddingTextField();
-  setupStateTextField();
-  setupZipcodeTextField();
-  setupPhoneNumberTextField();
-  setupBrazilSteetComplement();
-  setupPorlandStreetNumberTextField();
-  setupCountryPickerView();
-  setupGlobalButton();
-  statePicker = std::make_shared<QStatePicker>();
-  if (stateOrProvincePicker) statePicker->setPicker(stateOrProvincePicker);
-
-  initiateViewForCountry();
-  setupViewForFlow();
-  setupViewForCountry(selectedCountry_ ? selectedCountry_->countryEnum : QCountryUS);
-
-  // Every field gets the selected country's string table, locale and country.
-  const std::string code = selectedCountry_ ? selectedCountry_->shortCountryName.value_or("") : "";
-  const std::string table = stringTableForCountry(code);
-  std::shared_ptr<QLocale> locale;
-  if (auto sdk = QLocaleManager::sharedInstance()->sdkLocale())
-    locale = std::dynamic_pointer_cast<QLocale>(sdk->copy());
-  if (!locale) locale = std::make_shared<QLocale>();
-  if (selectedCountry_) locale->setQCountry(*selectedCountry_);
-  for (auto& view : allTextFields_) {
-    auto field = getTextField(view);
-    if (!field) continue;
-    field->reset();
-    field->updateWithNewLocale(locale, table);
-    if (selectedCountry_) field->updateWithNewCountry(selectedCountry_, table);
-  }
-  SingaporeCityField->setTextFieldText("Singapore");
-  setupContainers();
-  address_->countryCode = code;
 }
 
 // ---------------------------------------------------------------- field set-ups
@@ -350,13 +322,25 @@ void QBaseAddressViewController::setupPorlandStreetNumberTextField() {
 void QBaseAddressViewController::setupCountryPickerView() {
   if (acceptedCountryArray_.empty()) acceptedCountryArray_ = QLocaleManager::sharedInstance()->qlocaleList();
   selectedCountry_ = initialSelectedCountry_;
-  if (!selectedCountry_ && !acceptedCountryArray_.empty()) selectedCountry_ = acceptedCountryArray_.front();
+  if (!countryContainerView) {
+    if (!selectedCountry_ && !acceptedCountryArray_.empty()) selectedCountry_ = acceptedCountryArray_.front();
+    return;
+  }
+  std::vector<QCountryPickerView::Element> rows(acceptedCountryArray_.begin(), acceptedCountryArray_.end());
+  countryContainerView->setupViewWithArray(rows, [](const QLocale& locale) -> std::optional<std::string> {
+    return QLocalizedString::localizedStringForKey(locale.fullCountryName.value_or(""), std::nullopt);
+  });
+  countryContainerView->setToSelectedLocale(initialSelectedCountry_);
+  // A country the list does not offer gives way to the picker's first row. The caller's own
+  // locale is kept when it is the chosen country (a merged row may carry another language).
+  auto chosen = countryContainerView->selectedLocale();
+  if (chosen && (!selectedCountry_ || chosen->countryEnum != selectedCountry_->countryEnum)) selectedCountry_ = chosen;
+  visibleFields_.push_back(countryContainerView);
 }
 
 void QBaseAddressViewController::setupGlobalButton() {
   if (!globalContinueButton) return;
-  globalContinueButton->setTitle(
-      QLocalizedString::localizedStringForKey(isEditAddressFlow_ ? "Update & Continue" : "Continue", std::nullopt));
+  globalContinueButton->setTitleContent(isEditAddressFlow_ ? "Update & Continue" : "Continue");
   visibleFields_.push_back(globalContinueButton);
 }
 
@@ -445,8 +429,6 @@ void QBaseAddressViewController::populateIRProvice(const std::shared_ptr<QPicker
   statePicker->populatePickerWithIRStates();
 }
 
-void QBaseAddressViewController::stateOrCountySelected(const std::string&) {}
-
 void QBaseAddressViewController::setupContainers() {
   auto& invalid = mutableViewsWithInvalidInput();
   auto& visible = mutableVisibleTextFields();
@@ -479,37 +461,12 @@ void QBaseAddressViewController::setupSignInFlowView() {
 }
 
 void QBaseAddressViewController::selectCountry(const std::shared_ptr<QLocale>& country) {
-  if (!country || (selectedCountry_ && selectedCountry_->countryEnum == country->countryEnum)) return;
-  const std::int32_t old = selectedCountry_ ? selectedCountry_->countryEnum : QCountryUS;
-  selectedCountry_ = country;
-  address_->countryCode = country->shortCountryName.value_or("");
-  resetViewFromCountry(old);
-  setupViewForCountry(country->countryEnum);
-  const std::string table = stringTableForCountry(country->shortCountryName.value_or(""));
-  for (auto& view : allTextFields_) {
-    if (auto suggested = std::dynamic_pointer_cast<QGlobalFormTextFieldSuggested>(view))
-      suggested->updateWithNewCountry(country, table);
-    else if (auto field = getTextField(view))
-      field->updateWithNewCountry(country, table);
+  if (!country) return;
+  if (countryContainerView) {
+    countryContainerView->setToSelectedLocale(country);
+  } else {
+    countrySelectionChangedWithChange(selectedCountry_, country);
   }
-  // The shown fields in page order; the fields that block Continue follow what is shown and required.
-  auto& visible = mutableVisibleTextFields();
-  auto& invalid = mutableViewsWithInvalidInput();
-  for (auto& view : allTextFields_) {
-    if (view == SingaporeCityField) continue;
-    auto field = getTextField(view);
-    const bool listed = std::find(visible.begin(), visible.end(), view) != visible.end();
-    if (view->isHidden() && listed) visible.erase(std::find(visible.begin(), visible.end(), view));
-    if (!view->isHidden() && !listed) addObjectToVisibleTextFieldsSorted(view);
-    const bool blocks = !view->isHidden() && field && !field->isOptional() && !field->getVerifiedStatus();
-    const bool counted = std::find(invalid.begin(), invalid.end(), view) != invalid.end();
-    if (blocks && !counted) invalid.push_back(view);
-    if (!blocks && counted) invalid.erase(std::find(invalid.begin(), invalid.end(), view));
-  }
-}
-
-void QBaseAddressViewController::getUserSelectedAddress(const std::shared_ptr<QBaseAddress>& address) {
-  lastSelectedSuggestion_ = address;
 }
 
 // ---------------------------------------------------------------- helpers

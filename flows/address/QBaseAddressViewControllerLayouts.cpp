@@ -19,114 +19,75 @@ bool near(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 // ---------------------------------------------------------------- dispatch
 
+namespace {
+
+using Step = void (QBaseAddressViewController::*)();
+
+// One row per country with a layout of its own: its step in and its step out. A country not
+// listed takes the global row (the last); the United States, Canada and Australia have no steps
+// beyond a required city on the way in.
+struct CountryLayout {
+  std::int32_t country;
+  Step into;
+  Step outof;
+};
+
+void requiredCity(QBaseAddressViewController& screen) { screen.cityTextField->setOptional(false); }
+
+constexpr CountryLayout kCountryLayouts[] = {
+    {QCountryAU, nullptr, nullptr},
+    {QCountryCA, nullptr, nullptr},
+    {QCountryUS, nullptr, nullptr},
+    {QCountryNZ, &QBaseAddressViewController::intoNewZealand, &QBaseAddressViewController::outofNewZealand},
+    {QCountryHK, &QBaseAddressViewController::intoHK, &QBaseAddressViewController::outofHK},
+    {QCountryCO, &QBaseAddressViewController::intoGlobalOptional, &QBaseAddressViewController::outofGlobalOptional},
+    {QCountryAE, &QBaseAddressViewController::intoGlobalOptional, &QBaseAddressViewController::outofGlobalOptional},
+    {QCountrySG, &QBaseAddressViewController::intoSingapore, &QBaseAddressViewController::outofSingapore},
+    {QCountryMY, &QBaseAddressViewController::intoMY, &QBaseAddressViewController::outofMY},
+    {QCountryBR, &QBaseAddressViewController::intoBrazil, &QBaseAddressViewController::outofBrazil},
+    {QCountryFR, &QBaseAddressViewController::intoFrance, &QBaseAddressViewController::outofFrance},
+    {QCountryIN, &QBaseAddressViewController::intoIndia, &QBaseAddressViewController::outofIndia},
+    {QCountryPL, &QBaseAddressViewController::intoPorland, &QBaseAddressViewController::outofPorland},
+    {QCountryIE, &QBaseAddressViewController::intoIreland, &QBaseAddressViewController::outofIreland},
+    {QCountryES, &QBaseAddressViewController::intoSpain, &QBaseAddressViewController::outofSpain},
+    {QCountryGB, &QBaseAddressViewController::intoGB, &QBaseAddressViewController::outofGB},
+};
+
+// China, Argentina to South Africa, and any other value.
+constexpr CountryLayout kGlobalLayout = {-1, &QBaseAddressViewController::intoGlobal,
+                                         &QBaseAddressViewController::outofGlobal};
+
+const CountryLayout& layoutFor(std::int32_t country) {
+  for (const auto& row : kCountryLayouts)
+    if (row.country == country) return row;
+  return kGlobalLayout;
+}
+
+}  // namespace
+
 void QBaseAddressViewController::setupViewForCountry(std::int32_t country) {
-  switch (country) {
-    case QCountryAU:
-    case QCountryCA:
-    case QCountryUS:
-      setRequired(cityTextField, true);
-      break;
-    case QCountryNZ:
-      intoNewZealand();
-      break;
-    case QCountryHK:
-      intoHK();
-      break;
-    case QCountryCO:
-    case QCountryAE:
-      intoGlobalOptional();
-      break;
-    case QCountrySG:
-      intoSingapore();
-      break;
-    case QCountryMY:
-      intoMY();
-      break;
-    case QCountryBR:
-      intoBrazil();
-      break;
-    case QCountryFR:
-      intoFrance();
-      break;
-    case QCountryIN:
-      intoIndia();
-      break;
-    case QCountryPL:
-      intoPorland();
-      break;
-    case QCountryIE:
-      intoIreland();
-      break;
-    case QCountryES:
-      intoSpain();
-      break;
-    case QCountryGB:
-      intoGB();
-      break;
-    default:  // China, Argentina to South Africa, and any other value
-      intoGlobal();
-      break;
-  }
+  const auto& row = layoutFor(country);
+  if (row.into)
+    (this->*row.into)();
+  else
+    requiredCity(*this);
 }
 
 void QBaseAddressViewController::resetViewFromCountry(std::int32_t country) {
-  switch (country) {
-    case QCountryNZ:
-      outofNewZealand();
-      break;
-    case QCountryHK:
-      outofHK();
-      break;
-    case QCountryCO:
-    case QCountryAE:
-      outofGlobalOptional();
-      break;
-    case QCountrySG:
-      outofSingapore();
-      break;
-    case QCountryMY:
-      outofMY();
-      break;
-    case QCountryBR:
-      outofBrazil();
-      break;
-    case QCountryFR:
-      outofFrance();
-      break;
-    case QCountryIN:
-      outofIndia();
-      break;
-    case QCountryPL:
-      outofPorland();
-      break;
-    case QCountryIE:
-      outofIreland();
-      break;
-    case QCountryES:
-      outofSpain();
-      break;
-    case QCountryGB:
-      outofGB();
-      break;
-    default:
-      outofGlobal();
-      outofSingapore();
-      break;
-  }
+  const auto& row = layoutFor(country);
+  if (row.outof) (this->*row.outof)();
+  // The global layout's way out also takes Singapore's out (it never put it in).
+  if (&row == &kGlobalLayout) outofSingapore();
 }
 
 void QBaseAddressViewController::initiateViewForCountry() {
-  outofBrazil();
-  outofNewZealand();
-  outofGlobalOptional();
-  outofSingapore();
-  outofIndia();
-  outofFrance();
-  outofSpain();
-  outofHK();
-  outofGB();
-  outofIreland();
-  outofPorland();
+  for (Step out : {&QBaseAddressViewController::outofBrazil, &QBaseAddressViewController::outofNewZealand,
+                   &QBaseAddressViewController::outofGlobalOptional, &QBaseAddressViewController::outofSingapore,
+                   &QBaseAddressViewController::outofIndia, &QBaseAddressViewController::outofFrance,
+                   &QBaseAddressViewController::outofSpain, &QBaseAddressViewController::outofHK,
+                   &QBaseAddressViewController::outofGB, &QBaseAddressViewController::outofIreland,
+                   &QBaseAddressViewController::outofPorland})
+    (this->*out)();
 }
 
 // ---------------------------------------------------------------- row operations
@@ -276,6 +237,21 @@ void QBaseAddressViewController::hidePorlandStreetNumberTextField() {
 
 // ---------------------------------------------------------------- countries
 
+void QBaseAddressViewController::cityRowIntoPostalCodeThenCity() {
+  showCityPaddingTextFieldForRatio(1);
+  purposedToCityTextField(cityPaddingTextField);
+  fillFromAddress(cityPaddingTextField);
+  purposedToZipCode(cityTextField);
+  fillFromAddress(cityTextField);
+}
+
+void QBaseAddressViewController::cityRowBackToCity() {
+  hideCityPaddingTextField();
+  purposedToBrazilStateTextField(cityPaddingTextField);
+  purposedToCityTextField(cityTextField);
+  fillFromAddress(cityTextField);
+}
+
 void QBaseAddressViewController::intoNewZealand() {
   showAddressLine3TextField();
   stateTextField->setHidden(true);
@@ -344,11 +320,7 @@ void QBaseAddressViewController::outofIndia() {
 
 void QBaseAddressViewController::intoFrance() {
   showAddButton();
-  showCityPaddingTextFieldForRatio(1);
-  purposedToCityTextField(cityPaddingTextField);
-  fillFromAddress(cityPaddingTextField);
-  purposedToZipCode(cityTextField);
-  fillFromAddress(cityTextField);
+  cityRowIntoPostalCodeThenCity();
   setRequired(cityPaddingTextField, true);
   hideStateRow();
   hideAddressLine3TextField();
@@ -359,10 +331,7 @@ void QBaseAddressViewController::intoFrance() {
 
 void QBaseAddressViewController::outofFrance() {
   showAddButton();
-  hideCityPaddingTextField();
-  purposedToBrazilStateTextField(cityPaddingTextField);
-  purposedToCityTextField(cityTextField);
-  fillFromAddress(cityTextField);
+  cityRowBackToCity();
   setRequired(cityPaddingTextField, false);
   showStateRow();
 }
@@ -371,11 +340,7 @@ void QBaseAddressViewController::intoSpain() {
   showStatePickerView();
   hideStateRow();
   showAddButton();
-  showCityPaddingTextFieldForRatio(1);
-  purposedToCityTextField(cityPaddingTextField);
-  fillFromAddress(cityPaddingTextField);
-  purposedToZipCode(cityTextField);
-  fillFromAddress(cityTextField);
+  cityRowIntoPostalCodeThenCity();
   populateESProvince(stateOrProvincePicker);
   setRequired(cityTextField, true);
   setRequired(cityPaddingTextField, true);
@@ -385,10 +350,7 @@ void QBaseAddressViewController::outofSpain() {
   hideStatePickerView();
   showStateRow();
   showAddButton();
-  hideCityPaddingTextField();
-  purposedToBrazilStateTextField(cityPaddingTextField);
-  purposedToCityTextField(cityTextField);
-  fillFromAddress(cityTextField);
+  cityRowBackToCity();
   setRequired(cityTextField, false);
   setRequired(cityPaddingTextField, false);
 }
@@ -436,12 +398,8 @@ void QBaseAddressViewController::outofIreland() {
 
 void QBaseAddressViewController::intoPorland() {
   hideStateRow();
-  showCityPaddingTextFieldForRatio(1);
-  purposedToCityTextField(cityPaddingTextField);
-  fillFromAddress(cityPaddingTextField);
+  cityRowIntoPostalCodeThenCity();
   setRequired(cityPaddingTextField, true);
-  purposedToZipCode(cityTextField);
-  fillFromAddress(cityTextField);
   showPorlandStreetNumberTextField();
   line1()->setObservedKeyPath("brazilStreetName");
   if (addButton) addButton->setHidden(true);
@@ -452,10 +410,7 @@ void QBaseAddressViewController::intoPorland() {
 void QBaseAddressViewController::outofPorland() {
   showStateRow();
   showAddButton();
-  hideCityPaddingTextField();
-  purposedToBrazilStateTextField(cityPaddingTextField);
-  purposedToCityTextField(cityTextField);
-  fillFromAddress(cityTextField);
+  cityRowBackToCity();
   setRequired(cityPaddingTextField, false);
   hidePorlandStreetNumberTextField();
   line1()->setObservedKeyPath("line1");

@@ -1,46 +1,37 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "ui/QViewController.h"
+#include "flows/address/QBaseAddressViewController.h"
 
 namespace quor {
 
-struct QAddress;
-class QLocale;
-
-// The shipping- and billing-address form. Minimal for now: what it is opened with; the screen
-// itself comes with the address work.
-class QSignupFlowAddressViewController : public QViewController {
+// The address step inside a sequence of screens: a new customer's shipping address (flow 0), the
+// shipping address of a signed-in customer who has none (flow 2), and the billing address of a
+// card added in flows 0 and 2. It holds the screen it leads to and the one that opened it.
+class QSignupFlowAddressViewController : public QBaseAddressViewController {
  public:
-  QSignupFlowAddressViewController(bool asBillingAddress, std::shared_ptr<QAddress> address,
-                                   std::vector<std::shared_ptr<QLocale>> countries, std::shared_ptr<QLocale> selected)
-      : QViewController("QSignupFlowAddressViewController"),
-        isBillingAddress_(asBillingAddress),
-        address_(std::move(address)),
-        countries_(std::move(countries)),
-        selectedCountry_(std::move(selected)) {
-    setTitle("Address");
-  }
+  QSignupFlowAddressViewController() = default;
+  // The initialiser's steps (billing, the address to start from, the countries, the selection).
+  QSignupFlowAddressViewController(bool asBillingAddress, const std::shared_ptr<QBaseAddress>& address,
+                                   LocaleList countries, std::shared_ptr<QLocale> selected);
   std::string className() const override { return "QSignupFlowAddressViewController"; }
 
-  bool isBillingAddress() const { return isBillingAddress_; }
-  const std::vector<std::shared_ptr<QLocale>>& countries() const { return countries_; }
-  const std::shared_ptr<QLocale>& selectedCountry() const { return selectedCountry_; }
-  unsigned long currentUserFlow() const { return currentUserFlow_; }
-  void setCurrentUserFlow(unsigned long flow) { currentUserFlow_ = flow; }
-  bool afterFreshIdentityLookup() const { return afterFreshIdentityLookup_; }
-  void setAfterFreshIdentityLookup(bool after) { afterFreshIdentityLookup_ = after; }
+  void viewDidLoad() override;
+  void setupBreadCrumbLabelView();
+  void checktoDisplayBannerMessage();
+  void customizationAfterSuccess() override;
+
+  // Held strongly, in place of the base screen's weak reference.
+  std::shared_ptr<QViewController> previousController() const { return previous_; }
+  void setPreviousController(std::shared_ptr<QViewController> controller) {
+    QViewController::setPreviousController(controller);
+    previous_ = std::move(controller);
+  }
 
  private:
-  bool isBillingAddress_;
-  std::shared_ptr<QAddress> address_;
-  std::vector<std::shared_ptr<QLocale>> countries_;
-  std::shared_ptr<QLocale> selectedCountry_;
-  unsigned long currentUserFlow_ = 0;
-  bool afterFreshIdentityLookup_ = false;
+  std::shared_ptr<QViewController> previous_;
 };
 
 }  // namespace quor

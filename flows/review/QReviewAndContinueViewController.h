@@ -112,13 +112,14 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   void carouselDidSelectComboCardDropDownAtIndex(QCarousel& carousel, long index) override;
   std::optional<platform::Size> itemProportionsForCarousel(QCarousel& carousel) override;
 
-  // --- card and address actions (the address screens come later)
+  // --- card and address actions
   // The card screen for a new card (flow 1, back to this screen after the save), behind the
   // password prompt while restricted (QReviewAndContinueViewControllerCardScreen.cpp).
   virtual void launchAddPaymentView();
   virtual void launchAddPaymentViewFor3DSFailedScenario();
-  virtual void launchAddAddressView() {}
-  virtual void launchEditAddressView() {}
+  // The address screens (QReviewAndContinueViewControllerAddress.cpp).
+  virtual void launchAddAddressView();
+  virtual void launchEditAddressView();
   // The sheets, deletions and the combination-card choice (QReviewAndContinueViewControllerActions.cpp).
   // Every change passes the password prompt first while the session is restricted.
   virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor);

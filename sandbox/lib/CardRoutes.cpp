@@ -1,4 +1,5 @@
-// The wallet's card and shipping-address routes over the returning customer's fixture lists.
+// The wallet's card routes over the returning customer's fixture lists (shipping addresses:
+// AddressRoutes.cpp).
 // Card numbers and security codes are checked and dropped: only the last four digits are kept.
 #include <optional>
 #include <regex>
@@ -201,55 +202,6 @@ void installCards(Sandbox& sandbox) {
               });
   walletRoute(sandbox, "GET", "/cardMetadataSvc/cardBins", [](auto&) {
     return ok({{"cardBins", json::array({{{"eloBins", json::array({438935, 457631})}}})}});
-  });
-
-  walletRoute(sandbox, "POST", "/wallet-services-web/account/ARMGUID/address", [](Sandbox::RouteContext& c) {
-    const json body = c.request.jsonBody();
-    const json sent = body.is_object() ? body.value("address", json()) : json();
-    if (!sent.is_object()) return failure(400, "1000");
-    if (text(sent, "line1").empty() || text(sent, "countryCode").empty()) return failure(422, "1010");
-    json& list = customerList(c, "addresses");
-    json stored = storedAddress(sent, nextId(c, "addr"));
-    stored["isDefault"] = text(sent, "default") == "true";
-    list.push_back(stored);
-    if (stored["isDefault"]) makeOnlyDefault(list, stored["id"], "isDefault");
-    json address = stored;
-    address["default"] = stored["isDefault"];
-    // A new address is one the merchant takes for shipping and billing alike.
-    address["accepted"] = true;
-    address["billingAccepted"] = true;
-    return ok({{"address", address}});
-  });
-  walletRoute(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
-    json& list = customerList(c, "addresses");
-    auto held = findById(list, c.captures[1]);
-    if (held == list.end()) return failure(404, "1004");
-    const json body = c.request.jsonBody();
-    const json sent = body.is_object() ? body.value("address", json()) : json();
-    if (!sent.is_object()) return failure(400, "1000");
-    const bool isDefault = text(sent, "default") == "true";
-    *held = storedAddress(sent, c.captures[1]);
-    (*held)["isDefault"] = isDefault;
-    if (isDefault) makeOnlyDefault(list, c.captures[1], "isDefault");
-    json address = *held;
-    address["default"] = isDefault;
-    return ok({{"address", address}});
-  });
-  walletRoute(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
-    json& list = customerList(c, "addresses");
-    auto held = findById(list, c.captures[1]);
-    if (held == list.end()) return failure(404, "1004");
-    list.erase(held);
-    return ok();
-  });
-  // The Brazilian postal-code (CEP) lookup, from the "ceps" list of the "places" fixture: an
-  // unknown CEP has no addresses; one that is not five digits, a hyphen and three digits is refused.
-  walletRoute(sandbox, "GET", "/metadata-services/addressLookup/addresses", [](Sandbox::RouteContext& c) {
-    const std::string code = c.request.param("postal_code").value_or("");
-    static const std::regex kCEP("[0-9]{5}-[0-9]{3}");
-    if (!std::regex_match(code, kCEP) || c.request.param("country").value_or("") != "BR") return failure(400, "1001");
-    const json& known = c.state["places"]["ceps"];
-    return ok({{"addresses", known.contains(code) ? known[code] : json::array()}});
   });
 }
 

@@ -131,6 +131,7 @@ void installWallet(Sandbox& sandbox) {
 
   // Cards and shipping addresses.
   installCards(sandbox);
+  installAddresses(sandbox);
 
   installConfiguration(sandbox);
 }

@@ -16,6 +16,9 @@ namespace routes {
 void installWallet(Sandbox& sandbox);
 // The card and shipping-address routes (part of the wallet's).
 void installCards(Sandbox& sandbox);
+// Shipping (and billing) address add, update and delete, verified by the "verification" fixture,
+// and the Brazilian postal-code lookup.
+void installAddresses(Sandbox& sandbox);
 // The checkout intent: create, update (also after 3-D Secure) and cancel, over the "customers"
 // and "merchants" fixtures; the intents live in the state under "intents".
 void installIntent(Sandbox& sandbox);

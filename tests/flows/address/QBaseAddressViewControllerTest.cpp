@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "flows/address/QBaseAddressViewController.h"
+#include "platform/ui/PresentedAlert.h"
 #include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
+#include "ui/QFooterView.h"
 
 namespace quor {
 namespace {
@@ -44,16 +46,25 @@ class AddressFormTest : public testing::ScreenTest {
     india->languageCode = "en";
     return india;
   }
+  // Every supported locale, and India.
+  static Screen::LocaleList countries() {
+    auto list = QLocaleManager::sharedInstance()->qlocaleList();
+    list.push_back(country("IN"));
+    return list;
+  }
   std::shared_ptr<Screen> open(const std::string& code, std::shared_ptr<QBaseAddress> address = nullptr,
                                bool billing = false) {
-    return show(Screen::initAsBillingAddress(billing, address, {}, country(code)));
+    return show(Screen::initAsBillingAddress(billing, address, countries(), country(code)));
   }
 
   // One line per shown field, top to bottom: outlet, label, limit, mask, keyboard, required.
   static std::string table(Screen& screen) {
     std::ostringstream out;
     std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
-      if (v->isHidden()) return;
+      // The form's own rows only: not the heading, country picker, breadcrumb or footer.
+      if (v->isHidden() || std::dynamic_pointer_cast<QCountryPickerView>(v) || std::dynamic_pointer_cast<QLabel>(v) ||
+          std::dynamic_pointer_cast<QFooterView>(v) || v->layoutName() == "countryRow")
+        return;
       auto field = Screen::getTextField(v);
       if (field && !std::dynamic_pointer_cast<QGlobalFormTextField2ForSuggestions>(v)) {
         out << "  " << v->layoutName() << " \"" << field->translatedPlaceHolder() << "\"";
@@ -157,19 +168,33 @@ TEST_F(AddressFormTest, PolandsHouseNumberIsLastWhenTheFormOpensWithPoland) {
 }
 
 TEST_F(AddressFormTest, BrazilOpensWithTheCepAloneAndTheRestOnceItIsValid) {
+  // A CEP the service does not know opens the form and fills nothing, without a message.
+  auto unknown = open("BR");
+  type(unknown->CEPFieldForBrazil, "99999999");
+  ASSERT_TRUE(waitFor([&] { return sandbox->requestsTo("/metadata-services/addressLookup/addresses").size() == 1; }));
+  EXPECT_FALSE(unknown->addressLine1TextField->isHidden());
+  EXPECT_EQ(unknown->line1()->textFieldText(), "");
+  EXPECT_EQ(platform::AlertStack::shared().top(), nullptr);
+
   auto screen = open("BR");
+  EXPECT_TRUE(screen->addressLine1TextField->isHidden());
   type(screen->CEPFieldForBrazil, "01310100");
   EXPECT_EQ(screen->CEPFieldForBrazil->textFieldText(), "01310-100");
   EXPECT_TRUE(screen->CEPFieldForBrazil->getVerifiedStatus());
-  EXPECT_TRUE(screen->addressLine1TextField->isHidden());
-  screen->showBrazilFormAfterCEP();
-  expectTextMatches(table(*screen), "address_brazil_after_cep.txt");
+  // The valid CEP opens the rest of the form and fills it from the first address of the answer.
+  EXPECT_FALSE(screen->addressLine1TextField->isHidden());
+  ASSERT_TRUE(waitFor([&] { return screen->line1()->textFieldText() == "Avenida Paulista"; }));
+  EXPECT_EQ(screen->cityTextField->textFieldText(), "São Paulo");
+  EXPECT_EQ(screen->cityPaddingTextField->textFieldText(), "SP");
+  EXPECT_EQ(screen->addressLine2TextField->textFieldText(), "Bela Vista");
+  EXPECT_EQ(screen->brazilStreetNumber->textFieldText(), "");
+  expectTextMatches(table(*screen) + order(*screen), "address_brazil_after_cep.txt");
 
   // Reopened for a stored address with a valid CEP: the whole form at once.
   auto stored = std::make_shared<QAddress>();
   stored->line1Raw = "1578{SP}Avenida Paulista{SP}";
   stored->postalCode = "01310-100";
-  auto reopened = show(Screen::initAsBillingAddress(false, stored, {}, country("BR")));
+  auto reopened = show(Screen::initAsBillingAddress(false, stored, countries(), country("BR")));
   EXPECT_EQ(reopened->address()->brazilStreetNumber(), "1578");
   reopened->CEPFieldForBrazil->observeKeyPathOfObject(
       [&](const std::string& path) { return reopened->address()->valueForKeyPath(path); });
@@ -182,7 +207,7 @@ TEST_F(AddressFormTest, BrazilOpensWithTheCepAloneAndTheRestOnceItIsValid) {
 TEST_F(AddressFormTest, SingaporeKeepsTheCityItReplacedAndGivesItBack) {
   auto stored = std::make_shared<QAddress>();
   stored->city = "Sydney";
-  auto screen = show(Screen::initAsBillingAddress(false, stored, {}, country("AU")));
+  auto screen = show(Screen::initAsBillingAddress(false, stored, countries(), country("AU")));
   screen->selectCountry(country("SG"));
   EXPECT_EQ(screen->address()->city, "Singapore");
   EXPECT_EQ(screen->SingaporeCityField->textFieldText(), "Singapore");
@@ -254,6 +279,9 @@ TEST_F(AddressFormTest, AnIndianPinFillsTheStateAndMovesOn) {
   ASSERT_EQ(screen->cityPaddingTextField->observedKeyPath(), "postalCode");
   type(screen->cityPaddingTextField, "999999");  // unknown to the service: nothing changes
   ASSERT_TRUE(waitFor([&] { return sandbox->requestsTo(testing::kGeocodePath).size() == 1; }));
+  // A full PIN moves the focus on (the field reached its length); the customer comes back to it.
+  EXPECT_TRUE(screen->stateTextField->textField()->isFirstResponder());
+  driver->tap(screen->cityPaddingTextField);
   for (int i = 0; i < 6; ++i) driver->deleteBackward();
   driver->type("11000");  // five characters: no lookup
   EXPECT_EQ(screen->stateTextField->textFieldText(), "");

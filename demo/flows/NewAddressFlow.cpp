@@ -1,0 +1,68 @@
+// A returning customer adds a shipping address from the review screen: the address tile's add
+// tile opens the address screen, the service answers the save with recommendations, the customer
+// uses the first one, and the review screen shows the new address in front.
+#include <memory>
+
+#include "demo/DemoFlows.h"
+#include "demo/DemoRun.h"
+#include "demo/SignedInReview.h"
+#include "flows/address/QAddAddressSuggestionsViewController.h"
+#include "flows/address/QSigninFlowAddressViewController.h"
+#include "flows/review/QCarousel.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/ui/ScreenDump.h"
+#include "services/QAddressManager.h"
+
+namespace {
+
+constexpr const char* kUser = "returning.customer@example.com";
+constexpr const char* kPassword = "Sandbox1!";
+
+}  // namespace
+
+QUOR_DEMO_FLOW("40-new-address", "A returning customer adds a shipping address and uses the suggested one") {
+  using namespace quor;
+  auto payment = run.merchant().paymentInfo();
+  payment->merchantInfo()->userReviewAction = 2;
+  payment->setIsShippingAddressRequired(true);
+  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
+  run.settle();
+  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  if (!review) return false;
+
+  // The add tile is the last one of the address carousel: bring it to the front and tap it.
+  auto carousel = review->addressCarousel();
+  const long addTile = carousel->numberOfItems() - 1;
+  carousel->scrollToIndex(addTile, false);
+  run.settle();
+  run.expect(run.ui().tap(carousel->viewForIndex(addTile)), "the address carousel's add tile");
+  if (!run.waitForScreen("QSigninFlowAddressViewController")) return false;
+  run.print("the address screen");
+
+  auto& ui = run.ui();
+  auto screen = std::dynamic_pointer_cast<QSigninFlowAddressViewController>(platform::ScreenDump::topScreen());
+  if (!run.expect(screen != nullptr, "the address screen on top")) return false;
+  auto typeInto = [&](const std::shared_ptr<platform::View>& field, const char* text) {
+    ui.tap(field);
+    ui.type(text);
+  };
+  typeInto(screen->firstNameTextField, "Robin");
+  typeInto(screen->lastNameTextField, "Meyer");
+  typeInto(screen->line1(), "500 Oak Street");
+  typeInto(screen->cityTextField, "Springfield");
+  typeInto(screen->stateTextField, "IL");
+  typeInto(screen->zipCodeTextField, "62704");
+  typeInto(screen->phoneNumberTextField, "2175550123");
+  run.settle();
+  run.print("the address typed");
+  run.expect(ui.tap("globalContinueButton"), "the \"Continue\" button");
+  if (!run.waitForScreen("QAddAddressSuggestionsViewController")) return false;
+  run.print("the service's recommendations");
+
+  run.expect(ui.tapInRow(0, 0, "Use this Address"), "\"Use this Address\" on the first recommendation");
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  run.print("review: the new address");
+  auto selected = QAddressManager::sharedInstance()->selectedShippingAddress();
+  run.expect(selected && selected->line1 == "500 Oak St", "the recommended address selected for shipping");
+  return !run.failed();
+}
