@@ -7,6 +7,7 @@
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QReauthorizeSignInViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "platform/ui/Button.h"
@@ -27,11 +28,6 @@ using testing::kTokenPath;
 constexpr const char* kNewPassword = "Renewed7!";
 
 // A re-authentication screen as the stack holds it while a reset runs from it.
-class ReauthorizationScreen : public QViewController {
- public:
-  std::string className() const override { return "QReauthorizeSignInViewController"; }
-};
-
 class QOTPCreatePasswordViewControllerTest : public testing::ResetScreenTest {
  protected:
   // The new-password screen after a passed code check for `userName`, above a sign-in screen.
@@ -224,14 +220,17 @@ TEST_F(QOTPCreatePasswordViewControllerTest, AResetStartedFromAReauthenticationC
   openResetSession(kReturningCustomer);
   QSDKManager::sharedInstance()->setRestrictedAccess(true);
   auto review = show<QReviewAndContinueViewController>();
-  auto reauthorization = push(std::make_shared<ReauthorizationScreen>());
+  auto reauthorization = push(std::make_shared<QReauthorizeSignInViewController>());
   auto next = std::make_shared<QPaymentInstrumentViewController>();
   reauthorization->setNextController(next);
+  int ran = 0;
+  reauthorization->setDelegateFunctionActivity([&] { ++ran; });
   auto screen = push(std::make_shared<QOTPCreatePasswordViewController>(std::string(kReturningCustomer)));
   driver->advance(1);
   create(screen, kNewPassword);
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QPaymentInstrumentViewController"; }));
   EXPECT_EQ(stackClasses(), "QReviewAndContinueViewController QPaymentInstrumentViewController");
+  EXPECT_EQ(ran, 1);
   EXPECT_FALSE(QSDKManager::sharedInstance()->restrictedAccess());
   EXPECT_FALSE(sandbox->lastRequestTo(kSetIntentPath).has_value());
 }

@@ -131,7 +131,6 @@ TEST_F(QUpdatedTCViewControllerTest, TheReauthenticationVariantRunsThePendingAct
   auto next = std::make_shared<QPaymentInstrumentViewController>();
   sandbox->answerNext(kTermsGrantPath, 401, "{}");
   auto screen = openTerms<QReauthorizeUpdatedTCViewController>();
-  QTokenManager::sharedInstance()->setAccessToken(std::string("at-before"));
   QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
   screen->setDelegateFunctionActivity([&] { ++ran; });
   screen->setNextController(next);

@@ -231,27 +231,30 @@ TEST_F(QChallengeScreensTest, AFurtherChallengeIsReportedThenReplacesTheScreen) 
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
 }
 
-TEST_F(QChallengeScreensTest, NewTermsAfterTheAnswersOpenTheTermsScreen) {
-  for (bool reset : {false, true}) {
-    SCOPED_TRACE(reset ? "reset flow" : "sign-in");
-    signInChallenged("questions.customer@example.com");
-    auto info = top<QStepupOptionsViewController>()->challengeInfo();
-    auto screen = std::make_shared<QChallengeViewController>();
-    screen->setChallengeInfo(info);
-    screen->setOtpFlow(reset);
-    push(screen);
-    driver->advance(0.1);
-    typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
-    ASSERT_TRUE(driver->tapRowWithText("Oslo"));
-    sandbox->answerNext(reset ? kAnswerCheckPath : kStepUpGrantPath, 200,
-                        R"({"status":"ACCEPT_NEW_TERMS","tncEntryInfo":[{"guid":"tc-2024-terms"}]})");
-    driver->tap("Continue");
-    ASSERT_TRUE(settleUntil([&] { return topClass() == "QUpdatedTCViewController"; }));
-    auto terms = top<QUpdatedTCViewController>();
-    EXPECT_EQ(std::dynamic_pointer_cast<QOTPCreatePasswordViewController>(terms->nextController()) != nullptr, reset);
-    EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
-  }
+class QChallengeNewTermsTest : public QChallengeScreensTest, public ::testing::WithParamInterface<bool> {};
+
+// New terms after the answers open the terms screen; in the reset flow the new-password screen follows.
+TEST_P(QChallengeNewTermsTest, NewTermsAfterTheAnswersOpenTheTermsScreen) {
+  const bool reset = GetParam();
+  signInChallenged("questions.customer@example.com");
+  auto info = top<QStepupOptionsViewController>()->challengeInfo();
+  auto screen = std::make_shared<QChallengeViewController>();
+  screen->setChallengeInfo(info);
+  screen->setOtpFlow(reset);
+  push(screen);
+  driver->advance(0.1);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  sandbox->answerNext(reset ? kAnswerCheckPath : kStepUpGrantPath, 200,
+                      R"({"status":"ACCEPT_NEW_TERMS","tncEntryInfo":[{"guid":"tc-2024-terms"}]})");
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QUpdatedTCViewController"; }));
+  auto terms = top<QUpdatedTCViewController>();
+  EXPECT_EQ(std::dynamic_pointer_cast<QOTPCreatePasswordViewController>(terms->nextController()) != nullptr, reset);
+  EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(SignInAndReset, QChallengeNewTermsTest, ::testing::Bool());
 
 TEST_F(QChallengeScreensTest, TheAnswerCheckIsUsedOutsideTheTokenFlow) {
   auto screen = openQuestions("questions.customer@example.com");
@@ -282,8 +285,9 @@ TEST_F(QChallengeScreensTest, ALockOut100050PopsOrCancels) {
     ASSERT_TRUE(screen);
     typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
     ASSERT_TRUE(driver->tapRowWithText("Oslo"));
-    sandbox->answerNext(kStepUpGrantPath, 400,
-                        R"({"errorResponse":{"status":400,"reason":"invalid_grant","details":[{"location":"QMG-00201"}]}})");
+    sandbox->answerNext(
+        kStepUpGrantPath, 400,
+        R"({"errorResponse":{"status":400,"reason":"invalid_grant","details":[{"location":"QMG-00201"}]}})");
     driver->tap("Continue");
     if (alone) {
       ASSERT_TRUE(settleUntil([&] { return !navigation()->presentingViewController(); }));
