@@ -129,7 +129,9 @@ void QOTPEmailResendViewController::resendEmail() {
         QLoadingViewController::sharedInstance()->hideSpinner();
         auto self = weak.lock();
         if (!self) return;
-        if (!error) {
+        // An address not on record answers exactly like a sent code: the reset never tells
+        // whether an account exists.
+        if (!error || error->code() == kQErrorRecoveryAccountNotFound) {
           self->markPreviousAsResent();
           if (auto nav = self->navigationController()) nav->popViewControllerAnimated(true);
         } else if (error->code() == kQErrorRecoveryAccountLocked) {

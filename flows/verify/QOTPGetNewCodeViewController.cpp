@@ -137,7 +137,9 @@ void QOTPGetNewCodeViewController::sendEmailAction() {
         QLoadingViewController::sharedInstance()->hideSpinner();
         auto self = weak.lock();
         if (!self) return;
-        if (!error) {
+        // An address not on record answers exactly like a sent code: the reset never tells
+        // whether an account exists.
+        if (!error || error->code() == kQErrorRecoveryAccountNotFound) {
           auto code = std::make_shared<QOTPEnterCodeViewController>(self->userName(), self->flowName_GA());
           code->setResentEmailFlow(true);
           self->replaceSelfWith(code, false);

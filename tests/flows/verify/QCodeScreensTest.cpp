@@ -7,7 +7,6 @@
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
-#include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QOTPAccountLockoutViewController.h"
 #include "flows/verify/QOTPEmailResendViewController.h"
@@ -387,6 +386,20 @@ TEST_F(QCodeScreensTest, TheResetFlowResendsByItsOwnRequestAndShowsItsOwnResentS
   EXPECT_NE(dump().find("Password Reset Code Resent"), std::string::npos);
   EXPECT_NE(dump().find("Another code was sent to"), std::string::npos);
   EXPECT_EQ(iconOf(code), "icon_confirmation.png");
+}
+
+// A resend for an address that has no account looks exactly like one that has.
+TEST_F(QCodeScreensTest, TheResetResendAnswersAlikeForAnAddressNotOnRecord) {
+  open();
+  push(std::make_shared<QOTPEnterCodeViewController>(std::string("nobody.here@example.com"),
+                                                     std::string(Forgot_Password_Flow)));
+  driver->tap("Don’t see the email yet?");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPEmailResendViewController"; }));
+  ASSERT_TRUE(driver->tapLink("Re-send code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPEnterCodeViewController" && overlayDown(); }));
+  EXPECT_FALSE(sandbox->requestsTo("/consumer-api/v1/lostPassword").empty());
+  EXPECT_EQ(platform::AlertStack::shared().top(), nullptr);
+  EXPECT_NE(dump().find("Password Reset Code Resent"), std::string::npos);
 }
 
 TEST_F(QCodeScreensTest, TooManyResetAttemptsLeadToTheResetNewCodeScreen) {
