@@ -21,6 +21,9 @@ class SandboxFixture : public QuorTest {
   void TearDown() override {
     // The reset drops the client's transfers and connections first, so the sandbox stops at once.
     QuorTest::TearDown();
+    // A test that ended early (a failed assertion) may leave a reply held on the virtual clock;
+    // let it go so that stopping never waits for time that no longer moves.
+    sandbox->releaseDelayed();
     sandbox->stop();
   }
 

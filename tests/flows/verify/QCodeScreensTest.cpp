@@ -267,7 +267,8 @@ TEST_F(QCodeScreensTest, NewTermsAfterTheCodeRecordTheCampaignEventAndOpenTheTer
   ASSERT_TRUE(code);
   submitCode(code, stepUpCode(kCodeCustomer));
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QUpdatedTCViewController"; }));
-  EXPECT_TRUE(campaignEventSent("LOGIN"));
+  // The campaign event goes out on its own request; it may arrive after the screen.
+  EXPECT_TRUE(settleUntil([&] { return campaignEventSent("LOGIN"); }));
   EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
 }
 
