@@ -40,4 +40,16 @@ std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& r
   return review;
 }
 
+std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
+    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure) {
+  auto payment = run.merchant().paymentInfo();
+  payment->merchantInfo()->userReviewAction = 2;
+  payment->setIsShippingAddressRequired(true);
+  if (configure) configure(*payment);
+  if (!run.expect(run.openCheckout(), "a checkout screen")) return nullptr;
+  run.settle();
+  run.print("first screen: " + run.topScreenClass());
+  return signInAndShowReview(run, "returning.customer@example.com", "Sandbox1!");
+}
+
 }  // namespace quor::demo

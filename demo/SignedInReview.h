@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace quor {
 class QReviewAndContinueViewController;
-}
+class QuorPaymentInfo;
+}  // namespace quor
 
 namespace quor::demo {
 
@@ -15,5 +17,11 @@ class DemoRun;
 // challenge. The review screen, or none (the reason printed) when a step fails.
 std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& run, const char* user,
                                                                       const char* password);
+
+// The returning customer's checkout up to the review screen: the merchant pays on the review
+// screen and needs a shipping address (`configure` may change more of the payment first); the
+// checkout opens, the first screen is printed, and the customer signs in.
+std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
+    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {});
 
 }  // namespace quor::demo

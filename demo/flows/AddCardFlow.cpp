@@ -14,22 +14,13 @@
 
 namespace {
 
-constexpr const char* kUser = "returning.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
 constexpr const char* kNewCardNumber = "4012888888881881";
 
 }  // namespace
 
 QUOR_DEMO_FLOW("32-add-card", "A returning customer adds a new card from the review screen and pays with it") {
   using namespace quor;
-  auto payment = run.merchant().paymentInfo();
-  payment->merchantInfo()->userReviewAction = 2;
-  payment->setIsShippingAddressRequired(true);
-  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  run.settle();
-  run.print("first screen: " + run.topScreenClass());
-
-  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
 
   // The add tile follows the last card: bring it to the front and tap it.

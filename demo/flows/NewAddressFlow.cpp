@@ -13,21 +13,9 @@
 #include "platform/ui/ScreenDump.h"
 #include "services/QAddressManager.h"
 
-namespace {
-
-constexpr const char* kUser = "returning.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
-
-}  // namespace
-
 QUOR_DEMO_FLOW("40-new-address", "A returning customer adds a shipping address and uses the suggested one") {
   using namespace quor;
-  auto payment = run.merchant().paymentInfo();
-  payment->merchantInfo()->userReviewAction = 2;
-  payment->setIsShippingAddressRequired(true);
-  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  run.settle();
-  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
 
   // The add tile is the last one of the address carousel: bring it to the front and tap it.

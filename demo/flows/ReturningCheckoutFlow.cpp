@@ -12,23 +12,9 @@
 #include "platform/ui/NavigationController.h"
 #include "ui/QNavigationController.h"
 
-namespace {
-
-constexpr const char* kUser = "returning.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
-
-}  // namespace
-
 QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second card and pays") {
   using namespace quor;
-  auto payment = run.merchant().paymentInfo();
-  payment->merchantInfo()->userReviewAction = 2;
-  payment->setIsShippingAddressRequired(true);
-  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  run.settle();
-  run.print("first screen: " + run.topScreenClass());
-
-  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
   run.print("review: the cards, last added first, with the default card in front");
 

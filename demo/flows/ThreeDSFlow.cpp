@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kUser = "returning.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
 // Any code passes at the issuer stand-in; what it answers follows its `threeDS.outcome`.
 constexpr const char* kIssuerCode = "123456";
 
@@ -78,17 +76,11 @@ QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer
       [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });
   std::printf("\nThe card issuer's server runs on %s.\n", issuer.server()->baseURL().c_str());
 
-  auto payment = run.merchant().paymentInfo();
-  payment->merchantInfo()->userReviewAction = 2;
-  payment->setIsShippingAddressRequired(true);
-  auto threeDS = std::make_shared<QuorThreeDSSetUp>();
-  threeDS->threeDSActive = QuorActivate3DS;
-  payment->setThreeDSSetUp(threeDS);
-  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  run.settle();
-  run.print("first screen: " + run.topScreenClass());
-
-  auto review = demo::signInAndShowReview(run, kUser, kPassword);
+  auto review = demo::openReturningCheckoutAtReview(run, [](QuorPaymentInfo& payment) {
+    auto threeDS = std::make_shared<QuorThreeDSSetUp>();
+    threeDS->threeDSActive = QuorActivate3DS;
+    payment.setThreeDSSetUp(threeDS);
+  });
   if (!review) return false;
   run.print("review: the default card in front");
 

@@ -14,6 +14,7 @@
 #include "ui/QViewController.h"
 
 namespace quor::platform {
+class AlertController;
 class Button;
 class ImageView;
 class Label;
@@ -125,6 +126,9 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   virtual void showEditCardActionSheet(const std::shared_ptr<platform::View>& anchor);
   virtual void showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor);
   void showComboCardActionSheet();
+  // Adds Cancel to `sheet` and presents it, anchored to `anchor` on a pad.
+  void presentActionSheet(const std::shared_ptr<platform::AlertController>& sheet,
+                          const std::shared_ptr<platform::View>& anchor);
   void showDeleteCardConfirmationAlert();
   void showDeleteShippingConfirmationAlert();
   virtual void launchEditPaymentView();

@@ -87,14 +87,7 @@ void QReviewAndContinueViewController::showEditCardActionSheet(const std::shared
                                                           platform::AlertActionStyle::Default, [weak](auto&) {
                                                             if (auto me = weak.lock()) me->launchEditPaymentView();
                                                           }));
-  sheet->addAction(platform::AlertAction::actionWithTitle(localized("Cancel"), platform::AlertActionStyle::Cancel));
-  if (QSDKManager::isIPad() && anchor) {
-    auto& popover = sheet->popoverPresentationController();
-    popover.sourceView = anchor;
-    popover.permittedArrowDirections = kArrowUp;
-    popover.sourceRect = {0, 0, view()->center().x, anchor->bounds().height()};
-  }
-  presentViewController(sheet, true, nullptr);
+  presentActionSheet(sheet, anchor);
 }
 
 void QReviewAndContinueViewController::showEditAddressActionSheet(const std::shared_ptr<platform::View>& anchor) {
@@ -110,14 +103,7 @@ void QReviewAndContinueViewController::showEditAddressActionSheet(const std::sha
                                                           platform::AlertActionStyle::Default, [weak](auto&) {
                                                             if (auto me = weak.lock()) me->launchEditAddressView();
                                                           }));
-  sheet->addAction(platform::AlertAction::actionWithTitle(localized("Cancel"), platform::AlertActionStyle::Cancel));
-  if (QSDKManager::isIPad() && anchor) {
-    auto& popover = sheet->popoverPresentationController();
-    popover.sourceView = anchor;
-    popover.permittedArrowDirections = kArrowUp;
-    popover.sourceRect = {0, 0, view()->center().x, anchor->bounds().height()};
-  }
-  presentViewController(sheet, true, nullptr);
+  presentActionSheet(sheet, anchor);
 }
 
 void QReviewAndContinueViewController::showComboCardActionSheet() {
@@ -136,12 +122,16 @@ void QReviewAndContinueViewController::showComboCardActionSheet() {
       platform::AlertAction::actionWithTitle(debitTitle, platform::AlertActionStyle::Default, [weak](auto&) {
         if (auto me = weak.lock()) me->handleComboCardSelectionToType("DEBIT");
       }));
+  // No tile is handed over: the tile the card carousel shows, else the screen's view.
+  std::shared_ptr<platform::View> anchor =
+      paymentCarousel_ ? paymentCarousel_->viewForIndex(paymentCarousel_->currentIndex()) : nullptr;
+  presentActionSheet(sheet, anchor ? anchor : view());
+}
+
+void QReviewAndContinueViewController::presentActionSheet(const std::shared_ptr<platform::AlertController>& sheet,
+                                                          const std::shared_ptr<platform::View>& anchor) {
   sheet->addAction(platform::AlertAction::actionWithTitle(localized("Cancel"), platform::AlertActionStyle::Cancel));
-  if (QSDKManager::isIPad()) {
-    // No tile is handed over: the tile the card carousel shows, else the screen's view.
-    std::shared_ptr<platform::View> anchor =
-        paymentCarousel_ ? paymentCarousel_->viewForIndex(paymentCarousel_->currentIndex()) : nullptr;
-    if (!anchor) anchor = view();
+  if (QSDKManager::isIPad() && anchor) {
     auto& popover = sheet->popoverPresentationController();
     popover.sourceView = anchor;
     popover.permittedArrowDirections = kArrowUp;
