@@ -29,6 +29,11 @@ class WorkerPool {
     wake_.notify_one();
   }
 
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return outstanding_ == 0;
+  }
+
   void waitUntilIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return outstanding_ == 0; });
@@ -110,7 +115,14 @@ void DispatchQueue::sync(const Block& block) {
 }
 
 void DispatchQueue::waitUntilIdle() {
-  if (!main_) pool().waitUntilIdle();
+  if (main_) return;
+  if (isMainThread()) {
+    // A worker may be waiting for the main queue (a request's answer arrives there), so the
+    // main thread keeps running it meanwhile instead of blocking.
+    while (!pool().idle()) RunLoop::main().runUntil([] { return pool().idle(); }, 60);
+    return;
+  }
+  pool().waitUntilIdle();
 }
 
 }  // namespace quor::platform

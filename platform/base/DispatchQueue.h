@@ -21,7 +21,8 @@ class DispatchQueue {
   bool isMain() const { return main_; }
 
   // Global queue only: waits until every block handed to the pool so far has finished
-  // (tests use it to let background work settle).
+  // (tests use it to let background work settle). Called on the main thread, it runs the main
+  // queue while it waits.
   void waitUntilIdle();
 
  private:

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,20 @@ TEST_F(RunLoopTest, GlobalQueueWorkHandsItsResultBackToTheMainQueue) {
     });
   }
   EXPECT_TRUE(waitFor([&] { return done == 20; }));
+}
+
+// A worker that blocks until the main queue answers (a synchronous lookup) must not deadlock a
+// main thread that waits for the pool to settle.
+TEST_F(RunLoopTest, WaitingForTheGlobalQueueOnTheMainThreadKeepsTheMainQueueRunning) {
+  std::atomic<bool> answered{false};
+  DispatchQueue::global().async([&] {
+    std::promise<void> reply;
+    DispatchQueue::main().async([&] { reply.set_value(); });
+    reply.get_future().wait();
+    answered = true;
+  });
+  DispatchQueue::global().waitUntilIdle();
+  EXPECT_TRUE(answered);
 }
 
 TEST_F(RunLoopTest, PostsAnsweredAtOnceOrAfterAPauseAreAllRunInOrder) {
