@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "flows/review/QCardSecrets.h"
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Singleton.h"
@@ -106,6 +107,10 @@ void QDataModel::clearSensitiveDataStoredInSDK() {
     };
     fresh->shippingAddress = namesOnly(current->shippingAddress);
     fresh->billingAddress = namesOnly(current->billingAddress);
+    // The card number (and what is derived from it) is overwritten, not only dropped: a holder
+    // of the old record sees it gone too. The record never holds a security code.
+    QCardSecrets::wipe(current->cardNumber);
+    QCardSecrets::wipe(current->cardNumberDigest);
   }
   enteredUserInfo_ = std::move(fresh);
 }

@@ -1,21 +1,22 @@
 // A new customer enrols and pays: sign-up (e-mail, names, country), the identity lookup and the
-// checkout intent, the card, the create-account screen with a password, the review screen with
-// its "account was created" banner and the new card, then "Pay" once the card is one the merchant takes.
+// checkout intent, the card typed on the card screen, its billing address typed on the address
+// screen, the create-account screen with a password, the review screen with its "account was
+// created" banner and the new card, then "Pay" and the summary the shop receives.
 #include <cstdio>
 #include <memory>
 
-#include "core/QAddress.h"
-#include "core/QPaymentInstrument.h"
 #include "core/QSDKManager.h"
+#include "core/QuorPaymentSummary.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
-#include "services/QPaymentInstrumentManager.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QNavigationController.h"
@@ -25,39 +26,10 @@ namespace {
 
 constexpr const char* kNewCustomer = "new.customer@example.com";
 constexpr const char* kNewPassword = "Fresh1!x";
+constexpr const char* kCardNumber = "5555555555554444";
 
-bool typeInto(quor::demo::DemoRun& run, const std::shared_ptr<quor::platform::TextField>& input,
-              const std::string& text) {
+bool typeInto(quor::demo::DemoRun& run, const std::shared_ptr<quor::platform::View>& input, const std::string& text) {
   return input && run.ui().tap(input) && run.ui().type(text);
-}
-
-// What the card screen does with a typed card for a customer still enrolling: the card is saved
-// in the wallet with its billing address.
-bool saveCardAsTheCardScreenWould(quor::demo::DemoRun& run) {
-  auto card = std::make_shared<quor::QPaymentInstrument>();
-  card->accountNumber = "5555555555554444";
-  card->cvv = "123";
-  card->expirationMonth = "08";
-  card->expirationYear = "2032";
-  card->nameOnCard = "Ana Lima";
-  card->cardBrand = "MASTERCARD";
-  auto billing = std::make_shared<quor::QAddress>();
-  billing->firstName = "Ana";
-  billing->lastName = "Lima";
-  billing->line1 = "12 Oak Avenue";
-  billing->city = "Springfield";
-  billing->stateProvinceCode = "IL";
-  billing->postalCode = "62704";
-  billing->countryCode = "US";
-  billing->phone = "2175550123";
-  bool answered = false, saved = false;
-  quor::QPaymentInstrumentManager::sharedInstance()->addPaymentInstrument(card, billing,
-                                                                          [&](const auto& error, const auto&) {
-                                                                            saved = !error;
-                                                                            answered = true;
-                                                                          });
-  run.waitFor([&] { return answered; });
-  return saved;
 }
 
 }  // namespace
@@ -71,8 +43,8 @@ QUOR_DEMO_FLOW("41-enrolment", "A new customer enrols and pays") {
   if (!run.waitForScreen("QSignUpViewController")) return false;
   run.print("sign-up: a device that never checked out opens on the new customer's screen");
 
-  auto signUp =
-      std::dynamic_pointer_cast<QSignUpViewController>(QSDKManager::sharedInstance()->navVC()->topViewController());
+  auto nav = QSDKManager::sharedInstance()->navVC();
+  auto signUp = std::dynamic_pointer_cast<QSignUpViewController>(nav->topViewController());
   if (!run.expect(signUp != nullptr, "the sign-up screen")) return false;
   run.expect(typeInto(run, signUp->qsaTextField()->textField(), kNewCustomer), "the e-mail field");
   run.expect(typeInto(run, signUp->firstNameTextField()->textField(), "Ana"), "the first-name field");
@@ -84,12 +56,42 @@ QUOR_DEMO_FLOW("41-enrolment", "A new customer enrols and pays") {
   if (!run.waitForScreen("QPaymentInstrumentViewController")) return false;
   run.print("a new customer: the intent is set, the card screen is next");
 
-  std::printf("\nThe card screen saves the customer's card (Mastercard ending 4444) with its billing address.\n");
-  if (!run.expect(saveCardAsTheCardScreenWould(run), "the card to be saved")) return false;
-  auto nav = QSDKManager::sharedInstance()->navVC();
-  nav->pushViewController(std::make_shared<QCreateAccountViewController>(), true);
+  // The number field has the focus; each field hands it on when it is full.
+  run.ui().tap("cardNumberTextField");
+  run.ui().type(kCardNumber);
+  run.settle(0.3);
+  run.ui().type("0832");
+  run.settle(0.3);
+  run.ui().type("123");
+  run.settle(0.3);
+  run.print("card screen: the form complete (the security code shows as dots)");
+  auto next = run.ui().findAs<platform::Button>("continueButton");
+  run.expect(next && next->isEnabled(), "\"Continue\" enabled for the complete form");
+  // No address yet: Continue opens the billing-address screen.
+  run.expect(run.ui().tap("continueButton"), "the card screen's \"Continue\"");
+  if (!run.waitForScreen("QSignupFlowAddressViewController")) return false;
+  run.print("the billing-address screen");
+
+  auto billing = std::dynamic_pointer_cast<QSignupFlowAddressViewController>(platform::ScreenDump::topScreen());
+  if (!run.expect(billing != nullptr && billing->isBillingAddress(), "the billing-address screen on top")) return false;
+  // The names come from the sign-up screen.
+  run.expect(
+      billing->firstNameTextField->textFieldText() == "Ana" && billing->lastNameTextField->textFieldText() == "Lima",
+      "the names typed at sign-up");
+  run.expect(typeInto(run, billing->line1(), "12 Oak Avenue"), "the first address line");
+  run.expect(typeInto(run, billing->cityTextField, "Springfield"), "the city field");
+  run.expect(typeInto(run, billing->stateTextField, "IL"), "the state field");
+  run.expect(typeInto(run, billing->zipCodeTextField, "62704"), "the postal-code field");
+  // A full postal code hands the focus on to the phone field.
+  run.expect(billing->phoneNumberTextField->textField()->isFirstResponder(), "the focus on the phone field");
+  run.ui().type("2175550123");
+  run.settle();
+  run.print("the billing address typed");
+  run.expect(billing->globalContinueButton->isEnabled(), "\"Continue\" enabled for the complete address");
+  // The address is saved, then the card with it; create account is next.
+  run.expect(run.ui().tap("globalContinueButton"), "the address screen's \"Continue\"");
   if (!run.waitForScreen("QCreateAccountViewController")) return false;
-  run.print("create account: the e-mail is the user name");
+  run.print("create account: the card is saved, the e-mail is the user name");
 
   auto create = std::dynamic_pointer_cast<QCreateAccountViewController>(nav->topViewController());
   run.expect(typeInto(run, create->passwordField()->textField(), kNewPassword), "the password field");
@@ -105,14 +107,13 @@ QUOR_DEMO_FLOW("41-enrolment", "A new customer enrols and pays") {
 
   auto review = std::dynamic_pointer_cast<QReviewAndContinueViewController>(nav->topViewController());
   run.expect(review && review->paymentListArray().size() == 1, "the new card on the review screen");
-  // Paying with it follows once the card screen saves cards as the wallet answers them (its work):
-  // until then the sandbox's add-card answer carries no brand and the merchant cannot take the card.
-  if (review && review->continueButton() && review->continueButton()->isEnabled()) {
-    run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-    run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-    run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-               "the merchant to receive the payment summary");
-    run.print("after the payment: the shop's screen again");
-  }
+  run.expect(review && review->continueButton() && review->continueButton()->isEnabled(), "\"Pay\" enabled");
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary && summary->lastFourDigits == "4444", "the summary to name the new card (ending 4444)");
   return !run.failed();
 }

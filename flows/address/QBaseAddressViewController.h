@@ -87,6 +87,9 @@ class QBaseAddressViewController : public QViewController,
   void saveAddress();
   // What follows a successful save: the flow classes decide.
   virtual void customizationAfterSuccess() {}
+  // The saved address as the card screen takes it: a plain copy (later edits of the form do not
+  // reach it) with the service's acceptance flags.
+  std::shared_ptr<QAddress> savedAddressForHandOff() const;
   void showAddressNotVerifiedScreen();
   void showAddressVerificationScreen(const std::shared_ptr<QAddress>& returned, bool isSignUpFlow);
   // The not-verified screen's "Save This Address": saved again as the customer's own.

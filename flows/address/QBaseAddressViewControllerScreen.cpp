@@ -359,6 +359,9 @@ void QBaseAddressViewController::saveAddress() {
     if (!returned) return;
     self->savedAddress_ = copyOf(*self->address_);
     self->address_->assignQBaseAddress(*returned);
+    // What the merchant accepts the address for goes with it to the card screen.
+    self->address_->accepted = returned->accepted;
+    self->address_->billingAccepted = returned->billingAccepted;
     if (hasSuggestions) {
       self->showAddressVerificationScreen(returned, true);
       return;
@@ -370,6 +373,13 @@ void QBaseAddressViewController::saveAddress() {
     manager->updateShippingAddressWithAddressObject(sent, completion);
   else
     manager->addShippingAddressWithAddressObject(sent, completion);
+}
+
+std::shared_ptr<QAddress> QBaseAddressViewController::savedAddressForHandOff() const {
+  auto copy = address_->copyWithZone();
+  copy->accepted = address_->accepted;
+  copy->billingAccepted = address_->billingAccepted;
+  return copy;
 }
 
 void QBaseAddressViewController::showAddressNotVerifiedScreen() {

@@ -32,8 +32,9 @@ void QSigninFlowAddressViewController::viewDidLoad() {
 void QSigninFlowAddressViewController::customizationAfterSuccess() {
   auto previous = previousController();
   auto nav = navigationController();
-  if (std::dynamic_pointer_cast<QPaymentInstrumentViewController>(previous)) {
-    // The card screen takes the saved billing address (its seam arrives with the card screen).
+  if (auto card = std::dynamic_pointer_cast<QPaymentInstrumentViewController>(previous)) {
+    // The card screen adds or updates the card with the saved address and leads on itself.
+    card->addPIforBillingAddress(savedAddressForHandOff());
   } else if (previous && nav) {
     nav->popToViewController(previous, true);
   } else if (nav) {

@@ -68,16 +68,19 @@ void QSignupFlowAddressViewController::customizationAfterSuccess() {
   if (next) {
     if (auto card = std::dynamic_pointer_cast<QPaymentInstrumentViewController>(next)) {
       QSDKManager::logFBEvent("QUC - New User Adds Shipping Address");
+      card->setBillingAddress(savedAddressForHandOff());
       card->setCurrentUserFlow(currentUserFlow());
       if (nav) nav->pushViewController(card, true);
     } else if (next->className() == "QCreateAccountViewController" ||
                std::dynamic_pointer_cast<QReviewAndContinueViewController>(next)) {
       if (nav) nav->pushViewController(next, true);
     }
-  } else if (std::dynamic_pointer_cast<QPaymentInstrumentViewController>(previous_)) {
+  } else if (auto card = std::dynamic_pointer_cast<QPaymentInstrumentViewController>(previous_)) {
     QSDKManager::logFBEvent("QUC - New User Adds Billing Address");
     auto manager = QAddressManager::sharedInstance();
     manager->setSelectedShippingAddress(manager->preferredShippingAddress());
+    // The card screen builds the card from its form, saves it with this address and leads on.
+    card->addPIforBillingAddress(savedAddressForHandOff());
   } else if (nav) {
     nav->popViewControllerAnimated(false);
   }

@@ -25,6 +25,7 @@ namespace quor {
 
 struct QAddress;
 struct QEnteredUserInfo;
+class QBaseAddressViewController;
 struct QPaymentInstrument;
 class QGlobalCTAButton;
 
@@ -192,10 +193,12 @@ class QPaymentInstrumentViewController : public QViewController,
   bool hasAnyFieldChanged() const { return hasAnyFieldChanged_; }
   bool validItemInAddressCarousel() const { return validItemInAddressCarousel_; }
   const std::shared_ptr<QAddress>& selectedBillingAddress() const { return selectedBillingAddress_; }
+  const std::shared_ptr<QAddress>& savedBillingAddress() const { return savedBillingAddress_; }
   const std::vector<std::shared_ptr<QAddress>>& addressListArray() const { return addressListArray_; }
   const std::shared_ptr<QCarousel>& addressCarousel() const { return addressCarousel_; }
-  const std::shared_ptr<QViewController>& addBillingAddressViewController() const {
-    return addBillingAddressViewController_;
+  // The billing-address form opened last, while it lives (the navigation stack holds it).
+  std::shared_ptr<QBaseAddressViewController> addBillingAddressViewController() const {
+    return addBillingAddressViewController_.lock();
   }
   // Digits typed so far (empty in edit mode and once the number is wiped).
   std::size_t creditCardBufferLength() const { return creditCardBuffer_.size(); }
@@ -255,7 +258,11 @@ class QPaymentInstrumentViewController : public QViewController,
   std::shared_ptr<QAddress> selectedBillingAddress_;
   std::shared_ptr<QAddress> billingAddress_;
   std::vector<std::shared_ptr<QAddress>> addressListArray_;
-  std::shared_ptr<QViewController> addBillingAddressViewController_;
+  // Weak: the sign-up flow form holds this screen strongly as its previous screen.
+  std::weak_ptr<QBaseAddressViewController> addBillingAddressViewController_;
+  // The billing address the form saved last: a candidate of the carousel from then on (a billing
+  // address is never among the shipping addresses).
+  std::shared_ptr<QAddress> savedBillingAddress_;
   std::shared_ptr<QPaymentInstrument> paymentInstrument_;
   std::shared_ptr<QCarousel> addressCarousel_;
 

@@ -5,8 +5,9 @@
 #include "core/QEnteredUserInfo.h"
 #include "core/QPaymentInstrument.h"
 #include "core/QSDKManager.h"
+#include "flows/address/QSigninFlowAddressViewController.h"
+#include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QAddressCardFormatter.h"
-#include "flows/review/QBillingAddressForm.h"
 #include "flows/review/QCardSecrets.h"
 #include "flows/review/QCarouselAddressView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
@@ -37,12 +38,14 @@ std::shared_ptr<QAddress> selectedCardsBillingAddress() {
 
 void QPaymentInstrumentViewController::extractAddresses() {
   addressListArray_ = QAddressManager::sharedInstance()->shippingAddresses();
-  if (auto own = selectedCardsBillingAddress()) {
-    bool listed = false;
+  auto appendUnlisted = [this](const std::shared_ptr<QAddress>& address) {
+    if (!hasId(address)) return;
     for (const auto& candidate : addressListArray_)
-      listed = listed || (candidate && candidate->addressID == own->addressID);
-    if (!listed) addressListArray_.push_back(own);
-  }
+      if (candidate && candidate->addressID == address->addressID) return;
+    addressListArray_.push_back(address);
+  };
+  appendUnlisted(selectedCardsBillingAddress());
+  appendUnlisted(savedBillingAddress_);
 }
 
 void QPaymentInstrumentViewController::setupCarousel() {
@@ -184,24 +187,37 @@ std::optional<platform::Size> QPaymentInstrumentViewController::itemProportionsF
 void QPaymentInstrumentViewController::pushBillingAddressScreen() {
   auto nav = navigationController();
   if (!nav) return;
-  auto sdk = QSDKManager::sharedInstance();
   auto locales = QLocaleManager::sharedInstance();
-  QBillingAddressFormRequest request;
-  request.userFlow = currentUserFlow_;
-  request.forEditedCard = editMode();
-  request.countries = sdk->acceptedBillingLocales();
-  request.selectedCountry =
-      currentUserFlow_ == kFromReviewFlow ? locales->sdkLocale() : locales->defaultCountryFromArray(request.countries);
-  if (auto record = QDataModel::sharedInstance()->enteredUserInfo()) request.startAddress = record->billingAddress;
-  if (currentUserFlow_ == kNewCustomerFlow) setNextController(std::make_shared<QCreateAccountViewController>());
-  if (currentUserFlow_ == kSignedInWithoutCardFlow)
-    setNextController(std::make_shared<QReviewAndContinueViewController>());
-  auto form = makeBillingAddressForm(request, self());
-  form->setPreviousController(selfPointer());
+  const auto countries = QSDKManager::sharedInstance()->acceptedBillingLocales();
+  std::shared_ptr<QBaseAddress> start;
+  if (auto record = QDataModel::sharedInstance()->enteredUserInfo()) start = record->billingAddress;
+  std::shared_ptr<QBaseAddressViewController> form;
+  if (currentUserFlow_ == kFromReviewFlow) {
+    auto signIn = std::make_shared<QSigninFlowAddressViewController>(true, start, countries, locales->sdkLocale());
+    signIn->setPreviousController(selfPointer());
+    form = signIn;
+  } else {
+    auto preselected = locales->defaultCountryFromArray(countries);
+    if (preselected) preselected = std::dynamic_pointer_cast<QLocale>(preselected->copy());
+    auto signUp = std::make_shared<QSignupFlowAddressViewController>(true, start, countries, preselected);
+    signUp->setPreviousController(selfPointer());
+    form = signUp;
+    if (currentUserFlow_ == kNewCustomerFlow)
+      setNextController(std::make_shared<QCreateAccountViewController>());
+    else
+      setNextController(std::make_shared<QReviewAndContinueViewController>());
+  }
+  form->setCurrentUserFlow(currentUserFlow_);
   addBillingAddressViewController_ = form;
-  // The record handed to the form keeps no number and no security code: the save builds its own
-  // record from the form when the address comes back.
-  paymentInstrument_ = editMode() ? paymentInstrumentFromFormForEditPI() : paymentInstrumentFromFormForAddPI();
+  // The record kept for the form has no number and no security code: the save builds its own
+  // record from the card form when the address comes back.
+  if (editMode()) {
+    form->setIsAddBillingForEditPI(true);
+    paymentInstrument_ = paymentInstrumentFromFormForEditPI();
+  } else {
+    form->setIsAddBillingForAddPI(currentUserFlow_ == kFromReviewFlow);
+    paymentInstrument_ = paymentInstrumentFromFormForAddPI();
+  }
   wipeSecrets(paymentInstrument_);
   nav->pushViewController(form, true);
 }

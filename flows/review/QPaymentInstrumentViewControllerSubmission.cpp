@@ -183,6 +183,12 @@ void QPaymentInstrumentViewController::updatePaymentInstrument() {
 void QPaymentInstrumentViewController::addPIforBillingAddress(const std::shared_ptr<QAddress>& address) {
   auto card = isEditPaymentInstrumentFlow_ ? paymentInstrumentFromFormForEditPI() : paymentInstrumentFromFormForAddPI();
   card->billingAddress = address;
+  // The saved address stays a candidate of this screen and the chosen one, whatever the card's
+  // save answers: back on this screen after a failure, Continue tries again with it.
+  if (address && address->addressID && !address->addressID->empty()) {
+    savedBillingAddress_ = address;
+    selectedBillingAddress_ = address;
+  }
   std::weak_ptr<QPaymentInstrumentViewController> weak = self();
   auto completion = [weak](const std::optional<platform::Error>& error, const std::shared_ptr<QPaymentInstrument>&) {
     overlay()->hideSpinner();

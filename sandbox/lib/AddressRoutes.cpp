@@ -136,7 +136,11 @@ void installAddresses(Sandbox& sandbox) {
     if (auto answer = verify(c, body, sent, c.captures[1])) return *answer;
     *held = storedAddress(sent, c.captures[1]);
     if ((*held)["isDefault"]) makeOnlyDefault(list, c.captures[1]);
-    return ok({{"address", answerFor(*held)}});
+    json address = answerFor(*held);
+    // As for a new address: the merchant takes it for shipping and billing alike.
+    address["accepted"] = true;
+    address["billingAccepted"] = true;
+    return ok({{"address", address}});
   });
   walletRoute(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
     json& list = addressList(c);

@@ -102,6 +102,9 @@ TEST_F(QDataModelTest, ClearingSensitiveDataKeepsOnlyNames) {
   EXPECT_EQ(kept->shippingAddress->lastName, std::optional<std::string>("Lee"));
   EXPECT_EQ(kept->shippingAddress->line1, std::optional<std::string>(""));
   EXPECT_FALSE(kept->billingAddress);
+  // The number is wiped from the dropped record too, not only left behind in it.
+  EXPECT_FALSE(typed->cardNumber);
+  EXPECT_FALSE(typed->cardNumberDigest);
 }
 
 TEST_F(QDataModelTest, DefaultLocaleDetailsAreKeptForTheProcess) {

@@ -378,6 +378,10 @@ TEST_F(AddressScreensTest, TheSignUpFlowLeadsToTheCardScreenAndASecondSaveUpdate
   tapContinue();
   EXPECT_EQ(topScreen(), card);
   EXPECT_EQ(card->currentUserFlow(), 2u);
+  // The saved shipping address is the card's billing address to start from.
+  ASSERT_TRUE(card->billingAddress());
+  EXPECT_EQ(card->billingAddress()->addressID, "addr-new-1");
+  EXPECT_EQ(card->billingAddress()->line1, "10 Lake Shore Drive");
   EXPECT_TRUE(logged("add_address_successful"));
 
   // Back from the card screen: the saved address goes out again as an update, never a second add.

@@ -17,8 +17,11 @@
 #include "core/QuorMerchantInfo.h"
 #include "core/QuorPaymentInfo.h"
 #include "core/QuorPaymentSummary.h"
+#include "flows/address/QAddAddressNotVerifiedViewController.h"
+#include "flows/address/QAddAddressSuggestionsViewController.h"
 #include "flows/address/QBaseAddressViewController.h"
-#include "flows/review/QBillingAddressForm.h"
+#include "flows/address/QSigninFlowAddressViewController.h"
+#include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
@@ -30,9 +33,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalFormTextField.h"
@@ -46,10 +51,12 @@ using Card = QPaymentInstrumentViewController;
 
 constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
+constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 constexpr const char* kQuorNumber = "4111111111111111";
 constexpr const char* kAmexNumber = "378282246310005";
 // A Quor number the returning customer has no card for (one ending 1111 expiring in December is on file).
 constexpr const char* kNewNumber = "4012888888881881";
+constexpr const char* kOtherNewNumber = "4242424242424242";
 
 class Merchant : public QuorLibraryDelegate {
  public:
@@ -83,6 +90,11 @@ class CardScreenTest : public testing::ScreenTest {
     merchant = std::make_shared<Merchant>();
     merchant->payment = payment;
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+    testing::pointMapServiceAt(*sandbox);
+  }
+  void TearDown() override {
+    testing::clearMapServiceSettings();
+    ScreenTest::TearDown();
   }
 
   void createIntent() {
@@ -160,6 +172,47 @@ class CardScreenTest : public testing::ScreenTest {
   void settle() {
     ASSERT_TRUE(waitFor([&] { return QLoadingViewController::sharedInstance()->spinnerLoadCount() == 0; }));
     driver->advance(1);
+  }
+  // The billing-address form on top, typed in as a customer would and saved with Continue.
+  template <typename Form>
+  std::shared_ptr<Form> billingForm() {
+    auto form = std::dynamic_pointer_cast<Form>(topScreen());
+    EXPECT_TRUE(form) << topScreenName();
+    return form;
+  }
+  void typeAddress(QBaseAddressViewController& form, const std::string& line1) {
+    auto typeInto = [&](const std::shared_ptr<platform::View>& view, const std::string& text) {
+      ASSERT_TRUE(driver->tap(view)) << view->layoutName();
+      driver->type(text);
+    };
+    typeInto(form.firstNameTextField, "Robin");
+    typeInto(form.lastNameTextField, "Meyer");
+    typeInto(form.line1(), line1);
+    typeInto(form.cityTextField, "Springfield");
+    typeInto(form.stateTextField, "IL");
+    typeInto(form.zipCodeTextField, "62704");
+    typeInto(form.phoneNumberTextField, "2175550123");
+    driver->advance(1);
+  }
+  void saveBillingForm() {
+    ASSERT_TRUE(driver->tap("globalContinueButton"));
+    settle();
+  }
+  // The card screen's add tile in front, tapped with a complete form.
+  void openBillingFormFromAddTile(Card& card) {
+    auto carousel = card.addressCarousel();
+    ASSERT_TRUE(carousel);
+    carousel->scrollToIndex(static_cast<long>(card.addressListArray().size()), false);
+    driver->advance(0.5);
+    card.didSelectAddCardInCarousel(*carousel);
+    driver->advance(1);
+  }
+  std::size_t addressSaves() {
+    std::size_t n = 0;
+    for (const auto& r : sandbox->requests()) {
+      if ((r.method == "POST" || r.method == "PUT") && r.path.rfind(kAddressPath, 0) == 0) ++n;
+    }
+    return n;
   }
   std::size_t cardRequests(const std::string& method) {
     std::size_t n = 0;
@@ -372,24 +425,137 @@ TEST_F(CardScreenTest, AddTileClearsTheSelectionAndNeedsACompleteForm) {
   EXPECT_TRUE(continueButton()->isEnabled());
 }
 
-TEST_F(CardScreenTest, AddTileOpensTheBillingFormWhoseSaveAddsTheCardAndReturnsToReview) {
+TEST_F(CardScreenTest, AddTileOpensTheBillingAddressScreenWhoseSaveAddsTheCardAndReturnsToReview) {
   auto card = openFromReview();
+  auto shipping = QAddressManager::sharedInstance()->shippingAddresses();
   fillForm();
-  auto carousel = card->addressCarousel();
-  carousel->scrollToIndex(static_cast<long>(card->addressListArray().size()), false);
-  driver->advance(0.5);
-  card->didSelectAddCardInCarousel(*carousel);
-  driver->advance(1);
-  auto form = std::dynamic_pointer_cast<QBillingAddressStandInViewController>(topScreen());
+  openBillingFormFromAddTile(*card);
+  auto form = billingForm<QSigninFlowAddressViewController>();
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->request().userFlow, 1u);
-  ASSERT_TRUE(driver->tap("Save Address"));
-  settle();
+  EXPECT_TRUE(form->isBillingAddress());
+  EXPECT_EQ(form->currentUserFlow(), 1u);
+  EXPECT_TRUE(form->isAddBillingForAddPI());
+  EXPECT_EQ(form->previousController(), card);
+  EXPECT_EQ(card->addBillingAddressViewController(), form);
+  EXPECT_EQ(form->headingLabel->text(), "Add Your Billing Address");
+  EXPECT_TRUE(form->assignPreferredAddressView->isHidden());
+  typeAddress(*form, "10 Lake Shore Drive");
+  expectDumpMatches("card_billing_address_form.txt");
+  saveBillingForm();
+
   EXPECT_EQ(topScreenName(), "QReviewAndContinueViewController");
   auto added = sandbox->lastRequestTo(kCardsPath);
   ASSERT_TRUE(added);
   EXPECT_EQ(added->jsonBody()["billingAddressId"], "addr-new-1");
+  EXPECT_EQ(added->jsonBody()["paymentInstrument"]["accountNumber"], kNewNumber);
   EXPECT_EQ(QLoadingViewController::sharedInstance()->spinnerLoadCount(), 0);
+  auto selected = QPaymentInstrumentManager::sharedInstance()->selectedPaymentInstrument();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->lastFourDigits, "1881");
+  // A billing address never joins the shipping addresses.
+  EXPECT_EQ(QAddressManager::sharedInstance()->shippingAddresses(), shipping);
+  EXPECT_EQ(card->creditCardBufferLength(), 0u);
+}
+
+TEST_F(CardScreenTest, ABillingAddressThatComesBackUnverifiedOrWithSuggestionsStillSavesTheCard) {
+  struct Case {
+    const char* line1;
+    const char* detour;
+    std::function<bool()> choose;
+    const char* sentLine1;
+    const char* status;
+    const char* number;
+  } cases[] = {
+      {"1 Nowhere Lane", "QAddAddressNotVerifiedViewController", [&] { return driver->tap("saveThisAddressButton"); },
+       "1 Nowhere Lane", "CONSUMER_OVERRIDE", kNewNumber},
+      {"500 Oak Street", "QAddAddressSuggestionsViewController",
+       [&] { return driver->tapInRow(0, 0, "Use this Address"); }, "500 Oak St", "VERIFIED", kOtherNewNumber},
+  };
+  auto review = openReview();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line1);
+    review->launchAddPaymentView();
+    driver->advance(1);
+    auto card = std::dynamic_pointer_cast<Card>(topScreen());
+    ASSERT_TRUE(card);
+    fillForm(c.number);
+    openBillingFormFromAddTile(*card);
+    auto form = billingForm<QSigninFlowAddressViewController>();
+    ASSERT_TRUE(form);
+    typeAddress(*form, c.line1);
+    saveBillingForm();
+    ASSERT_EQ(topScreenName(), c.detour);
+    const auto cardsBefore = cardRequests("POST");
+    ASSERT_TRUE(c.choose());
+    settle();
+    EXPECT_EQ(topScreen(), review);
+    ASSERT_EQ(cardRequests("POST"), cardsBefore + 1);
+    auto added = sandbox->lastRequestTo(kCardsPath);
+    ASSERT_TRUE(added);
+    auto address = sandbox->lastRequestTo(kAddressPath);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->jsonBody()["address"]["line1"], c.sentLine1);
+    EXPECT_EQ(address->jsonBody()["address"]["addressVerificationStatusOverride"], c.status);
+    ASSERT_TRUE(card->savedBillingAddress());
+    EXPECT_EQ(added->jsonBody()["billingAddressId"], *card->savedBillingAddress()->addressID);
+    EXPECT_EQ(QLoadingViewController::sharedInstance()->spinnerLoadCount(), 0);
+  }
+}
+
+TEST_F(CardScreenTest, BackFromTheBillingAddressScreenReturnsToTheCardWithoutSaving) {
+  auto card = openFromReview();
+  fillForm();
+  openBillingFormFromAddTile(*card);
+  auto form = billingForm<QSigninFlowAddressViewController>();
+  ASSERT_TRUE(form);
+  // Nothing typed: straight back.
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  driver->advance(1);
+  EXPECT_EQ(topScreen(), card);
+  EXPECT_EQ(text("cvvTextField"), "");  // empty on every appearance
+  EXPECT_EQ(text("cardNumberTextField"), "4012 8888 8888 1881");
+
+  // Something typed: "Save changes?"; "No" leaves and nothing is saved.
+  focus("cvvTextField");
+  typeKeys("123");
+  openBillingFormFromAddTile(*card);
+  form = billingForm<QSigninFlowAddressViewController>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(driver->tap(form->cityTextField));
+  driver->type("Springfield");
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  auto alert = platform::AlertStack::shared().top();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertMessage(), "Save changes?");
+  ASSERT_TRUE(driver->chooseAlertButton("No"));
+  driver->advance(1);
+  EXPECT_EQ(topScreen(), card);
+  EXPECT_EQ(addressSaves(), 0u);
+  EXPECT_EQ(cardRequests("POST"), 0u);
+  EXPECT_EQ(QLoadingViewController::sharedInstance()->spinnerLoadCount(), 0);
+}
+
+TEST_F(CardScreenTest, AFailedCardSaveAfterTheBillingAddressKeepsTheAddressChosen) {
+  auto card = openFromReview();
+  fillForm("4000000000000002", "123");  // the sandbox's refused number
+  openBillingFormFromAddTile(*card);
+  auto form = billingForm<QSigninFlowAddressViewController>();
+  ASSERT_TRUE(form);
+  typeAddress(*form, "10 Lake Shore Drive");
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitFor([&] { return topScreen() == card; }));
+  EXPECT_EQ(platform::AlertStack::shared().top(), nullptr);  // the error follows 0.1 s later
+  settle();
+  EXPECT_NE(platform::AlertStack::shared().top(), nullptr);
+  EXPECT_EQ(text("cvvTextField"), "");
+  EXPECT_EQ(text("cardNumberTextField"), "4000 0000 0000 0002");
+  // The saved billing address is a candidate of the carousel, in front and chosen.
+  auto saved = card->selectedBillingAddress();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->addressID, "addr-new-1");
+  EXPECT_EQ(card->addressListArray().back(), saved);
+  EXPECT_EQ(card->addressCarousel()->currentIndex(), 0);
+  EXPECT_TRUE(card->validItemInAddressCarousel());
 }
 
 // ---------------------------------------------------------------- back paths
@@ -605,6 +771,92 @@ TEST_F(NewCustomerCardTest, BillingFormRoadWithAChangedSavedCardUpdatesItAndComp
   EXPECT_EQ(cardRequests("POST"), 1u);
   EXPECT_EQ(cardRequests("PUT"), 1u);
   EXPECT_EQ(topScreenName(), "QCreateAccountViewController");
+}
+
+TEST_F(NewCustomerCardTest, WithoutAnAddressContinueOpensTheSignUpBillingScreenAndGoesOnFromIt) {
+  struct Case {
+    unsigned long flow;
+    const char* next;
+    const char* number;
+  } cases[] = {
+      {Card::kNewCustomerFlow, "QCreateAccountViewController", kNewNumber},
+      {Card::kSignedInWithoutCardFlow, "QReviewAndContinueViewController", kOtherNewNumber},
+  };
+  createIntent();
+  payment->setIsShippingAddressRequired(false);
+  show<QSignUpViewController>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next);
+    navigation()->popToRootViewControllerAnimated(false);
+    driver->advance(1);
+    QDataModel::sharedInstance()->setEnteredUserInfo(nullptr);
+    QPaymentInstrumentManager::sharedInstance()->setPaymentInstruments({});
+    QPaymentInstrumentManager::sharedInstance()->setSelectedPaymentInstrument(nullptr);
+    QAddressManager::sharedInstance()->setShippingAddresses({});  // nothing to choose from
+    QAddressManager::sharedInstance()->setSelectedShippingAddress(nullptr);
+    const auto cardsBefore = cardRequests("POST");
+    auto card = pushCard(c.flow);
+    fillForm(c.number);
+    ASSERT_TRUE(continueButton()->isEnabled());  // no carousel: the form alone decides
+    ASSERT_TRUE(driver->tap("continueButton"));
+    driver->advance(1);
+    auto form = billingForm<QSignupFlowAddressViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isBillingAddress());
+    EXPECT_EQ(form->currentUserFlow(), c.flow);
+    EXPECT_EQ(form->previousController(), card);
+    EXPECT_EQ(form->breadcrumbLabel->text(), "Next: You'll create your Quor Riduvori account");
+    EXPECT_EQ(card->nextController()->className(), c.next);
+    typeAddress(*form, "10 Lake Shore Drive");
+    saveBillingForm();
+    EXPECT_EQ(topScreenName(), c.next);
+    EXPECT_EQ(navigation()->viewControllers().size(), 4u);  // sign-up, card, address, next
+    ASSERT_EQ(cardRequests("POST"), cardsBefore + 1);
+    auto added = sandbox->lastRequestTo(kCardsPath);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(card->savedBillingAddress());
+    EXPECT_EQ(added->jsonBody()["billingAddressId"], *card->savedBillingAddress()->addressID);
+    EXPECT_TRUE(card->successfullyAddedPI());
+    EXPECT_TRUE(QAddressManager::sharedInstance()->shippingAddresses().empty());
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [](const auto& r) { return r.at("STEP") == "add_address_successful"; }));
+  }
+}
+
+// ---------------------------------------------------------------- VoiceOver toolbar
+
+TEST_F(CardScreenTest, VoiceOverToolbarWalksTheCardFormInOrder) {
+  driver->setVoiceOverRunning(true);
+  openFromReview();
+  const std::vector<std::string> order = {"cardNumberTextField", "expirationTextField", "cvvTextField",
+                                          "cardNickNameTextField"};
+  auto screen = std::dynamic_pointer_cast<Card>(topScreen());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    auto active = field(order[i])->textField();
+    auto next = screen->getNextTextField(active);
+    auto previous = screen->getPreviousTextField(active);
+    EXPECT_EQ(next, i + 1 < order.size() ? field(order[i + 1])->textField() : nullptr);
+    EXPECT_EQ(previous, i > 0 ? field(order[i - 1])->textField() : nullptr);
+  }
+  // The toolbar's "Next" moves the focus along the same chain.
+  focus("cardNumberTextField");
+  auto control = screen->nextPreviousControl();
+  ASSERT_TRUE(control);
+  EXPECT_FALSE(control->isEnabledForSegmentAtIndex(0));
+  EXPECT_TRUE(control->chooseSegmentAtIndex(1));
+  driver->advance(0.1);
+  EXPECT_TRUE(focused("expirationTextField"));
+
+  // Edit mode has no chain.
+  auto manager = QPaymentInstrumentManager::sharedInstance();
+  manager->setSelectedPaymentInstrument(QPaymentInstrumentManager::getPaymentInstrumentForId(std::string("card-1")));
+  auto edit = pushCard(Card::kFromReviewFlow, true);
+  for (const auto& outlet : order) {
+    SCOPED_TRACE(outlet);
+    EXPECT_FALSE(edit->getNextTextField(field(outlet)->textField()));
+    EXPECT_FALSE(edit->getPreviousTextField(field(outlet)->textField()));
+  }
 }
 
 // ---------------------------------------------------------------- secrets
