@@ -502,6 +502,29 @@ TEST_F(CardScreenTest, ABillingAddressThatComesBackUnverifiedOrWithSuggestionsSt
   }
 }
 
+TEST_F(CardScreenTest, AnEditedCardTakesANewBillingAddressAsAnUpdate) {
+  auto review = openReview();
+  auto manager = QPaymentInstrumentManager::sharedInstance();
+  manager->setSelectedPaymentInstrument(QPaymentInstrumentManager::getPaymentInstrumentForId(std::string("card-1")));
+  auto card = pushCard(Card::kFromReviewFlow, true);
+  focus("cvvTextField");
+  typeKeys("123");
+  openBillingFormFromAddTile(*card);
+  auto form = billingForm<QSigninFlowAddressViewController>();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isAddBillingForEditPI());
+  EXPECT_FALSE(form->isAddBillingForAddPI());
+  typeAddress(*form, "10 Lake Shore Drive");
+  saveBillingForm();
+  EXPECT_EQ(topScreen(), review);
+  EXPECT_EQ(cardRequests("POST"), 0u);
+  ASSERT_EQ(cardRequests("PUT"), 1u);
+  auto update = sandbox->lastRequestTo(std::string(kCardsPath) + "/card-1");
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->jsonBody()["billingAddressId"], "addr-new-1");
+  EXPECT_EQ(QLoadingViewController::sharedInstance()->spinnerLoadCount(), 0);
+}
+
 TEST_F(CardScreenTest, BackFromTheBillingAddressScreenReturnsToTheCardWithoutSaving) {
   auto card = openFromReview();
   fillForm();
