@@ -840,6 +840,10 @@ TEST_F(NewCustomerCardTest, WithoutAnAddressContinueOpensTheSignUpBillingScreenA
     ASSERT_TRUE(card->savedBillingAddress());
     EXPECT_EQ(added->jsonBody()["billingAddressId"], *card->savedBillingAddress()->addressID);
     EXPECT_TRUE(card->successfullyAddedPI());
+    // The number left with the save, on the screen and in the session record.
+    EXPECT_EQ(card->creditCardBufferLength(), 0u);
+    ASSERT_TRUE(QDataModel::sharedInstance()->enteredUserInfo());
+    EXPECT_FALSE(QDataModel::sharedInstance()->enteredUserInfo()->cardNumber);
     EXPECT_TRUE(QAddressManager::sharedInstance()->shippingAddresses().empty());
     EXPECT_TRUE(std::any_of(records.begin(), records.end(),
                             [](const auto& r) { return r.at("STEP") == "add_address_successful"; }));
