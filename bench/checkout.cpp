@@ -3,11 +3,11 @@
 // continue, and the merchant's summary after the close; side by side with the very requests that
 // checkout sent, replayed one after another by the bare HTTP client. "Time" is wall time and
 // "CPU" the process's CPU time (the sandbox's share included in both). The memory case runs 200
-// checkouts in one process and reports the resident size before and after. The resident size also
-// holds what the allocator keeps for reuse: each thread that allocates warms an arena of its own,
-// and the in-process sandbox's workers, which gzip every reply (a 256 KB compressor state each
-// time), go on warming theirs for hundreds of checkouts. Live objects are better counted with a
-// heap profiler (heaptrack) than read from this figure.
+// checkouts in one process and reports the resident size before and after, with the sandbox in a
+// process of its own: its workers gzip every reply (a 256 KB compressor state each time) and each
+// warms an allocator arena of its own for hundreds of checkouts, which is no cost of the library.
+// "heap_*_kb" is the allocator's bytes in use, the live objects alone.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/SandboxProcess.h"
 #include "core/QDataModel.h"
 #include "core/QSDKManager.h"
 #include "core/QuorLibraryDelegate.h"
@@ -216,25 +217,39 @@ long residentKilobytes() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
+// Points the library at the given service address; the session managers are made anew.
+void useServices(const std::string& baseURL) {
+  platform::Settings::set("SANDBOX_BASE_URL", baseURL);
+  platform::Settings::set(kSettingAdHost, baseURL);
+  platform::resetAllForTests();
+}
+
 void BM_ResidentMemoryOver200Checkouts(benchmark::State& state) {
   World& w = world();
-  for (int i = 0; i < 20; ++i) {  // warm pools, caches and allocator arenas
-    w.services.reset();
-    checkout();
+  bench::SandboxProcess services;
+  if (services.baseURL().empty()) {
+    state.SkipWithError("the sandbox program did not start");
+    return;
   }
+  useServices(services.baseURL());
+  for (int i = 0; i < 100; ++i) checkout();  // warm pools, caches and allocator arenas
   for (auto _ : state) {
     const long before = residentKilobytes();
+    const long heapBefore = heapKilobytes();
     long half = 0;
     for (int i = 0; i < 200; ++i) {
-      w.services.reset();
       if (!checkout()) state.SkipWithError("a checkout did not finish");
       if (i == 99) half = residentKilobytes();
     }
-    const long after = residentKilobytes();
     state.counters["rss_before_kb"] = static_cast<double>(before);
     state.counters["rss_after_100_kb"] = static_cast<double>(half);
-    state.counters["rss_after_200_kb"] = static_cast<double>(after);
+    state.counters["rss_after_200_kb"] = static_cast<double>(residentKilobytes());
+    state.counters["heap_before_kb"] = static_cast<double>(heapBefore);
+    state.counters["heap_after_200_kb"] = static_cast<double>(heapKilobytes());
   }
+  useServices(w.services.baseURL());
 }
 BENCHMARK(BM_ResidentMemoryOver200Checkouts)->Unit(benchmark::kMillisecond)->Iterations(1);
 

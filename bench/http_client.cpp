@@ -2,12 +2,9 @@
 // thread, completion on the main queue, JSON parse) against a bare libcurl handle reused in a
 // loop. Compare the medians of the two: "Time" is wall time, "CPU" the whole process's CPU
 // time (the sandbox runs in a process of its own, so that is the client's alone, every thread
-// of it), and "main_cpu_us" the calling thread's share. The memory case reports resident-size
-// growth over ten thousand client requests.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// of it), "main_cpu_us" the calling thread's share and "kernel_cpu_us" the part spent in the kernel. The memory case
+// reports resident-size growth over ten thousand client requests.
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include "bench/SandboxProcess.h"
 #include "platform/base/RunLoop.h"
 #include "platform/http/JSONRequestSerializer.h"
 #include "platform/http/SessionManager.h"
@@ -28,52 +26,20 @@ using namespace quor;
 
 namespace {
 
-// The sandbox program in a process of its own: the resident size and the CPU time measured here
-// are then the client's alone. (The in-process sandbox's worker threads each warm up an
-// allocator arena of their own over the first few tens of thousands of requests.)
-class SandboxProcess {
- public:
-  SandboxProcess() {
-    const std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor-sandbox").string();
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    output_ = fdopen(out[0], "r");
-    if (!spawned || !output_) return;
-    // "quor-sandbox listening on http://127.0.0.1:PORT"
-    char line[256] = {};
-    if (!std::fgets(line, sizeof line, output_)) return;
-    std::string text(line);
-    const std::size_t at = text.find("http://");
-    if (at != std::string::npos) baseURL_ = text.substr(at, text.find_first_of("\r\n", at) - at);
-  }
-  ~SandboxProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_) std::fclose(output_);
-  }
-  const std::string& baseURL() const { return baseURL_; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
-  std::string baseURL_;
-};
+using bench::SandboxProcess;
 
 // One sandbox process for the timed cases, stopped when the program ends.
 const std::string& sandboxURL() {
   platform::RunLoop::main().bindToCurrentThread();
   static SandboxProcess process;
   return process.baseURL();
+}
+
+// The process's CPU time spent in the kernel (system calls, wake-ups), every thread of it.
+double kernelCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
 }
 
 double threadCpuSeconds() {
@@ -123,11 +89,14 @@ void BM_ClientGet(benchmark::State& state) {
   auto client = makeClient(sandboxURL());
   clientGet(*client);  // connect once outside the measurement
   const double cpuBefore = threadCpuSeconds();
+  const double kernelBefore = kernelCpuSeconds();
   for (auto _ : state) {
     if (!clientGet(*client)) state.SkipWithError("request failed");
   }
   state.counters["main_cpu_us"] =
       benchmark::Counter((threadCpuSeconds() - cpuBefore) * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["kernel_cpu_us"] =
+      benchmark::Counter((kernelCpuSeconds() - kernelBefore) * 1e6, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ClientGet)
     ->Unit(benchmark::kMicrosecond)
@@ -158,6 +127,7 @@ void BM_BareHandleGet(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
   curl_easy_perform(easy);
   const double cpuBefore = threadCpuSeconds();
+  const double kernelBefore = kernelCpuSeconds();
   for (auto _ : state) {
     body.clear();
     if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("request failed");
@@ -165,6 +135,8 @@ void BM_BareHandleGet(benchmark::State& state) {
   }
   state.counters["main_cpu_us"] =
       benchmark::Counter((threadCpuSeconds() - cpuBefore) * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["kernel_cpu_us"] =
+      benchmark::Counter((kernelCpuSeconds() - kernelBefore) * 1e6, benchmark::Counter::kAvgIterations);
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);
 }

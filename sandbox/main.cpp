@@ -2,6 +2,8 @@
 //   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]
 // Listens on 127.0.0.1 only (port 0, the default, picks a free one), prints its address and
 // serves until interrupted.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every compressed reply allocates and frees a compressor state of a few hundred kilobytes
+  // on one of the server's threads; kept for reuse, it is not handed back to the system (and
+  // its mappings shot down on every core) after each reply.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+
   quor::sandbox::Sandbox::Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -229,7 +229,10 @@ void QForgotPasswordSuccessViewController::flipTo(const std::shared_ptr<QViewCon
 }
 
 void QForgotPasswordSuccessViewController::pushCreateAccountScreen() {
-  flipTo(std::make_shared<QSignUpViewController>());
+  auto signUp = std::make_shared<QSignUpViewController>();
+  // The address typed here may belong to no account yet: the sign-up screen looks it up again.
+  signUp->setIsUserLookupRequiredFromFPScreen(true);
+  flipTo(signUp);
 }
 
 void QForgotPasswordSuccessViewController::returnToSignIn() {

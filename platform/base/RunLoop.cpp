@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/Clock.h"
 
@@ -20,7 +20,7 @@ struct RunLoop::Impl {
 
   mutable std::mutex mutex;
   std::condition_variable wake;
-  std::deque<Block> posted;
+  std::vector<Block> posted;
   std::map<Key, std::pair<TaskId, Block>> timers;
   std::unordered_map<TaskId, Key> timerKeys;
   std::uint64_t sequence = 0;
@@ -39,11 +39,17 @@ struct RunLoop::Impl {
     return true;
   }
 
-  std::deque<Block> takePosted() {
+  // Moves what is posted into `batch` (empty on entry), handing `batch`'s storage to the queue.
+  void takePosted(std::vector<Block>& batch) {
     std::lock_guard lock(mutex);
-    std::deque<Block> out;
-    out.swap(posted);
-    return out;
+    batch.swap(posted);
+  }
+  // Gives a run batch's storage back to the queue, so that posting allocates nothing in the
+  // steady state.
+  void recycle(std::vector<Block>& batch) {
+    batch.clear();
+    std::lock_guard lock(mutex);
+    if (posted.empty() && posted.capacity() < batch.capacity()) posted.swap(batch);
   }
 
   std::optional<double> nextDue() const {
@@ -109,11 +115,14 @@ std::size_t RunLoop::drain() {
   std::size_t ran = 0;
   for (;;) {
     bool any = false;
-    for (auto& block : impl_->takePosted()) {
+    std::vector<Block> batch;
+    impl_->takePosted(batch);
+    for (auto& block : batch) {
       block();
       ++ran;
       any = true;
     }
+    impl_->recycle(batch);
     Block timer;
     while (impl_->takeDueTimer(Clock::current().monotonicTime(), timer)) {
       timer();
@@ -199,7 +208,7 @@ void RunLoop::advance(double seconds) {
 }
 
 void RunLoop::reset() {
-  std::deque<Block> posted;
+  std::vector<Block> posted;
   std::map<Impl::Key, std::pair<TaskId, Block>> timers;
   {
     std::lock_guard lock(impl_->mutex);

@@ -182,7 +182,10 @@ void installStepUp(Sandbox& sandbox) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const std::string userName = textOf(body, "userName");
-    if (userName.empty() || !c["accounts"].contains(userName)) return statusError(404, "QMG-00297");
+    if (userName.empty() || !c["accounts"].contains(userName)) {
+      codes(ctx.state, "reset").erase(userName);  // its next tries start afresh, as a new code's would
+      return statusError(404, "QMG-00297");
+    }
     const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
                              body["context"].contains("merchantApiKey");
     if (!codeRequest) return resetLinkRequest(ctx, userName);
@@ -197,17 +200,27 @@ void installStepUp(Sandbox& sandbox) {
     const json body = ctx.request.jsonBody();
     const std::string userName = textOf(body, "userName");
     json& pending = codes(ctx.state, "reset");
-    if (!pending.contains(userName)) return statusError(403, "QMG-00218");
-    json& entry = pending[userName];
-    if (expired(c, entry)) {
-      pending.erase(userName);
-      return statusError(403, "QMG-00218");
+    if (!pending.contains(userName)) {
+      // An address with no account was told a code was sent: its tries answer as wrong codes
+      // and run out alike, so the check does not reveal which addresses have accounts. Its
+      // stand-in entry is kept once used up, since an account's used-up code answers as gone.
+      if (userName.empty() || c["accounts"].contains(userName)) return statusError(403, "QMG-00218");
+      pending[userName] = freshEntry(c, 1);
+      pending[userName]["decoy"] = true;
     }
-    if (textOf(body, "activationToken") != textOf(entry, "code")) {
-      if (spendAttempt(c, entry)) {
+    json& entry = pending[userName];
+    const bool decoy = entry.value("decoy", false);
+    auto usedUp = [&] {
+      if (decoy) {
+        entry["usedUp"] = true;
+      } else {
         pending.erase(userName);
-        return statusError(403, "QMG-00218");
       }
+      return statusError(403, "QMG-00218");
+    };
+    if (entry.value("usedUp", false) || expired(c, entry)) return usedUp();
+    if (decoy || textOf(body, "activationToken") != textOf(entry, "code")) {
+      if (spendAttempt(c, entry)) return usedUp();
       return statusError(403, "QMG-00214");
     }
     pending.erase(userName);

@@ -1,5 +1,8 @@
 #include <httplib.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "sandbox/lib/Sandbox.h"
@@ -78,6 +81,31 @@ TEST_F(ResetRoutesTest, LockedAndDisabledAccountsAnswerWithTheLinkFlowsCodes) {
     EXPECT_EQ(answer.first, 403);
     EXPECT_EQ(answer.second["responseStatus"]["code"], c.expected);
   }
+}
+
+// An address with no account answers every try exactly as an account does with wrong codes:
+// the same codes in the same order, the last try using the code up.
+TEST_F(ResetRoutesTest, TheCodeCheckAnswersAnAddressNotOnRecordAsAWrongCode) {
+  auto check = [&](const std::string& user, const std::string& code) {
+    auto res = client->Post("/consumer-api/v1/account/forgotPassword/verifyToken",
+                            json{{"userName", user}, {"activationToken", code}}.dump(), "application/json");
+    if (!res) return std::string("no answer");
+    return std::to_string(res->status) + " " +
+           json::parse(res->body, nullptr, false)["responseStatus"].value("code", std::string());
+  };
+  ASSERT_EQ(ask(kCustomer, true).first, 200);
+  std::string code = state()["oneTimeCodes"]["reset"][kCustomer]["code"];
+  ASSERT_EQ(ask("nobody@example.com", true).first, 404);
+  std::vector<std::string> onRecord, notOnRecord;
+  for (int i = 0; i < 5; ++i) {
+    onRecord.push_back(check(kCustomer, code == "000000" ? "111111" : "000000"));
+    // Even the code just mailed to someone else opens nothing for an address with no account.
+    notOnRecord.push_back(check("nobody@example.com", i == 0 ? code : "000000"));
+  }
+  EXPECT_EQ(notOnRecord, onRecord);
+  EXPECT_EQ(onRecord.front(), "403 QMG-00214");
+  EXPECT_EQ(onRecord.back(), "403 QMG-00218");
+  EXPECT_FALSE(state()["credentials"]["accounts"].contains("nobody@example.com"));
 }
 
 }  // namespace

@@ -174,6 +174,11 @@ TEST_F(QForgotPasswordSuccessViewControllerTest, TheLinksFlipToSignInOrSignUpAlo
     int returnRecords = 0;
     for (const auto& r : records) returnRecords += r.at("STEP") == "return_to_sign_in" ? 1 : 0;
     EXPECT_EQ(returnRecords, c.returnRecords);
+    // A sign-up opened from here looks the address up even when nothing is changed.
+    if (auto signUp = std::dynamic_pointer_cast<QSignUpViewController>(topScreen())) {
+      EXPECT_TRUE(signUp->isUserLookupRequiredFromFPScreen());
+      EXPECT_TRUE(signUp->isUserLookUpRequired());
+    }
   }
 }
 
