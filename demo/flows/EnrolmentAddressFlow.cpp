@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* kNewCustomer = "new.shipper@example.com";
+constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 
 }  // namespace
 
@@ -73,6 +74,15 @@ QUOR_DEMO_FLOW("42-enrolment-address-suggestion",
   run.expect(ui.tapInRow(0, 0, "Use this Address"), "\"Use this Address\" on the recommendation");
   if (!run.waitForScreen("QPaymentInstrumentViewController")) return false;
   run.print("the card screen: the enrolment goes on with the recommended address saved");
+
+  // The pick went out again as a save of the recommendation, marked verified.
+  std::string lastSave;
+  for (const auto& request : run.services().requests()) {
+    if (request.path.rfind(kAddressPath, 0) == 0 && (request.method == "POST" || request.method == "PUT"))
+      lastSave = request.body;
+  }
+  run.expect(lastSave.find("12 Elm Rd") != std::string::npos && lastSave.find("\"VERIFIED\"") != std::string::npos,
+             "the recommendation saved as verified");
 
   auto entered = QDataModel::sharedInstance()->enteredUserInfo();
   const auto& shipping = entered ? entered->shippingAddress : nullptr;

@@ -233,8 +233,8 @@ TEST_F(ReviewActionsTest, ACombinationCardSwitchedToDebitIsUpdatedAndItsTileRefi
   }
   // The tile is filled again from the wallet's answer: the choice is made, so the funding prompt
   // gives way to the card's own name.
-  driver->advance(0.5);
-  EXPECT_THAT(dump(), HasSubstr("QCarouselPIView title=\"Quor Combo... (x-0005)\""));
+  ASSERT_TRUE(settleUntil(
+      [&] { return dump().find("QCarouselPIView title=\"Quor Combo... (x-0005)\"") != std::string::npos; }));
   EXPECT_THAT(dump(), ::testing::Not(HasSubstr("Select Fun...")));
   auto refilled =
       std::dynamic_pointer_cast<QCarouselPIView>(review->paymentCarousel()->viewForIndex(index)->subviews().front());
