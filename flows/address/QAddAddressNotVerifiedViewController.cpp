@@ -2,6 +2,7 @@
 
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/NavigationController.h"
+#include "services/analytics/QGATracking.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
@@ -14,6 +15,14 @@ namespace {
 std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
 
 constexpr const char* kScreenName = "Verify Your Address - No Suggestions";
+constexpr const char* kUndefined = "UNDEFINED";
+
+// The tracker's click report for one of the screen's two buttons (it sends nothing).
+void reportClick(const char* title) {
+  auto tracker = QGATracking::sharedInstance();
+  tracker->buttonClickwithLabel(std::string(title), std::string(kScreenName), std::string(title), std::string(title),
+                                tracker->buttonType(), 0, false);
+}
 
 }  // namespace
 
@@ -39,7 +48,16 @@ void QAddAddressNotVerifiedViewController::bindLayout(platform::LayoutBinder& b)
 
 void QAddAddressNotVerifiedViewController::viewDidLoad() {
   QViewController::viewDidLoad();
+  tagScreenLoadGAEvent();
   viewSetUp();
+}
+
+void QAddAddressNotVerifiedViewController::tagScreenLoadGAEvent() {
+  const QGATracking::Text screen = std::string(kScreenName);
+  const QGATracking::Text undefined = std::string(kUndefined);
+  QGATracking::sharedInstance()->loadScreenWithEvent(screen, screen, screen, screen, screen, undefined, undefined, 0,
+                                                     undefined, undefined, undefined, undefined, undefined, undefined,
+                                                     undefined, undefined, undefined);
 }
 
 void QAddAddressNotVerifiedViewController::viewSetUp() {
@@ -152,10 +170,13 @@ void QAddAddressNotVerifiedViewController::saveThisAddressAction() {
   spinner->showSpinner();
   if (auto delegate = qAddShippingAddressDelegate()) delegate->getUserVerification();
   spinner->hideSpinner();
+  reportClick("Save This Address");
 }
 
 void QAddAddressNotVerifiedViewController::editThisAddressAction() {
+  auto keep = selfPointer();
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  reportClick("Edit This Address");
 }
 
 }  // namespace quor

@@ -31,6 +31,8 @@ class QAddAddressNotVerifiedViewController : public QViewController {
   std::optional<std::string> accessibilityScreenName() override;
   void saveThisAddressAction();
   void editThisAddressAction();
+  // The analytics tracker's screen-load report (the tracker sends nothing).
+  void tagScreenLoadGAEvent();
 
   // ---- set by the address screen before the push
   unsigned long currentUserFlow() const { return currentUserFlow_; }

@@ -11,6 +11,7 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "services/analytics/QGATracking.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
@@ -22,6 +23,8 @@ namespace {
 std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
 
 constexpr const char* kScreenName = "Verify Your Address - With Suggestions";
+constexpr const char* kUndefined = "UNDEFINED";
+constexpr const char* kUseThisAddress = "Use this Address";
 
 platform::Color grey119() { return platform::Color::rgb255(119, 119, 119); }
 platform::Color orange() { return platform::Color::rgb255(249, 159, 0); }
@@ -69,6 +72,7 @@ void QAddAddressSuggestionsViewController::bindLayout(platform::LayoutBinder& b)
 
 void QAddAddressSuggestionsViewController::viewDidLoad() {
   QViewController::viewDidLoad();
+  tagScreenLoadGAEvent();
   list_ = std::make_shared<List>(std::static_pointer_cast<QAddAddressSuggestionsViewController>(shared_from_this()));
   if (tableView_) {
     tableView_->registerNib("QAddressSuggestionsView", QAddressSuggestionsView::kReuseIdentifier);
@@ -213,6 +217,14 @@ void QAddAddressSuggestionsViewController::pickUserSelectedShippingAddress(platf
   pickUserSelectedShippingAddress(row->section, row->row);
 }
 
+void QAddAddressSuggestionsViewController::tagScreenLoadGAEvent() {
+  const QGATracking::Text screen = std::string(kScreenName);
+  const QGATracking::Text undefined = std::string(kUndefined);
+  QGATracking::sharedInstance()->loadScreenWithEvent(screen, screen, screen, screen, screen, undefined, undefined, 0,
+                                                     undefined, undefined, undefined, undefined, undefined, undefined,
+                                                     undefined, undefined, undefined);
+}
+
 void QAddAddressSuggestionsViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
   setScreenName_GA(kScreenName);
@@ -303,6 +315,9 @@ void QAddAddressSuggestionsViewController::pickUserSelectedShippingAddress(long 
   auto record = addressForRow(section, row);
   if (!record) return;
   auto keep = selfPointer();
+  auto tracker = QGATracking::sharedInstance();
+  tracker->buttonClickwithLabel(std::string(kUseThisAddress), std::string(kScreenName), std::string(kUseThisAddress),
+                                std::string(kUseThisAddress), tracker->buttonType(), 0, false);
   auto model = QDataModel::sharedInstance();
   if (!model->enteredUserInfo()) model->setEnteredUserInfo(std::make_shared<QEnteredUserInfo>());
   // Only the typed shipping address is brought in line: a billing screen's pick updates the

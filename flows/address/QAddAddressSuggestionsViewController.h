@@ -35,6 +35,8 @@ class QAddAddressSuggestionsViewController : public QViewController {
   // The table header, the section titles' look and the footer area with the legal links.
   void viewSetup();
   void viewWillAppear(bool animated) override;
+  // The analytics tracker's screen-load report (the tracker sends nothing).
+  void tagScreenLoadGAEvent();
   void setupLocalizationOnView() override;
   void setupAccessibilityOnView() override {}
   std::optional<std::string> accessibilityScreenName() override;

@@ -21,6 +21,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Utf16.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
@@ -46,6 +47,7 @@
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QLabel.h"
 #include "ui/QLoadingViewController.h"
@@ -144,6 +146,7 @@ void QSignUpViewController::bindLayout(platform::LayoutBinder& b) {
   b.action("signUp", [this] { signUp(); });
   b.action("learnMoreButtonTapped", [this] { learnMoreButtonTapped(); });
   b.action("cookieTapped", [] {});
+  b.action("userTappedSwitch", [this](platform::Control& sender) { userTappedSwitch(sender); });
 }
 
 void QSignUpViewController::viewDidLoad() {
@@ -411,7 +414,19 @@ void QSignUpViewController::setupAccessibilityOnView() {
     signInContainerView_->setIsAccessibilityElement(true);
     signInContainerView_->setAccessibilityLabel(localized("Already have a Quor Riduvori account?"));
     signInContainerView_->setAccessibilityHint(localized("Double tap to sign in."));
+    signInContainerView_->setAccessibilityTraits(platform::kAccessibilityTraitLink);
   }
+}
+
+void QSignUpViewController::userTappedSwitch(platform::Control& sender) {
+  std::weak_ptr<platform::View> weakSwitch = sender.shared_from_this();
+  platform::DispatchQueue::main().after(kAccessibilityDelay, [weakSwitch] {
+    auto box = std::dynamic_pointer_cast<QGlobalCTASwitch>(weakSwitch.lock());
+    if (!box || !platform::Accessibility::isVoiceOverRunning()) return;
+    box->setAccessibilityHint(localized(box->isOn()
+                                            ? "Double tap, if you do not want to remember this user for future logins."
+                                            : "Double tap, if you want to remember this user for future logins."));
+  });
 }
 
 std::optional<std::string> QSignUpViewController::accessibilityScreenName() {

@@ -10,6 +10,7 @@
 
 namespace quor::platform {
 class Button;
+class Control;
 class ImageView;
 class Label;
 class LayoutConstraint;
@@ -41,6 +42,8 @@ class QSignUpViewController : public QViewController,
   static constexpr double kCookieBannerHeight = 77;
   static constexpr double kCookieAnimationDuration = 0.25;
   static constexpr double kGapRuleDelay = 0.1;
+  // How long after a tap the VoiceOver hint of the layout's switch follows its new state.
+  static constexpr double kAccessibilityDelay = 0.2;
   static constexpr const char* kCookieDateFormat = "dd-MMMM-yyyy";
   // The user flow of the card and address screens for a new customer enrolling.
   static constexpr unsigned long kEnrollingFlow = 0;
@@ -61,6 +64,8 @@ class QSignUpViewController : public QViewController,
   void setupLocalizationOnView() override;
   void setupAccessibilityOnView() override;
   std::optional<std::string> accessibilityScreenName() override;
+  // The layout's switch: while VoiceOver runs, its hint then says what a double tap will do.
+  void userTappedSwitch(platform::Control& sender);
   void leftBarButtonAction() override;
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
   void goButtonPressed() override;

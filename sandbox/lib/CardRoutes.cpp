@@ -105,6 +105,14 @@ void applyCard(json& stored, const json& sent) {
     stored["expirationYear"] = text(sent["expirationDate"], "year");
   }
   if (sent.contains("paymentType")) stored["brand"] = text(sent["paymentType"], "cardBrand");
+  // A combination card's credit or debit choice: the wallet keeps the type and marks it chosen.
+  if (text(sent, "comboProcessMethodChanged") == "true" && sent.contains("paymentType")) {
+    const std::string type = text(sent["paymentType"], "cardType");
+    if (!type.empty()) {
+      stored["type"] = type;
+      stored["comboCardSet"] = true;
+    }
+  }
 }
 
 // A refusal the "card_failures" fixture scripts for this card number or security code, if any.

@@ -222,6 +222,7 @@ TEST_F(ReviewActionsTest, ACombinationCardSwitchedToDebitIsUpdatedAndItsTileRefi
   ASSERT_TRUE(driver->tap(tile->comboDropDownButton()));
   driver->advance(0.5);
   EXPECT_THAT(dump(), HasSubstr("Orbelin (Debit)"));
+  EXPECT_THAT(dump(), HasSubstr("QCarouselPIView title=\"Select Fun... (x-0005)\""));
   ASSERT_TRUE(driver->chooseAlertButton("Orbelin (Debit)"));
   ASSERT_TRUE(settleUntil([&] { return requestsUnder(kCardPath, "PUT") == 1; }));
   EXPECT_EQ(QPaymentInstrumentManager::sharedInstance()->requestedCardTypeForComboCard(), "Debit");
@@ -230,6 +231,15 @@ TEST_F(ReviewActionsTest, ACombinationCardSwitchedToDebitIsUpdatedAndItsTileRefi
       EXPECT_THAT(r.body, HasSubstr("DEBIT"));
     }
   }
+  // The tile is filled again from the wallet's answer: the choice is made, so the funding prompt
+  // gives way to the card's own name.
+  ASSERT_TRUE(settleUntil(
+      [&] { return dump().find("QCarouselPIView title=\"Quor Combo... (x-0005)\"") != std::string::npos; }));
+  EXPECT_THAT(dump(), ::testing::Not(HasSubstr("Select Fun...")));
+  auto refilled =
+      std::dynamic_pointer_cast<QCarouselPIView>(review->paymentCarousel()->viewForIndex(index)->subviews().front());
+  ASSERT_TRUE(refilled);
+  EXPECT_EQ(refilled->comboCardType(), "Orbelin");
 }
 
 TEST_F(ReviewActionsTest, OnAPadTheSheetPointsUpAtTheTappedTile) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "ui/QCountryPickerView.h"
+#include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QLabel.h"
 #include "ui/QSATextField.h"
@@ -232,6 +234,38 @@ TEST_F(QSignUpViewControllerTest, APickedLocaleRelocalisesTheScreen) {
   EXPECT_EQ(screen->selectedCountryforUserSignUp(), "CA");
   EXPECT_THAT(dump(), HasSubstr("Continuer en tant que nouveau client"));
   EXPECT_THAT(dump(), HasSubstr("Nouveau sur Quor Riduvori ?"));
+}
+
+TEST_F(QSignUpViewControllerTest, UnderVoiceOverTheSwitchHintFollowsItsStateAndTheSignInBlockIsALink) {
+  auto screen = openSignUp();
+  EXPECT_EQ(screen->signInContainerView()->accessibilityTraits(), platform::kAccessibilityTraitLink);
+  EXPECT_EQ(screen->signInContainerView()->accessibilityHint(), "Double tap to sign in.");
+  std::shared_ptr<QGlobalCTASwitch> box;
+  std::function<void(const std::shared_ptr<platform::View>&)> search = [&](const std::shared_ptr<platform::View>& v) {
+    if (auto found = std::dynamic_pointer_cast<QGlobalCTASwitch>(v)) box = found;
+    for (const auto& child : v->subviews()) search(child);
+  };
+  search(screen->view());
+  ASSERT_TRUE(box);
+  auto tapSwitch = [&] { box->sendActionsForControlEvents(platform::kControlEventTouchUpInside); };
+
+  // Without VoiceOver a tap leaves the hint alone.
+  tapSwitch();
+  driver->advance(1);
+  EXPECT_EQ(box->accessibilityHint(), "");
+
+  driver->setVoiceOverRunning(true);
+  for (int tap = 0; tap < 2; ++tap) {
+    SCOPED_TRACE(tap);
+    tapSwitch();
+    const std::string before = box->accessibilityHint();
+    driver->advance(0.1);
+    EXPECT_EQ(box->accessibilityHint(), before);  // the hint follows only after the delay
+    driver->advance(0.15);
+    EXPECT_EQ(box->accessibilityHint(), box->isOn()
+                                            ? "Double tap, if you do not want to remember this user for future logins."
+                                            : "Double tap, if you want to remember this user for future logins.");
+  }
 }
 
 }  // namespace
