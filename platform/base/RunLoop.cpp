@@ -1,12 +1,8 @@
 #include "platform/base/RunLoop.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <climits>
-#include <cstdint>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -15,59 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include <linux/futex.h>
-
 #include "platform/base/Clock.h"
 
 namespace quor::platform {
-
-namespace {
-
-// What the run loop sleeps on between blocks: a counter that every post, schedule and stop moves
-// on, and a futex on it. (A condition variable hands its mutex back as contended after every
-// wait, so each wake-up cost one more system call to release it.)
-class Wakeup {
- public:
-  // The counter now; a wait with this ticket returns as soon as anything moves it on.
-  std::uint32_t ticket() const { return word_.load(); }
-
-  void notify() {
-    word_.fetch_add(1);
-    // Seen in this order against wait(): either the waiter finds the counter moved on, or this
-    // finds the waiter and wakes it.
-    if (waiting_.load() > 0) syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-  }
-
-  // Sleeps while the counter still holds `ticket`, until `until` (steady clock) at the latest.
-  void wait(std::uint32_t ticket, std::optional<std::chrono::steady_clock::time_point> until) {
-    waiting_.fetch_add(1);
-    if (word_.load() == ticket) {
-      timespec at{};
-      if (until) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
-        at.tv_sec = static_cast<time_t>(ns / 1000000000);
-        at.tv_nsec = static_cast<long>(ns % 1000000000);
-      }
-      // The steady clock is the monotonic clock, which a bitset wait takes as an absolute time.
-      syscall(SYS_futex, &word_, FUTEX_WAIT_BITSET_PRIVATE, ticket, until ? &at : nullptr, nullptr,
-              FUTEX_BITSET_MATCH_ANY);
-    }
-    waiting_.fetch_sub(1);
-  }
-
- private:
-  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-  std::atomic<std::uint32_t> word_{0};
-  std::atomic<int> waiting_{0};
-};
-
-}  // namespace
 
 struct RunLoop::Impl {
   using Key = std::pair<double, std::uint64_t>;  // due time, then order of scheduling
 
   mutable std::mutex mutex;
-  Wakeup wake;
+  std::condition_variable wake;
   std::vector<Block> posted;
   std::map<Key, std::pair<TaskId, Block>> timers;
   std::unordered_map<TaskId, Key> timerKeys;
@@ -131,7 +83,7 @@ void RunLoop::post(Block block) {
     std::lock_guard lock(impl_->mutex);
     impl_->posted.push_back(std::move(block));
   }
-  impl_->wake.notify();
+  impl_->wake.notify_all();
 }
 
 RunLoop::TaskId RunLoop::schedule(double delaySeconds, Block block) {
@@ -144,7 +96,7 @@ RunLoop::TaskId RunLoop::schedule(double delaySeconds, Block block) {
     impl_->timers.emplace(key, std::make_pair(id, std::move(block)));
     impl_->timerKeys.emplace(id, key);
   }
-  impl_->wake.notify();
+  impl_->wake.notify_all();
   return id;
 }
 
@@ -191,7 +143,6 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
     drain();
     if (done()) return true;
     std::unique_lock lock(impl_->mutex);
-    const std::uint32_t ticket = impl_->wake.ticket();
     if (!impl_->posted.empty()) continue;
     // `done` may turn true through another thread without anything being posted: look again
     // every few milliseconds.
@@ -206,8 +157,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
       drain();
       return done();
     }
-    lock.unlock();
-    impl_->wake.wait(ticket, until);
+    impl_->wake.wait_until(lock, until);
   }
 }
 
@@ -220,17 +170,15 @@ void RunLoop::run() {
   for (;;) {
     drain();
     std::unique_lock lock(impl_->mutex);
-    const std::uint32_t ticket = impl_->wake.ticket();
     if (impl_->stopRequested) return;
     if (!impl_->posted.empty()) continue;
-    std::optional<steady_clock::time_point> until;
-    if (!impl_->timers.empty() && !Clock::current().isVirtual()) {
+    if (impl_->timers.empty() || Clock::current().isVirtual()) {
+      impl_->wake.wait(lock);
+    } else {
       double wait = impl_->timers.begin()->first.first - Clock::current().monotonicTime();
       if (wait <= 0) continue;
-      until = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait));
+      impl_->wake.wait_for(lock, duration<double>(wait));
     }
-    lock.unlock();
-    impl_->wake.wait(ticket, until);
   }
 }
 
@@ -239,7 +187,7 @@ void RunLoop::stop() {
     std::lock_guard lock(impl_->mutex);
     impl_->stopRequested = true;
   }
-  impl_->wake.notify();
+  impl_->wake.notify_all();
 }
 
 void RunLoop::advance(double seconds) {
