@@ -108,7 +108,9 @@ bool QAddress::isEqualTo(const QAddress& other) {
     return false;
   }
 
-  const std::string raw = line1Raw.value_or(std::string());
+  // A record typed outside Brazil has no street parts: its raw line is the separators alone,
+  // which would hide any change of the first line.
+  const std::string raw = removingAll(line1Raw.value_or(std::string()), "{SP}");
   if (!raw.empty() && line1Raw != line1) {
     if (!isEqualToSecondString(line1Raw, other.line1Raw)) return false;
   } else {

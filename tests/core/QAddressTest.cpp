@@ -222,6 +222,14 @@ TEST_F(QAddressTest, EqualityComparesThePostalAddress) {
        [](QAddress& o) { o.line1Raw = "2{SP}Main{SP}"; }, false},
       {"plain against raw parts", [](QAddress&) {}, [](QAddress& o) { o.line1Raw = "1{SP}Main"; }, false},
       {"plain against empty parts", [](QAddress&) {}, [](QAddress& o) { o.line1Raw = "{SP}{SP}"; }, true},
+      {"empty parts on both, first lines differ", [](QAddress& r) { r.line1Raw = "{SP}{SP}"; },
+       [](QAddress& o) {
+         o.line1Raw = "{SP}{SP}";
+         o.line1 = "2 Other Street";
+       },
+       false},
+      {"empty parts on both, first lines equal", [](QAddress& r) { r.line1Raw = "{SP}{SP}"; },
+       [](QAddress& o) { o.line1Raw = "{SP}{SP}"; }, true},
       {"both first lines absent", [](QAddress& r) { r.line1.reset(); }, [](QAddress& o) { o.line1.reset(); }, false},
   };
   for (const auto& c : cases) {

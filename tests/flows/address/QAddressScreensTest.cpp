@@ -423,6 +423,16 @@ TEST_F(AddressScreensTest, BackAsksOnlyWhereTheFlowAndTheChangesCallForIt) {
   EXPECT_EQ(kept->city, "Springfield");
   EXPECT_TRUE(saves().empty());
 
+  // A change of the first line alone asks too.
+  screen = addFromReview("US", stored);
+  typeInto(screen->line1(), " West");
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  alert = platform::AlertStack::shared().top();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertMessage(), "Save changes?");
+  ASSERT_TRUE(driver->chooseAlertButton("No"));
+  driver->advance(1);
+
   // "Yes" with an invalid field names it instead of saving.
   screen = addFromReview("US", stored);
   typeInto(screen->cityTextField, "ville");
