@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "core/QuorPaymentSummary.h"
+#include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
-#include "platform/ui/Button.h"
 
 namespace {
 
@@ -33,19 +33,7 @@ QUOR_DEMO_FLOW("32-add-card", "A returning customer adds a new card from the rev
   run.expect(run.waitForScreen("QPaymentInstrumentViewController"), "the card screen");
   run.print("card screen: an empty form, the billing address from the carousel");
 
-  // The number field has the focus; the field formats the number itself as the keys come.
-  run.ui().tap("cardNumberTextField");
-  run.ui().type(kNewCardNumber);
-  run.settle(0.3);
-  run.ui().type("1230");
-  run.settle(0.3);
-  run.ui().type("123");
-  run.settle(0.3);
-  run.ui().type("Weekend card");
-  run.settle(0.3);
-  run.print("card screen: the form complete (the security code shows as dots)");
-  auto next = run.ui().findAs<platform::Button>("continueButton");
-  run.expect(next && next->isEnabled(), "\"Continue\" enabled for the complete form");
+  demo::fillCardForm(run, kNewCardNumber, "1230", "123", "Weekend card");
 
   run.expect(run.ui().tap("continueButton"), "the \"Continue\" button");
   run.expect(run.waitForScreen("QReviewAndContinueViewController"), "back on the review screen");

@@ -7,13 +7,13 @@
 
 #include "core/QSDKManager.h"
 #include "core/QuorPaymentSummary.h"
+#include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
 #include "flows/signin/QSignUpViewController.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
@@ -56,17 +56,7 @@ QUOR_DEMO_FLOW("41-enrolment", "A new customer enrols and pays") {
   if (!run.waitForScreen("QPaymentInstrumentViewController")) return false;
   run.print("a new customer: the intent is set, the card screen is next");
 
-  // The number field has the focus; each field hands it on when it is full.
-  run.ui().tap("cardNumberTextField");
-  run.ui().type(kCardNumber);
-  run.settle(0.3);
-  run.ui().type("0832");
-  run.settle(0.3);
-  run.ui().type("123");
-  run.settle(0.3);
-  run.print("card screen: the form complete (the security code shows as dots)");
-  auto next = run.ui().findAs<platform::Button>("continueButton");
-  run.expect(next && next->isEnabled(), "\"Continue\" enabled for the complete form");
+  demo::fillCardForm(run, kCardNumber, "0832", "123");
   // No address yet: Continue opens the billing-address screen.
   run.expect(run.ui().tap("continueButton"), "the card screen's \"Continue\"");
   if (!run.waitForScreen("QSignupFlowAddressViewController")) return false;
