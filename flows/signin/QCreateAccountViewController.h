@@ -159,6 +159,11 @@ class QCreateAccountViewController : public QViewController,
   std::weak_ptr<QCreateAccountViewController> weakSelf();
   void setHeight(const std::shared_ptr<platform::View>& view, const std::shared_ptr<platform::LayoutConstraint>& c,
                  double height);
+  // One consent step: agreeing sets `agreed` and tries the creation again; disagreeing clears
+  // every flag in `declined` and takes the panel away.
+  using ConsentFlag = bool QCreateAccountViewController::*;
+  void showConsentStep(const std::string& title, const std::string& content, bool withLinks, ConsentFlag agreed,
+                       std::vector<ConsentFlag> declined);
   void showConsentPanel(const std::string& title, const std::string& content, bool withLinks,
                         std::function<void()> agree, std::function<void()> disagree);
   void removeConsentPanel();

@@ -104,49 +104,41 @@ void QCreateAccountViewController::removeConsentPanel() {
   consentPanel_.reset();
 }
 
-void QCreateAccountViewController::showCustomTermsViewForEuroUnion(bool forPoland) {
+void QCreateAccountViewController::showConsentStep(const std::string& title, const std::string& content, bool withLinks,
+                                                   ConsentFlag agreed, std::vector<ConsentFlag> declined) {
   auto weak = weakSelf();
   showConsentPanel(
-      localized("Terms and Conditions") + (forPoland ? " (1/2)" : ""), localized(kTermsContent), true,
-      [weak] {
+      title, content, withLinks,
+      [weak, agreed] {
         auto self = weak.lock();
         if (!self) return;
-        self->termsCheckedForEuroUnion_ = true;
+        (*self).*agreed = true;
         self->areTermsViewsShowing_ = false;
         auto panel = self->consentPanel_.lock();
         self->createAccount();
         if (panel && self->consentPanel_.lock() == panel) self->removeConsentPanel();
       },
-      [weak] {
+      [weak, declined = std::move(declined)] {
         auto self = weak.lock();
         if (!self) return;
-        self->termsCheckedForEuroUnion_ = false;
+        for (ConsentFlag flag : declined) (*self).*flag = false;
         self->areTermsViewsShowing_ = false;
         self->removeConsentPanel();
       });
 }
 
+void QCreateAccountViewController::showCustomTermsViewForEuroUnion(bool forPoland) {
+  showConsentStep(localized("Terms and Conditions") + (forPoland ? " (1/2)" : ""), localized(kTermsContent), true,
+                  &QCreateAccountViewController::termsCheckedForEuroUnion_,
+                  {&QCreateAccountViewController::termsCheckedForEuroUnion_});
+}
+
 void QCreateAccountViewController::showCustomInternaltionalSanctionViewForPoland() {
-  auto weak = weakSelf();
-  showConsentPanel(
-      localized("International Sanctions") + " (2/2)", localized(kSanctionsContent), false,
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->internationalSanctionsCheckedForPoland_ = true;
-        self->areTermsViewsShowing_ = false;
-        auto panel = self->consentPanel_.lock();
-        self->createAccount();
-        if (panel && self->consentPanel_.lock() == panel) self->removeConsentPanel();
-      },
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->termsCheckedForEuroUnion_ = false;
-        self->internationalSanctionsCheckedForPoland_ = false;
-        self->areTermsViewsShowing_ = false;
-        self->removeConsentPanel();
-      });
+  // Disagreeing on the second panel undoes the first as well.
+  showConsentStep(localized("International Sanctions") + " (2/2)", localized(kSanctionsContent), false,
+                  &QCreateAccountViewController::internationalSanctionsCheckedForPoland_,
+                  {&QCreateAccountViewController::termsCheckedForEuroUnion_,
+                   &QCreateAccountViewController::internationalSanctionsCheckedForPoland_});
 }
 
 void QCreateAccountViewController::finishSignUp() {
