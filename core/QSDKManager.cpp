@@ -12,6 +12,7 @@
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/signin/QWelcomeViewController.h"
 #include "platform/base/Device.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
@@ -574,11 +575,18 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
 
   if (!navVC_) return;
   auto self = shared_from_this();
-  navVC_->dismissViewControllerAnimated(true, [self, completion] {
+  auto finish = [self, completion] {
     // The merchant's delegate is still reachable here: the controller is replaced only after.
     if (completion) completion();
     QSDKManager::selfDestruct();
-  });
+  };
+  if (!navVC_->presentingViewController()) {
+    // A stack built but never shown (an express sign-in that failed before its first screen):
+    // nothing to dismiss, but the checkout still ends, or every later entry would find it open.
+    platform::DispatchQueue::main().async(finish);
+    return;
+  }
+  navVC_->dismissViewControllerAnimated(true, finish);
 }
 
 void QSDKManager::reportAbandonment(std::int32_t type) {

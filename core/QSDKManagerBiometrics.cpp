@@ -69,7 +69,7 @@ void QSDKManager::showTouchIDAlert(const std::shared_ptr<platform::ViewControlle
     if (completion) completion();
   };
   alert->addAction(platform::AlertAction::actionWithTitle(inDeviceLanguage("Not Now"),
-                                                          platform::AlertActionStyle::Cancel,
+                                                          platform::AlertActionStyle::Default,
                                                           [record](platform::AlertAction&) { record(false); }));
   alert->addAction(platform::AlertAction::actionWithTitle(inDeviceLanguage("Allow"),
                                                           platform::AlertActionStyle::Default,

@@ -14,6 +14,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"
 #include "platform/base/Utf16.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -194,7 +195,10 @@ void QuorExpressCheckoutView::setupPasswordField() {
     const bool neutral = color_ == QuorCheckoutButton::kColorNeutral;
     passwordTextField_->setFont(font_);
     passwordTextField_->setTextColor(neutral ? kDarkText : platform::Color::whiteColor());
-    passwordTextField_->setPlaceholder(localized("Password"));
+    platform::TextAttributes placeholderLooks;
+    placeholderLooks.font = font_;
+    placeholderLooks.foregroundColor = neutral ? platform::Color::blackColor() : platform::Color::whiteColor();
+    passwordTextField_->setAttributedPlaceholder(platform::AttributedString(localized("Password"), placeholderLooks));
     passwordTextField_->setSecureTextEntry(true);
     passwordTextField_->setReturnKeyType(platform::ReturnKeyType::Go);
     passwordTextField_->setDelegate(std::weak_ptr<platform::TextFieldDelegate>(self()));
@@ -240,6 +244,8 @@ void QuorExpressCheckoutView::setSignInField() {
   const double t = static_cast<double>(platform::Utf16::length(title)) * font_.averageCharWidth();
   signInButton_ = std::make_shared<platform::Button>(platform::Rect(row.width() - t, 0, t, row.height()));
   signInButton_->setTitle(title);
+  signInButton_->titleLabel()->setFont(font_);
+  signInButton_->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Right);
   signInButton_->setTitleColor(color_ == QuorCheckoutButton::kColorNeutral ? platform::Color::whiteColor()
                                                                            : kStandardLink);
   signInButton_->setHidden(isSettingsVisible_);

@@ -125,9 +125,17 @@ SandboxReply refreshGrant(json& c, const std::map<std::string, std::string>& for
   const std::string userName = owner->get<std::string>();
   json& account = c["accounts"][userName];
   if (account.value("locked", false)) return tokenError(400, "invalid_grant_loginlockout", "QMG-00201");
-  json reply = tokenBag(c, userName, kFullScope, false);
-  reply["status"] = "LOGIN_SUCCESS";
-  reply["locale"] = account.value("locale", "en-US");
+  json reply;
+  if (account.contains("refreshSignIn")) {
+    // An account may open on a challenge or new terms after a refresh grant too.
+    json asked = account;
+    asked["signIn"] = account["refreshSignIn"];
+    reply = signInAnswer(c, userName, asked, false);
+  } else {
+    reply = tokenBag(c, userName, kFullScope, false);
+    reply["status"] = "LOGIN_SUCCESS";
+    reply["locale"] = account.value("locale", "en-US");
+  }
   // A token the password did not renew: the wallet's card and address changes refuse it.
   c["issued"]["fromRefresh"][reply["access_token"].get<std::string>()] = true;
   return SandboxReply::json(reply);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
@@ -105,6 +106,7 @@ TEST_F(QSDKManagerBiometricsTest, TheOptInAlertRecordsTheChoiceAndNotNowDropsThe
     EXPECT_EQ(alert->alertTitle(), "Touch ID");
     EXPECT_EQ(alert->alertMessage(),
               "Touch ID enables you to login faster to Quor Riduvori. Would you like to enable it within this app?");
+    EXPECT_EQ(alert->alertButtonTitles(), (std::vector<std::string>{"Not Now", "Allow"}));
     ASSERT_TRUE(driver.chooseAlertButton(c.answer));
     driver.advance(0.5);
     EXPECT_EQ(completions, 1);

@@ -12,6 +12,7 @@
 #include "flows/signin/QWelcomeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
+#include "platform/base/Decimal.h"
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/Label.h"
 #include "services/QAddressManager.h"
@@ -43,6 +44,29 @@ class ExpressSignInTest : public testing::ExpressTest {
     openCard();
     typePassword(password);
     driver->pressReturn();
+  }
+  // The presented root and the screens it leads to, by class name ("A>B>C").
+  static std::string presentedChain() {
+    auto nav = QSDKManager::sharedInstance()->navVC();
+    if (!nav || !nav->presentingViewController() || nav->viewControllers().empty()) return "";
+    std::string chain;
+    auto screen = std::dynamic_pointer_cast<QViewController>(nav->viewControllers().front());
+    for (; screen; screen = screen->nextController()) chain += (chain.empty() ? "" : ">") + screen->className();
+    return chain;
+  }
+  void closeCheckout() {
+    QSDKManager::sharedInstance()->closeSDKWithCompletionHandler(nullptr);
+    driver->advance(1);
+  }
+  void dropCardsAndAddresses() {
+    sandbox->withState([](nlohmann::json& s) {
+      s["customers"]["returning"]["cards"] = nlohmann::json::array();
+      s["customers"]["returning"]["addresses"] = nlohmann::json::array();
+    });
+  }
+  void requireShippingAddress(bool required) {
+    merchant->payment->setIsShippingAddressRequired(required);
+    QDataModel::sharedInstance()->setPaymentInfo(merchant->payment);
   }
   static void allowWelcomePage() {
     auto config = QMerchantConfig::sharedInstance();
@@ -98,6 +122,25 @@ TEST_F(ExpressSignInTest, TooShortAndRefusedPasswordsAreAlertsAndNothingIsSent) 
   EXPECT_FALSE(panel->cardArtImage()->label()->isHidden());
   EXPECT_NEAR(timerLeft(), 20, 1.5);
   EXPECT_FALSE(sandbox->lastRequestTo(kTokenPath));
+}
+
+TEST_F(ExpressSignInTest, AFailedPreCheckStopsTheSpinnerAndSendsNothing) {
+  rememberCustomer();
+  placePanel();
+  openCard();
+  driver->drain();
+  ASSERT_TRUE(cardAtRight());
+  merchant->payment->setAmount(platform::Decimal::fromString("-1.00"));
+  typePassword(kSandboxPassword);
+  driver->pressReturn();
+  ASSERT_TRUE(settleUntil([&] { return !merchant->errors.empty(); }));
+  driver->drain();
+  EXPECT_TRUE(panel->cardArtImage()->spinnerView()->isHidden());
+  EXPECT_FALSE(panel->cardArtImage()->label()->isHidden());
+  EXPECT_TRUE(cardAtRight());
+  EXPECT_TRUE(keyWindowTakesTouches());
+  EXPECT_FALSE(sandbox->lastRequestTo(kTokenPath));
+  EXPECT_FALSE(topAlert());
 }
 
 TEST_F(ExpressSignInTest, TheTouchIDOptInLetsTheWindowTakeTouchesWhileItWaits) {
@@ -163,6 +206,13 @@ TEST_F(ExpressSignInTest, AnIntentFailureReachesThePanelAsAFailure) {
   EXPECT_NE(answers[0]->code(), kQErrorExpressCheckoutInProgress);
   EXPECT_EQ(presentedStack(), "");
   EXPECT_EQ(answers.size(), 1u);
+  // The stack that was never shown is gone with the closed checkout: the next sign-in runs.
+  ASSERT_TRUE(settleUntil([&] { return !QSDKManager::sharedInstance()->navVC(); }));
+  panel->assignDelegateToCheckoutButton();
+  QSDKManager::sharedInstance()->signInForQuorExpressCheckout(kReturningCustomer, kSandboxPassword,
+                                                              [&](const auto& error) { answers.push_back(error); });
+  ASSERT_TRUE(settleUntil([&] { return presentedStack() == "QReviewAndContinueViewController"; })) << presentedStack();
+  EXPECT_FALSE(answers.back());
 }
 
 // ---------------------------------------------------------------- the password sign-in's routing
@@ -207,6 +257,33 @@ TEST_F(ExpressSignInTest, LoginIsRecordedForAChallengeOnlyWithoutTouchID) {
   }
 }
 
+TEST_F(ExpressSignInTest, AfterTheIntentThePasswordSignInOpensTheScreenTheCustomerNeeds) {
+  struct Case {
+    const char* name;
+    bool cards, shipping, welcome;
+    const char* chain;
+  };
+  // In this order: the sandbox keeps the cards only for the first case.
+  for (const Case& c : {Case{"cards", true, true, false, "QReviewAndContinueViewController"},
+                        Case{"no cards", false, false, false, "QPaymentInstrumentViewController"},
+                        Case{"no cards, shipping needed, welcome page", false, true, true,
+                             "QWelcomeViewController>QSignupFlowAddressViewController>QPaymentInstrumentViewController>"
+                             "QReviewAndContinueViewController"}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.cards) dropCardsAndAddresses();
+    requireShippingAddress(c.shipping);
+    if (c.welcome) allowWelcomePage();
+    std::vector<std::optional<platform::Error>> answers;
+    QSDKManager::sharedInstance()->signInForQuorExpressCheckout(kReturningCustomer, kSandboxPassword,
+                                                                [&](const auto& error) { answers.push_back(error); });
+    ASSERT_TRUE(settleUntil([&] { return !presentedChain().empty(); }));
+    EXPECT_EQ(presentedChain(), c.chain);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0]);
+    closeCheckout();
+  }
+}
+
 // ---------------------------------------------------------------- path B: Touch ID
 
 TEST_F(ExpressSignInTest, TouchIDSignsInWithTheRefreshTokenStageByStage) {
@@ -242,8 +319,8 @@ TEST_F(ExpressSignInTest, AFailedFingerprintDropsTheTokenUnlessTheMerchantStatus
     // The fingerprint's answer comes from the system's queue.
     // The fingerprint's answer comes from the system's queue; the failure sets the timer again.
     const std::size_t prompts = status == 100 ? 1u : 2u;
-    ASSERT_TRUE(settleUntil(
-        [&] { return platform::Biometrics::shared().evaluations().size() == prompts && timerLeft() > 0; }));
+    ASSERT_TRUE(
+        settleUntil([&] { return platform::Biometrics::shared().evaluations().size() == prompts && timerLeft() > 0; }));
     EXPECT_EQ(QTokenManager::sharedInstance()->hasRefreshToken(), status == 105);
     EXPECT_EQ(panel->failedAttemptToLaunchSDK(), status == 105);
     EXPECT_EQ(presentedStack(), "");
@@ -294,6 +371,61 @@ TEST_F(ExpressSignInTest, WithoutCardsTheRefreshSignInAsksForThePasswordBeforeTh
   EXPECT_EQ(next->nextController()->className(), "QPaymentInstrumentViewController");
 }
 
+TEST_F(ExpressSignInTest, TheRefreshSignInReportsEachStageAndRoutesWithoutTheWelcomePage) {
+  struct Case {
+    const char* name;
+    const char* refreshSignIn;  // what the refresh grant answers ("" for success)
+    const char* challenge;
+    bool grantFails, intentFails;
+    std::vector<std::int32_t> stages;
+    const char* chain;
+  };
+  allowWelcomePage();
+  for (const Case& c :
+       {Case{"code challenge", "CHALLENGE", "code", false, false, {0, 2}, "QStepupOptionsViewController"},
+        Case{"questions", "CHALLENGE", "questions", false, false, {0, 2}, "QChallengeViewController"},
+        Case{"new terms", "ACCEPT_NEW_TERMS", "", false, false, {0, 2}, "QUpdatedTCViewController"},
+        Case{"intent fails", "", "", false, true, {0, 2, 5}, ""},
+        Case{"grant fails", "", "", true, false, {0, 3}, ""}}) {
+    SCOPED_TRACE(c.name);
+    rememberBiometricCustomer();
+    platform::Biometrics::shared().scriptAnswer(std::nullopt);
+    sandbox->withState([&](nlohmann::json& s) {
+      auto& account = s["credentials"]["accounts"][kReturningCustomer];
+      if (*c.refreshSignIn) {
+        account["refreshSignIn"] = c.refreshSignIn;
+        account["challenge"] = c.challenge;
+      } else {
+        account.erase("refreshSignIn");
+      }
+      if (c.grantFails) s["credentials"]["issued"]["refresh"].erase("rt-seed");
+    });
+    if (c.intentFails) sandbox->answerNext(kSetIntentPath, 500, "{}");
+    std::vector<std::int32_t> stages;
+    std::vector<long> codes;
+    QSDKManager::sharedInstance()->signInForQuorExpressCheckoutWithRefreshTokenWithcompletion(
+        [&](const auto& error, std::int32_t stage) {
+          stages.push_back(stage);
+          codes.push_back(error ? error->code() : 0);
+        });
+    ASSERT_TRUE(settleUntil([&] { return stages == c.stages && (*c.chain == 0 || !presentedChain().empty()); }))
+        << "stages reached: " << stages.size();
+    driver->advance(1);
+    EXPECT_EQ(stages, c.stages);
+    EXPECT_EQ(presentedChain(), c.chain);
+    if (c.grantFails) {
+      EXPECT_EQ(codes.back(), kQErrorSignInUnexpected);
+      EXPECT_FALSE(QSDKManager::sharedInstance()->navVC());
+      // The grant's own error is shown by the central presenter.
+      EXPECT_TRUE(topAlert());
+    } else {
+      EXPECT_EQ(codes, std::vector<long>(c.stages.size(), 0));
+    }
+    closeCheckout();
+    for (int i = 0; i < 3 && topAlert(); ++i) driver->chooseAlertButton(topAlert()->alertButtonTitles().front());
+  }
+}
+
 // ---------------------------------------------------------------- paths C, D, E
 
 TEST_F(ExpressSignInTest, ACustomerWhoIsNotRememberedGetsTheFullCheckout) {
@@ -302,6 +434,32 @@ TEST_F(ExpressSignInTest, ACustomerWhoIsNotRememberedGetsTheFullCheckout) {
   ASSERT_TRUE(settleUntil([&] { return !presentedStack().empty(); }));
   driver->advance(2.5);
   EXPECT_FALSE(cardAtRight());
+}
+
+TEST_F(ExpressSignInTest, AfterAFailedTouchIDUnderStatus105TheFullCheckoutIsCheckedFirst) {
+  rememberBiometricCustomer();
+  platform::Biometrics::shared().scriptAnswer(-2);
+  placePanel(105);
+  QSDKManager::sharedInstance()->setCurrentMerchantAPIStatus(105);
+  openCard();
+  ASSERT_TRUE(settleUntil([&] { return panel->failedAttemptToLaunchSDK(); }));
+  driver->advance(21);
+  ASSERT_FALSE(cardAtRight());
+  // The customer is forgotten elsewhere; the merchant's payment is now invalid.
+  QSignInManager::sharedInstance()->resetKeyChainList();
+  merchant->payment->setAmount(platform::Decimal::fromString("-1.00"));
+  openCard();
+  // The pre-check refuses: the card comes back at once and no checkout starts.
+  ASSERT_TRUE(settleUntil([&] { return !merchant->errors.empty(); }));
+  driver->advance(0.31);
+  EXPECT_FALSE(cardAtRight());
+  EXPECT_EQ(merchant->errors.size(), 1u);
+  EXPECT_EQ(presentedStack(), "");
+  // Valid again: the full checkout opens after the check.
+  merchant->payment->setAmount(platform::Decimal::fromString("25.00"));
+  openCard();
+  ASSERT_TRUE(settleUntil([&] { return !presentedStack().empty(); }));
+  EXPECT_EQ(presentedStack(), "QSignUpViewController");
 }
 
 TEST_F(ExpressSignInTest, ForgotOpensTheResetOverTheSignInScreen) {

@@ -7,8 +7,8 @@
 #include "core/QDataStorageManager.h"
 #include "platform/base/Device.h"
 #include "platform/base/Json.h"
-#include "platform/base/Png.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Png.h"
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "services/analytics/QGATracking.h"
 #include "tests/flows/express/ExpressTest.h"
 
 namespace quor {
@@ -63,6 +64,10 @@ TEST_F(QuorExpressCheckoutViewTest, ColourPicksImagesAndAnyOtherColourIsStandard
   EXPECT_EQ(panel->expressCheckoutButton()->currentBackgroundImage()->name(), "express_standard_bar");
   EXPECT_EQ(panel->userIdLabel()->textColor(), platform::Color::rgb255(50, 50, 160));
   EXPECT_EQ(panel->font(), platform::Font("Open Sans", 14));
+  ASSERT_TRUE(panel->passwordTextField()->attributedPlaceholder());
+  EXPECT_EQ(panel->passwordTextField()->attributedPlaceholder()->attributesAtIndex(0).foregroundColor,
+            platform::Color::whiteColor());
+  EXPECT_EQ(panel->signInButton()->titleLabel()->font(), platform::Font("Open Sans", 14));
   expectDumpMatches("express_collapsed.txt");
 
   panel->removeFromSuperview();
@@ -70,6 +75,9 @@ TEST_F(QuorExpressCheckoutViewTest, ColourPicksImagesAndAnyOtherColourIsStandard
   EXPECT_EQ(panel->cardArtImage()->image()->name(), "exo_neutral_chevron.png");
   EXPECT_EQ(panel->settingsButton()->currentBackgroundImage()->name(), "express_neutral_gear");
   EXPECT_EQ(panel->userIdLabel()->textColor(), platform::Color::whiteColor());
+  EXPECT_EQ(panel->passwordTextField()->attributedPlaceholder()->attributesAtIndex(0).foregroundColor,
+            platform::Color::blackColor());
+  EXPECT_EQ(panel->passwordTextField()->textColor(), platform::Color::rgb255(51, 51, 51));
 }
 
 TEST_F(QuorExpressCheckoutViewTest, UserNamesAreMasked) {
@@ -111,6 +119,39 @@ TEST_F(QuorExpressCheckoutViewTest, ACachedCardArtIsUsedOnlyWhenItIsLandscape) {
     EXPECT_EQ(panel->cardArtImage()->image()->name() == "grey_chevron.png", !c.dynamic);
     panel->removeFromSuperview();
   }
+}
+
+TEST_F(QuorExpressCheckoutViewTest, TheSessionsCardImageReachesTheCardThroughTheBar) {
+  rememberCustomer();
+  placePanel();
+  EXPECT_EQ(QGATracking::sharedInstance()->GAFlow(), 3);
+  EXPECT_EQ(QGATracking::sharedInstance()->buttonType(), 2);
+  auto delegate = QSDKManager::sharedInstance()->checkoutButtonDelegate().lock();
+  ASSERT_EQ(delegate, std::static_pointer_cast<QuorCheckoutButtonDelegate>(panel->expressCheckoutButton()));
+  struct Case {
+    const char* name;
+    std::shared_ptr<platform::Image> image;
+    bool dynamic;
+  };
+  for (const Case& c :
+       {Case{"landscape", platform::Image::imageWithColor(platform::Color::blackColor(), {106, 76}, 1), true},
+        Case{"portrait", platform::Image::imageWithColor(platform::Color::blackColor(), {50, 80}, 1), false},
+        Case{"none", nullptr, false}}) {
+    SCOPED_TRACE(c.name);
+    delegate->updateCheckoutButton(c.image);
+    EXPECT_EQ(panel->cardArtImage()->isDynamicCardArt(), c.dynamic);
+    EXPECT_EQ(panel->cardArtImage()->image()->name() == "grey_chevron.png", !c.dynamic);
+    EXPECT_FALSE(panel->bottomView()->isHidden());
+  }
+  // The remembered customer forgotten: the row goes and the saved card art with it.
+  delegate->updateCheckoutButton(platform::Image::imageWithColor(platform::Color::blackColor(), {106, 76}, 1));
+  QSignInManager::sharedInstance()->resetKeyChainList();
+  delegate->resetCheckoutButtonImage();
+  driver->drain();
+  EXPECT_FALSE(panel->cardArtImage()->isDynamicCardArt());
+  EXPECT_TRUE(panel->bottomView()->isHidden());
+  EXPECT_TRUE(panel->passwordTextField()->isHidden());
+  EXPECT_FALSE(QCheckoutButtonManager::getCachedButtonImage());
 }
 
 // ---------------------------------------------------------------- states and timers
