@@ -455,6 +455,21 @@ TEST_F(QReauthorizeRepliesTest, AFurtherChallengeReplacesTheScreenAtOnceAndKeeps
   EXPECT_EQ(ran, 0);
 }
 
+// Mended: Back on the re-authorisation's options also puts the earlier token back (the grant left
+// the challenge's token in place).
+TEST_F(QReauthorizeRepliesTest, BackFromTheOptionsRestoresTheOldToken) {
+  signInChallenged("questions.customer@example.com");
+  auto tokens = QTokenManager::sharedInstance();
+  tokens->setAccessToken(std::string("at-before-reauth"));
+  tokens->saveAccessTokenSnapshot();
+  tokens->setAccessToken(std::string("at-reauth"));
+  top<QStepupOptionsViewController>()->setReAuthorizeFlow(true);
+  driver->tapLeftBarButton();
+  ASSERT_TRUE(settleUntil([&] { return stackShape() == "QSignInViewController"; }));
+  EXPECT_EQ(tokens->accessToken(), "at-before-reauth");
+  EXPECT_FALSE(tokens->hasAccessTokenSnapshot());
+}
+
 // Only the first two of three sub-questions are asked for an answer and sent.
 TEST_F(QChallengeScreensTest, AThirdSubQuestionIsShownButNeitherAnsweredNorSent) {
   sandbox->withState([](json& s) {
