@@ -508,6 +508,13 @@ TEST_F(AddressScreensTest, APlacePickedFromTheListUnderTheFirstLineFillsTheForm)
   }));
   driver->advance(0.1);
   ASSERT_FALSE(list->rowAtIndex(1)->isHidden());
+  // Leaving the line closes the list; back on it, the next keystroke opens it again.
+  ASSERT_TRUE(driver->tap(screen->firstNameTextField));
+  EXPECT_TRUE(list->rowAtIndex(1)->isHidden());
+  ASSERT_TRUE(driver->tap(screen->line1()));
+  driver->deleteBackward();
+  driver->advance(QGlobalFormSuggestionView::kSuggestionDelay);
+  ASSERT_TRUE(waitFor([&] { return !list->rowAtIndex(1)->isHidden(); }));
   expectDumpMatches("address_place_list.txt");
 
   // The list lies over the rows below it: the tap lands on the place, not on the city field.
