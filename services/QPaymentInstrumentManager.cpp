@@ -334,6 +334,25 @@ namespace {
 
 platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
 
+// A 412's detail code names what was refused, alike for an add and an update; only the code for
+// an unknown detail differs.
+long refusedDetailCode(long detailCode, long unknownDetail) {
+  switch (detailCode) {
+    case 10100:
+      return kQErrorCardInvalidAddress;
+    case 10150:
+      return kQErrorCardInvalidCardAndAddress;
+    case 10200:
+      return kQErrorCardInvalidCard;
+    case 10300:
+      return kQErrorCardInvalidNumber;
+    case 10400:
+      return kQErrorCardNumberNotAccepted;
+    default:
+      return unknownDetail;
+  }
+}
+
 // The service's detail code: "responseStatus" then "code", as a number or digit text; 0 when
 // missing.
 long detailCodeOf(const platform::ResponseObject& body) {
@@ -696,20 +715,7 @@ platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long er
     case 409:
       return errorWithCode(kQErrorCardAlreadyExists);
     case 412:
-      switch (detailCode) {
-        case 10100:
-          return errorWithCode(kQErrorCardInvalidAddress);
-        case 10150:
-          return errorWithCode(kQErrorCardInvalidCardAndAddress);
-        case 10200:
-          return errorWithCode(kQErrorCardInvalidCard);
-        case 10300:
-          return errorWithCode(kQErrorCardInvalidNumber);
-        case 10400:
-          return errorWithCode(kQErrorCardNumberNotAccepted);
-        default:
-          return errorWithCode(kQErrorCardAddDetailInvalid);
-      }
+      return errorWithCode(refusedDetailCode(detailCode, kQErrorCardAddDetailInvalid));
     case 423:
       return errorWithCode(kQErrorCardAccountLocked);
     case 500:
@@ -732,20 +738,7 @@ platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long
     case 409:
       return errorWithCode(kQErrorCardUnableToProcess);
     case 412:
-      switch (detailCode) {
-        case 10100:
-          return errorWithCode(kQErrorCardInvalidAddress);
-        case 10150:
-          return errorWithCode(kQErrorCardInvalidCardAndAddress);
-        case 10200:
-          return errorWithCode(kQErrorCardInvalidCard);
-        case 10300:
-          return errorWithCode(kQErrorCardInvalidNumber);
-        case 10400:
-          return errorWithCode(kQErrorCardNumberNotAccepted);
-        default:
-          return errorWithCode(kQErrorCardUnableToProcess);
-      }
+      return errorWithCode(refusedDetailCode(detailCode, kQErrorCardUnableToProcess));
     case 500:
       return errorWithCode(kQErrorCardUnableToProcess);
     default:

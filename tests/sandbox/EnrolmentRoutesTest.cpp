@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sandbox/lib/Sandbox.h"
-#include "tests/support/QuorTest.h"
+#include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
@@ -12,19 +11,8 @@ using nlohmann::json;
 
 constexpr const char* kCustomer = "returning.customer@example.com";
 
-class EnrolmentRoutesTest : public testing::QuorTest {
+class EnrolmentRoutesTest : public testing::SandboxClientFixture {
  protected:
-  void SetUp() override {
-    QuorTest::SetUp();
-    ASSERT_TRUE(sandbox.start());
-    client = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
-  }
-  void TearDown() override {
-    client.reset();
-    sandbox.stop();
-    QuorTest::TearDown();
-  }
-
   json tokenFor(const httplib::Params& form) {
     auto res = client->Post("/apps/qxo-mobile/oauth2/token", form);
     return res ? json::parse(res->body, nullptr, false) : json();
@@ -38,13 +26,10 @@ class EnrolmentRoutesTest : public testing::QuorTest {
                                              : client->Post(path, headers, body.dump(), "application/json");
     return res ? res->status : 0;
   }
-
-  sandbox::Sandbox sandbox;
-  std::unique_ptr<httplib::Client> client;
 };
 
 TEST_F(EnrolmentRoutesTest, CardAndAddressChangesRefuseATokenNoPasswordRenewed) {
-  sandbox.withState([](json& state) { state["credentials"]["issued"]["refresh"]["rt-seed"] = kCustomer; });
+  sandbox->withState([](json& state) { state["credentials"]["issued"]["refresh"]["rt-seed"] = kCustomer; });
   const std::string fromRefresh =
       tokenFor({{"grant_type", "refresh_token"}, {"refresh_token", "rt-seed"}})["access_token"].get<std::string>();
   const std::string fromPassword =

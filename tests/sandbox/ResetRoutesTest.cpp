@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sandbox/lib/Sandbox.h"
-#include "tests/support/QuorTest.h"
+#include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
@@ -16,19 +15,8 @@ using nlohmann::json;
 constexpr const char* kLostPassword = "/consumer-api/v1/lostPassword";
 constexpr const char* kCustomer = "returning.customer@example.com";
 
-class ResetRoutesTest : public testing::QuorTest {
+class ResetRoutesTest : public testing::SandboxClientFixture {
  protected:
-  void SetUp() override {
-    QuorTest::SetUp();
-    ASSERT_TRUE(sandbox.start());
-    client = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
-  }
-  void TearDown() override {
-    client.reset();
-    sandbox.stop();
-    QuorTest::TearDown();
-  }
-
   // The link request names no merchant; the code request does.
   std::pair<int, json> ask(const std::string& user, bool code) {
     json context = {{"flowType", "FORGOT_PASSWORD"}};
@@ -39,12 +27,9 @@ class ResetRoutesTest : public testing::QuorTest {
   }
   json state() {
     json copy;
-    sandbox.withState([&](json& s) { copy = s; });
+    sandbox->withState([&](json& s) { copy = s; });
     return copy;
   }
-
-  sandbox::Sandbox sandbox;
-  std::unique_ptr<httplib::Client> client;
 };
 
 TEST_F(ResetRoutesTest, LinkRequestsAreCountedAndLeaveNoCode) {
@@ -75,8 +60,8 @@ TEST_F(ResetRoutesTest, LockedAndDisabledAccountsAnswerWithTheLinkFlowsCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    sandbox.reset();
-    sandbox.withState([&](json& s) { s["credentials"]["accounts"][kCustomer][c.field] = c.value; });
+    sandbox->reset();
+    sandbox->withState([&](json& s) { s["credentials"]["accounts"][kCustomer][c.field] = c.value; });
     auto answer = ask(kCustomer, c.code);
     EXPECT_EQ(answer.first, 403);
     EXPECT_EQ(answer.second["responseStatus"]["code"], c.expected);

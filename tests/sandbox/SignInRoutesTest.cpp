@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "sandbox/lib/Sandbox.h"
-#include "tests/support/QuorTest.h"
+#include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
 
 using nlohmann::json;
 
-class SignInRoutesTest : public testing::QuorTest {
+class SignInRoutesTest : public testing::SandboxClientFixture {
  protected:
-  void SetUp() override {
-    QuorTest::SetUp();
-    ASSERT_TRUE(sandbox.start());
-    client = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
-  }
-  void TearDown() override {
-    client.reset();
-    sandbox.stop();
-    QuorTest::TearDown();
-  }
-
   std::pair<int, json> post(const std::string& path, const json& body) {
     auto res = client->Post(path, body.dump(), "application/json");
     if (!res) return {0, json()};
@@ -34,9 +22,6 @@ class SignInRoutesTest : public testing::QuorTest {
     if (!res) return {0, json()};
     return {res->status, json::parse(res->body, nullptr, false)};
   }
-
-  sandbox::Sandbox sandbox;
-  std::unique_ptr<httplib::Client> client;
 };
 
 TEST_F(SignInRoutesTest, SignUpLookupAndSignInWithTheNewAccount) {
@@ -61,10 +46,10 @@ TEST_F(SignInRoutesTest, SignUpLookupAndSignInWithTheNewAccount) {
 }
 
 TEST_F(SignInRoutesTest, TokenExpiryIsSettableAndRenewalNeedsAKnownToken) {
-  sandbox.withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = 120; });
+  sandbox->withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = 120; });
   auto signedIn = grant("returning.customer@example.com", "Sandbox1!");
   EXPECT_EQ(signedIn.second["expires_in"], 120);
-  sandbox.withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = nullptr; });
+  sandbox->withState([](json& s) { s["credentials"]["settings"]["accessTokenExpiresIn"] = nullptr; });
   EXPECT_FALSE(grant("returning.customer@example.com", "Sandbox1!").second.contains("expires_in"));
 
   httplib::Headers auth{{"Authorization", "Bearer " + signedIn.second["access_token"].get<std::string>()}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <httplib.h>
+
 #include <memory>
 
 #include "platform/base/Settings.h"
@@ -28,6 +30,21 @@ class SandboxFixture : public QuorTest {
   }
 
   std::unique_ptr<sandbox::Sandbox> sandbox;
+};
+
+// The same with a plain HTTP client on the sandbox, for tests that speak to its routes directly.
+class SandboxClientFixture : public SandboxFixture {
+ protected:
+  void SetUp() override {
+    SandboxFixture::SetUp();
+    client = std::make_unique<httplib::Client>("127.0.0.1", sandbox->port());
+  }
+  void TearDown() override {
+    client.reset();
+    SandboxFixture::TearDown();
+  }
+
+  std::unique_ptr<httplib::Client> client;
 };
 
 }  // namespace quor::testing

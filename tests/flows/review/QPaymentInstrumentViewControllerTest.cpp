@@ -38,6 +38,7 @@
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/flows/address/AddressLookupFixture.h"
+#include "tests/flows/review/ReviewCheckoutTest.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalFormTextField.h"
@@ -49,7 +50,7 @@ namespace {
 using nlohmann::json;
 using Card = QPaymentInstrumentViewController;
 
-constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
+constexpr const char* kMerchantKey = testing::kDemoMerchantKey;
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
 constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 constexpr const char* kQuorNumber = "4111111111111111";
@@ -69,24 +70,11 @@ class Merchant : public QuorLibraryDelegate {
   std::vector<std::shared_ptr<QuorPaymentSummary>> summaries;
 };
 
-class CardScreenTest : public testing::ScreenTest {
+class CardScreenTest : public testing::ReviewCheckoutTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    auto locale = QLocaleManager::sharedInstance();
-    locale->setUserEnrolledCountry(std::string("US"));
-    locale->setUserSelectedLocale(std::string("en-US"));
-    QDataModel::sharedInstance()->setQuorServer(2);
-    merchantInfo = std::make_shared<QuorMerchantInfo>();
-    merchantInfo->merchantAPIKey = kMerchantKey;
-    merchantInfo->displayName = "Demo Outfitters";
-    merchantInfo->userReviewAction = 2;
-    payment = std::make_shared<QuorPaymentInfo>();
-    payment->setMerchantInfo(merchantInfo);
-    payment->setCurrency("USD");
-    payment->setAmount(platform::Decimal::fromString("25"));
-    payment->setIsShippingAddressRequired(true);
-    QDataModel::sharedInstance()->setPaymentInfo(payment);
+    setUpCheckout("25");
     merchant = std::make_shared<Merchant>();
     merchant->payment = payment;
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
@@ -97,14 +85,6 @@ class CardScreenTest : public testing::ScreenTest {
     ScreenTest::TearDown();
   }
 
-  void createIntent() {
-    bool done = false;
-    QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
-      EXPECT_FALSE(error);
-      done = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return done; }));
-  }
   std::shared_ptr<QReviewAndContinueViewController> openReview() {
     createIntent();
     auto review = show<QReviewAndContinueViewController>();
@@ -222,8 +202,6 @@ class CardScreenTest : public testing::ScreenTest {
     return n;
   }
 
-  std::shared_ptr<QuorMerchantInfo> merchantInfo;
-  std::shared_ptr<QuorPaymentInfo> payment;
   std::shared_ptr<Merchant> merchant;
 };
 

@@ -27,6 +27,7 @@
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "tests/flows/review/ReviewCheckoutTest.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QLoadingViewController.h"
@@ -36,7 +37,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
+constexpr const char* kMerchantKey = testing::kDemoMerchantKey;
 std::string intentPath(const std::string& id) { return "/wallet-services-web/xo/intent/" + id; }
 
 // The merchant's app: records each summary with whether the checkout was still on screen.
@@ -54,24 +55,11 @@ class Merchant : public QuorLibraryDelegate {
   std::vector<bool> checkoutStillPresented;
 };
 
-class ReviewScreenTest : public testing::ScreenTest {
+class ReviewScreenTest : public testing::ReviewCheckoutTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    auto locale = QLocaleManager::sharedInstance();
-    locale->setUserEnrolledCountry(std::string("US"));
-    locale->setUserSelectedLocale(std::string("en-US"));
-    QDataModel::sharedInstance()->setQuorServer(2);
-    merchantInfo = std::make_shared<QuorMerchantInfo>();
-    merchantInfo->merchantAPIKey = kMerchantKey;
-    merchantInfo->displayName = "Demo Outfitters";
-    merchantInfo->userReviewAction = 2;
-    payment = std::make_shared<QuorPaymentInfo>();
-    payment->setMerchantInfo(merchantInfo);
-    payment->setCurrency("USD");
-    payment->setAmount(platform::Decimal::fromString("1234.5"));
-    payment->setIsShippingAddressRequired(true);
-    QDataModel::sharedInstance()->setPaymentInfo(payment);
+    setUpCheckout("1234.5");
     merchant = std::make_shared<Merchant>();
     merchant->payment = payment;
     merchant->host = host;
@@ -82,16 +70,6 @@ class ReviewScreenTest : public testing::ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // Signs the returning customer's checkout in at the sandbox: the intent with their cards and
-  // addresses.
-  void createIntent() {
-    bool done = false;
-    QIntentManager::sharedInstance()->setIntentWithCompletion([&](const auto&, const auto& error) {
-      EXPECT_FALSE(error);
-      done = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return done; }));
-  }
   std::shared_ptr<QReviewAndContinueViewController> open() {
     createIntent();
     auto screen = show<QReviewAndContinueViewController>();
@@ -123,8 +101,6 @@ class ReviewScreenTest : public testing::ScreenTest {
     driver->advance(1);
   }
 
-  std::shared_ptr<QuorMerchantInfo> merchantInfo;
-  std::shared_ptr<QuorPaymentInfo> payment;
   std::shared_ptr<Merchant> merchant;
 };
 
