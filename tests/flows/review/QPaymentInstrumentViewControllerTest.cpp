@@ -50,7 +50,6 @@ namespace {
 using nlohmann::json;
 using Card = QPaymentInstrumentViewController;
 
-constexpr const char* kMerchantKey = testing::kDemoMerchantKey;
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
 constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 constexpr const char* kQuorNumber = "4111111111111111";
