@@ -37,7 +37,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kMerchantKey = testing::kDemoMerchantKey;
 std::string intentPath(const std::string& id) { return "/wallet-services-web/xo/intent/" + id; }
 
 // The merchant's app: records each summary with whether the checkout was still on screen.
