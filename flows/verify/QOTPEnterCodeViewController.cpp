@@ -189,7 +189,9 @@ void QOTPEnterCodeViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
   if (enterCodeField_) enterCodeField_->reset();
   if (resentEmailFlow_) {
-    // One-shot: the resent state shows on this appearance only.
+    // One-shot: the resent state shows on this appearance only. A new code ends an earlier wrong
+    // code's message: later appearances show the normal subtitle again.
+    setupSubtitleMessage();
     if (titleLabel_) titleLabel_->setText(localized(codeResentWording_));
     showSubtitle(subtitleMessageResentEmail_);
     if (errorStateIcon_) errorStateIcon_->setImage(SDKImage::sdkImageNamed("icon_confirmation.png"));

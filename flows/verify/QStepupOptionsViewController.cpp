@@ -16,6 +16,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "services/QOTPManager.h"
+#include "services/QTokenManager.h"
 #include "text/SDKImage.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
@@ -180,6 +181,13 @@ void QStepupOptionsViewController::didSelectRow(long row) {
     request->setContinuation(continuationForCode());
     if (nav) nav->pushViewController(request, true);
   }
+}
+
+// The re-authentication's grant left the challenge's token in place; back on the screen below, the
+// session must work with the token it had before.
+void QStepupOptionsViewController::leftBarButtonAction() {
+  if (reAuthorizeFlow_) QTokenManager::sharedInstance()->restoreAccessTokenSnapshot();
+  QViewController::leftBarButtonAction();
 }
 
 void QStepupOptionsViewController::switchToSignIn(platform::GestureRecognizer &) {

@@ -56,6 +56,8 @@ class QStepupOptionsViewController : public QViewController {
   long numberOfRows() const { return 2; }
   void didSelectRow(long row);
   void switchToSignIn(platform::GestureRecognizer &recognizer);
+  // Back. Leaving a re-authorisation's options without a pass puts the earlier access token back.
+  void leftBarButtonAction() override;
 
   // --- inputs, set by the opener before the screen shows
   const std::shared_ptr<QChallengeInfo> &challengeInfo() const { return challengeInfo_; }

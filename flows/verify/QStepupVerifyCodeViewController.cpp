@@ -2,7 +2,6 @@
 
 #include "core/QErrorCodes.h"
 #include "flows/signin/QUpdatedTCViewController.h"
-#include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOTPAccountLockoutViewController.h"
 #include "flows/verify/QStepupOTPGetNewCodeViewController.h"
 #include "platform/base/MainThread.h"

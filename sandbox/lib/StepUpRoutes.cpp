@@ -86,6 +86,19 @@ std::string bearerOwner(json& c, const RecordedRequest& request) {
   return owner == c["issued"]["access"].end() || !owner->is_string() ? std::string() : owner->get<std::string>();
 }
 
+// The customer a step-up code request or check is for: the owner of its access token, else (a reset
+// whose code check asked for a step-up; the client holds no access token then) the owner of the
+// reset's server session.
+std::string stepUpOwner(Sandbox::RouteContext& ctx) {
+  json& c = credentials(ctx.state);
+  if (auto owner = bearerOwner(c, ctx.request); !owner.empty()) return owner;
+  const std::string session = ctx.request.header("q-token").value_or("");
+  if (session.empty() || !ctx.state.contains("resetSessions")) return std::string();
+  const json& sessions = ctx.state["resetSessions"];
+  auto found = sessions.find(session);
+  return found == sessions.end() || !found->is_string() ? std::string() : found->get<std::string>();
+}
+
 json tokenBag(json& c, const std::string& userName) {
   const std::string access = "at-" + std::to_string(nextCounter(c));
   const std::string refresh = "rt-" + std::to_string(nextCounter(c));
@@ -133,7 +146,7 @@ bool spendAttempt(json& c, json& entry) {
 SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
   json& c = credentials(ctx.state);
   const json body = ctx.request.jsonBody();
-  const std::string userName = bearerOwner(c, ctx.request);
+  const std::string userName = stepUpOwner(ctx);
   if (userName.empty()) {
     return SandboxReply::json(json{{"errorResponse", {{"status", 401}, {"reason", "invalid_token"}}}}, 401);
   }
@@ -159,7 +172,10 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
     return failure("QMG-00214");
   }
   pending.erase(userName);
-  json reply = tokenBag(c, userName);
+  // Inside a reset the passed code only clears the reset's challenge: no tokens, so the reset's
+  // server session still sets the new password.
+  const bool insideReset = bearerOwner(c, ctx.request).empty();
+  json reply = insideReset ? json::object() : tokenBag(c, userName);
   reply["locale"] = account.value("locale", "en-US");
   if (account.value("afterCode", "") == "ACCEPT_NEW_TERMS") {
     json guids = json::array();
@@ -257,7 +273,7 @@ void installStepUp(Sandbox& sandbox) {
   // The step-up code request: a code for the customer the access token belongs to.
   route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
-    const std::string userName = bearerOwner(c, ctx.request);
+    const std::string userName = stepUpOwner(ctx);
     if (userName.empty()) {
       return SandboxReply::json(json{{"errorResponse", {{"status", 401}, {"reason", "invalid_token"}}}}, 401);
     }

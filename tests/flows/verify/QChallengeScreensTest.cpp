@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -341,6 +343,202 @@ TEST_F(QChallengeScreensTest, APassedReAuthorisationRunsThePendingActionAndLeave
   EXPECT_FALSE(QSDKManager::sharedInstance()->restrictedAccess());
   EXPECT_FALSE(QTokenManager::sharedInstance()->hasAccessTokenSnapshot());
   EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+}
+
+// The re-authorisation's answers over the options of `user`: the token from before the
+// re-authentication is the snapshot, the pending action counts its runs, `next` follows a pass.
+class QReauthorizeRepliesTest : public QChallengeScreensTest {
+ protected:
+  std::shared_ptr<QReauthorizeChallengeViewController> openReauthorization(const std::string& user) {
+    signInChallenged(user);
+    auto tokens = QTokenManager::sharedInstance();
+    tokens->setAccessToken(std::string("at-before-reauth"));
+    tokens->saveAccessTokenSnapshot();
+    tokens->setAccessToken(std::string("at-reauth"));
+    QSDKManager::sharedInstance()->setRestrictedAccess(true);
+    options = top<QStepupOptionsViewController>();
+    options->setReAuthorizeFlow(true);
+    options->setDelegateFunctionActivity([this] { ++ran; });
+    options->setNextController(next);
+    driver->tapRowWithText("Confirm Account Details");
+    settleUntil([&] { return topClass() == "QReauthorizeChallengeViewController"; });
+    return top<QReauthorizeChallengeViewController>();
+  }
+  void answer(const std::shared_ptr<QReauthorizeChallengeViewController>& screen) {
+    typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+    ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+    driver->advance(0.1);
+  }
+  bool inStack(const std::shared_ptr<platform::ViewController>& screen) const {
+    const auto stack = navigation()->viewControllers();
+    return std::find(stack.begin(), stack.end(), screen) != stack.end();
+  }
+
+  std::shared_ptr<QStepupOptionsViewController> options;
+  std::shared_ptr<QViewController> next = std::make_shared<QViewController>();
+  int ran = 0;
+};
+
+// A pass runs the action and shows the next screen; new terms hand both to the terms screen; a lock
+// (100050) is only reported. Only a pass ends the restriction and forgets the old token.
+TEST_F(QReauthorizeRepliesTest, TheGrantsAnswerDecidesWhatFollows) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> reply;  // scripted grant answer; none: the sandbox's own pass
+    int status;
+    std::string expectedTop;  // empty: the next screen
+    bool screenLeaves;
+    int runs;
+  };
+  const Case cases[] = {
+      {"pass", std::nullopt, 200, "", true, 1},
+      {"new terms", R"({"status":"ACCEPT_NEW_TERMS","tncEntryInfo":[{"guid":"tc-2024-terms"}]})", 200,
+       "QReauthorizeUpdatedTCViewController", true, 0},
+      {"locked", R"({"errorResponse":{"status":400,"reason":"invalid_grant","details":[{"location":"QMG-00201"}]}})",
+       400, "QReauthorizeChallengeViewController", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran = 0;
+    next = std::make_shared<QViewController>();
+    auto screen = openReauthorization("questions.customer@example.com");
+    ASSERT_TRUE(screen);
+    answer(screen);
+    if (c.reply) sandbox->answerNext(kStepUpGrantPath, c.status, *c.reply);
+    driver->tap("Continue");
+    ASSERT_TRUE(settleUntil([&] { return overlayDown() && (topScreen() != screen || !alertTitle().empty()); }));
+    if (c.expectedTop.empty()) {
+      EXPECT_EQ(topScreen(), next);
+    } else {
+      EXPECT_EQ(topClass(), c.expectedTop);
+    }
+    EXPECT_EQ(inStack(screen), !c.screenLeaves);
+    EXPECT_EQ(ran, c.runs);
+    const bool passed = c.runs == 1;
+    EXPECT_EQ(QSDKManager::sharedInstance()->restrictedAccess(), std::string(c.name) == "locked");
+    EXPECT_EQ(QTokenManager::sharedInstance()->hasAccessTokenSnapshot(), !passed);
+    EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+    if (auto terms = top<QReauthorizeUpdatedTCViewController>()) {
+      EXPECT_EQ(terms->nextController(), next);
+      ASSERT_TRUE(terms->delegateFunctionActivity());
+    }
+    if (std::string(c.name) == "locked") {
+      EXPECT_EQ(alertTitle(), "Account Locked");
+      EXPECT_TRUE(screen->a1());  // the answers stay for another try
+    }
+    if (auto alert = platform::AlertStack::shared().top())
+      driver->chooseAlertButton(alert->alertButtonTitles().front());
+  }
+}
+
+// A further challenge is reported and replaced at once by a fresh re-authorisation that keeps the
+// action, the next screen and the old token (its Cancel still puts that token back).
+TEST_F(QReauthorizeRepliesTest, AFurtherChallengeReplacesTheScreenAtOnceAndKeepsTheOldToken) {
+  auto screen = openReauthorization("second.customer@example.com");
+  ASSERT_TRUE(screen);
+  answer(screen);
+  driver->tap("Continue");
+  ASSERT_TRUE(waitFor([&] { return alertMessage() == "Identity not confirmed"; }));
+  auto replacement = top<QReauthorizeChallengeViewController>();
+  ASSERT_TRUE(replacement);
+  EXPECT_NE(replacement, screen);
+  EXPECT_FALSE(inStack(screen));
+  EXPECT_TRUE(replacement->retry());
+  EXPECT_EQ(replacement->nextController(), next);
+  ASSERT_TRUE(replacement->delegateFunctionActivity());
+  EXPECT_EQ(stackShape(), "QSignInViewController > QStepupOptionsViewController > QReauthorizeChallengeViewController");
+  ASSERT_TRUE(driver->chooseAlertButton(platform::AlertStack::shared().top()->alertButtonTitles().front()));
+  settleUntil([&] { return dump().find("One more question, please") != std::string::npos; });
+  replacement->cancel();
+  ASSERT_TRUE(settleUntil([&] { return topScreen() == options; }));
+  EXPECT_EQ(QTokenManager::sharedInstance()->accessToken(), "at-before-reauth");
+  EXPECT_EQ(ran, 0);
+}
+
+// Mended: Back on the re-authorisation's options also puts the earlier token back (the grant left
+// the challenge's token in place).
+TEST_F(QReauthorizeRepliesTest, BackFromTheOptionsRestoresTheOldToken) {
+  signInChallenged("questions.customer@example.com");
+  auto tokens = QTokenManager::sharedInstance();
+  tokens->setAccessToken(std::string("at-before-reauth"));
+  tokens->saveAccessTokenSnapshot();
+  tokens->setAccessToken(std::string("at-reauth"));
+  top<QStepupOptionsViewController>()->setReAuthorizeFlow(true);
+  driver->tapLeftBarButton();
+  ASSERT_TRUE(settleUntil([&] { return stackShape() == "QSignInViewController"; }));
+  EXPECT_EQ(tokens->accessToken(), "at-before-reauth");
+  EXPECT_FALSE(tokens->hasAccessTokenSnapshot());
+}
+
+// Only the first two of three sub-questions are asked for an answer and sent.
+TEST_F(QChallengeScreensTest, AThirdSubQuestionIsShownButNeitherAnsweredNorSent) {
+  sandbox->withState([](json& s) {
+    auto& set = s["credentials"]["securityQuestions"]["subQuestionList"];
+    set.push_back(json{{"subQuestionId", "sq-3"},
+                       {"questionLabel", "Favourite colour?"},
+                       {"answerType", "SELECT"},
+                       {"answerOptions", {"Blue", "Green"}}});
+  });
+  auto screen = openQuestions("questions.customer@example.com");
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->challengeQuestionsView()->numberOfSections(), 3);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->advance(0.1);
+  // Answering the first two is enough; a tap on the third question's option changes nothing.
+  EXPECT_TRUE(continueEnabled(screen));
+  ASSERT_TRUE(driver->tapRowWithText("Green"));
+  driver->advance(0.1);
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return sandbox->lastRequestTo(kStepUpGrantPath).has_value() && overlayDown(); }));
+  const json sent = sentAnswers();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["subQuestionId"], "sq-2");
+}
+
+// A review screen handed over as the next screen follows the intent's creation.
+TEST_F(QChallengeScreensTest, AReviewScreenGivenAsNextFollowsTheIntent) {
+  signInChallenged("questions.customer@example.com");
+  auto review = std::make_shared<QReviewAndContinueViewController>();
+  auto screen = std::make_shared<QChallengeViewController>();
+  screen->setChallengeInfo(top<QStepupOptionsViewController>()->challengeInfo());
+  screen->setNextController(review);
+  push(screen);
+  driver->advance(0.1);
+  typeAnswer(screen, QChallengeViewController::kFirstFieldTag, "Rex");
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topScreen() == review; }));
+  EXPECT_FALSE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+}
+
+// Cancel: hidden in the reset; elsewhere back to the options, or (none in the stack) sign-in anew.
+TEST_F(QChallengeScreensTest, CancelLeavesByTheFlowsWay) {
+  {
+    SCOPED_TRACE("reset");
+    signInChallenged("questions.customer@example.com");
+    auto screen = std::make_shared<QChallengeViewController>();
+    screen->setChallengeInfo(top<QStepupOptionsViewController>()->challengeInfo());
+    screen->setOtpFlow(true);
+    push(screen);
+    driver->advance(0.5);
+    const std::string text = dump();
+    const auto at = text.find("  left:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string left = text.substr(at, text.find('\n', at) - at);
+    EXPECT_TRUE(left.find("hidden") != std::string::npos || left.find("none") != std::string::npos) << left;
+  }
+  {
+    SCOPED_TRACE("no options below");
+    auto signIn = open();
+    auto screen = std::make_shared<QChallengeViewController>();
+    screen->setChallengeInfo(std::make_shared<QChallengeInfo>());
+    push(screen);
+    driver->advance(0.5);
+    driver->tapLeftBarButton();
+    ASSERT_TRUE(settleUntil([&] { return stackShape() == "QSignInViewController"; }));
+    EXPECT_NE(topScreen(), signIn);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "services/QOTPManager.h"
 #include "services/QTokenManager.h"
 #include "tests/flows/verify/VerifyScreenTest.h"
 
@@ -144,6 +145,19 @@ TEST_F(QCodeScreensTest, AWrongCodeTurnsTheSubtitleRedAndStaysUntilAResend) {
   driver->tapLeftBarButton();
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupVerifyCodeViewController"; }));
   EXPECT_NE(dump().find("doesn't match what we sent"), std::string::npos);
+
+  // A resend ends it: the resent subtitle once, then the normal one.
+  driver->tap("Don’t see the email yet?");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOTPEmailResendViewController"; }));
+  ASSERT_TRUE(driver->tapLink("Re-send code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupVerifyCodeViewController" && overlayDown(); }));
+  EXPECT_NE(dump().find("Another code was sent to"), std::string::npos);
+  driver->tap("Don’t see the email yet?");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOTPEmailResendViewController"; }));
+  driver->tapLeftBarButton();
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupVerifyCodeViewController"; }));
+  EXPECT_EQ(dump().find("doesn't match what we sent"), std::string::npos);
+  EXPECT_NE(dump().find("A code was sent to"), std::string::npos);
 }
 
 TEST_F(QCodeScreensTest, ResendingShowsTheResentStateOnceAndItsIconAfter) {
@@ -296,6 +310,98 @@ TEST_F(QCodeScreensTest, ACodeInsideAReAuthorisationRunsThePendingActionAndLeave
   EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
 }
 
+// A lock while a code is sent again replaces the resend tips or the new-code screen with the lock-out
+// screen of the flow, which has no way back.
+TEST_F(QCodeScreensTest, ALockWhileSendingAgainEndsOnTheFlowsLockOutScreen) {
+  struct Case {
+    const char* name;
+    bool stepUp;
+    bool fromResendTips;
+    std::string shape;
+  };
+  const Case cases[] = {
+      {"reset resend", false, true,
+       "QSignInViewController > QOTPEnterCodeViewController > QOTPAccountLockoutViewController"},
+      {"reset new code", false, false, "QSignInViewController > QOTPAccountLockoutViewController"},
+      {"step-up resend", true, true,
+       "QSignInViewController > QStepupOptionsViewController > QStepupVerifyCodeViewController > "
+       "QStepupOTPAccountLockoutViewController"},
+      {"step-up new code", true, false,
+       "QSignInViewController > QStepupOptionsViewController > QStepupOTPAccountLockoutViewController"},
+  };
+  auto setLocked = [&](bool locked) {
+    sandbox->withState([&](nlohmann::json& s) { s["credentials"]["accounts"][kCodeCustomer]["locked"] = locked; });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setLocked(false);
+    if (c.stepUp) {
+      signInChallenged(kCodeCustomer);
+    } else {
+      open();
+    }
+    const std::string user = kCodeCustomer;
+    const std::string flow = c.stepUp ? Login_Challenge_Flow : Forgot_Password_Flow;
+    if (c.fromResendTips) {
+      if (c.stepUp) {
+        push(std::make_shared<QStepupVerifyCodeViewController>(user, flow));
+      } else {
+        push(std::make_shared<QOTPEnterCodeViewController>(user, flow));
+      }
+      driver->tap("Don’t see the email yet?");
+      ASSERT_TRUE(settleUntil([&] { return topClass().find("EmailResend") != std::string::npos; }));
+    } else if (c.stepUp) {
+      push(std::make_shared<QStepupOTPGetNewCodeViewController>(user, flow));
+    } else {
+      push(std::make_shared<QOTPGetNewCodeViewController>(user, flow));
+    }
+    setLocked(true);
+    if (c.fromResendTips) {
+      ASSERT_TRUE(driver->tapLink("Re-send code"));
+    } else {
+      ASSERT_TRUE(driver->tap(c.stepUp ? "Get New Verification Code" : "Get New Reset Code"));
+    }
+    ASSERT_TRUE(settleUntil([&] { return stackShape() == c.shape; })) << stackShape();
+    EXPECT_NE(dump().find("left: none"), std::string::npos);
+  }
+}
+
+// Mended: inside the reset, the code row asks for a code for the reset's customer, and the passed
+// code leads to the new-password screen instead of signing in to the checkout.
+TEST_F(QCodeScreensTest, ACodeAskedForInsideTheResetEndsOnTheNewPasswordScreen) {
+  const std::string user = "questions.customer@example.com";
+  open();
+  QOTPManager::sharedInstance()->setupUserName(user);
+  sandbox->withState([&](nlohmann::json& s) {
+    s["oneTimeCodes"]["reset"][user] = nlohmann::json{{"code", "123456"}, {"failures", 0}};
+  });
+  auto code = push(std::make_shared<QOTPEnterCodeViewController>(user, std::string(Forgot_Password_Flow)));
+  submitCode(code, "123456");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }));
+  ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupRequestCodeViewController"; }));
+  EXPECT_NE(dump().find("Email: " + user), std::string::npos);
+  driver->tap("Continue");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupVerifyCodeViewController"; }))
+      << stackShape() << " / " << alertMessage();
+  EXPECT_EQ(sandbox->lastRequestTo(kStepUpCodeRequestPath)->formBody()["2faContextKey"], user);
+  submitCode(top<QStepupVerifyCodeViewController>(), stepUpCode(user));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPCreatePasswordViewController"; }))
+      << stackShape() << " / " << alertMessage();
+  EXPECT_TRUE(sandbox->requestsTo(testing::kSetIntentPath).empty());
+  // The reset goes on: the new password is taken.
+  auto newPassword = top<QOTPCreatePasswordViewController>();
+  driver->tap(newPassword->passwordField()->textField());
+  driver->type("Renewed7!");
+  driver->tap(newPassword->createPasswordButton());
+  std::string stored;
+  ASSERT_TRUE(settleUntil([&] {
+    sandbox->withState([&](nlohmann::json& s) { stored = s["credentials"]["accounts"][user]["password"]; });
+    return stored == "Renewed7!";
+  })) << stackShape()
+      << " / " << alertMessage();
+}
+
 // ---------------------------------------------------------------- resend tips links
 
 TEST_F(QCodeScreensTest, TheSignInLinkReturnsToSignInAndRecordsTheReturnPair) {
@@ -308,6 +414,18 @@ TEST_F(QCodeScreensTest, TheSignInLinkReturnsToSignInAndRecordsTheReturnPair) {
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QSignInViewController"; }));
   EXPECT_EQ(countRecords("link_click", "return_to_sign_in"), 1);
   EXPECT_EQ(countRecords("screen_load", "return_to_sign_in"), 1);
+  EXPECT_EQ(countRecords("button_click", "otp_password_verification"), 1);
+}
+
+TEST_F(QCodeScreensTest, ContinuingAsANewCustomerLeavesForTheSignUpThroughTheSignInScreen) {
+  auto code = requestCode();
+  ASSERT_TRUE(code);
+  driver->tap("Don’t see the email yet?");
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOTPEmailResendViewController"; }));
+  records.clear();
+  ASSERT_TRUE(driver->tapLink("new customer"));
+  ASSERT_TRUE(settleUntil([&] { return topClass() == "QSignUpViewController"; })) << stackShape();
+  EXPECT_EQ(countRecords("link_click", "not_you"), 1);
   EXPECT_EQ(countRecords("button_click", "otp_password_verification"), 1);
 }
 
