@@ -340,6 +340,9 @@ class QBaseAddressViewController : public QViewController,
   std::shared_ptr<QLocale> pageLocale_;
   std::string stringTableNameTemplate_;
   std::map<const platform::View*, double> rowHeights_;
+  // The form's rows top to bottom, as the layout file orders them: a field brought to the front
+  // while it is edited moves in the subview list but keeps its place in the form.
+  std::vector<std::weak_ptr<platform::View>> rowOrder_;
   LocaleList acceptedCountryArray_;
   std::shared_ptr<QLocale> initialSelectedCountry_;
   std::shared_ptr<QLocale> selectedCountry_;

@@ -87,7 +87,11 @@ void QBaseAddressViewController::addKVO() {
     if (auto self = weak.lock()) self->hiddenChanged(line1Wrapper, hidden);
   });
   addressLine1TextField->addBoundsObserver(this, [weak](platform::Rect, platform::Rect) {
-    if (auto self = weak.lock()) self->boundsChanged();
+    auto self = weak.lock();
+    if (!self) return;
+    // The suggestion list grew or shrank: its row is laid out again over the rows below.
+    if (self->isViewLoaded()) self->view()->setNeedsLayout();
+    self->boundsChanged();
   });
   line1()->maximumReachedObservable().addObserver(this, [weak, line1Wrapper](bool, bool reached) {
     if (auto self = weak.lock()) self->maximumReachedChanged(line1Wrapper, reached);
@@ -394,15 +398,33 @@ void QBaseAddressViewController::layoutFormRows() {
     }
     return any ? height : 0;
   };
+  // The first address line's row reaches as far down as the suggestion list under the field and
+  // lies in front of the rows below, which keep their places: the list is drawn over them and its
+  // rows take the taps there (a row only takes touches inside its own frame).
+  auto line1Row = addressLine1TextField ? addressLine1TextField->superview() : nullptr;
+  std::vector<ViewPtr> rows;
+  for (const auto& row : rowOrder_)
+    if (auto shown = row.lock(); shown && shown->superview() == scroll) rows.push_back(shown);
+  for (const auto& row : scroll->subviews()) {
+    if (std::find(rows.begin(), rows.end(), row) != rows.end()) continue;
+    rows.push_back(row);
+    rowOrder_.push_back(row);
+  }
   double y = 0;
   double breadcrumbBottom = 0;
-  for (const auto& row : scroll->subviews()) {
+  for (const auto& row : rows) {
     if (row == footer || row == addButton) continue;
     const double height = rowHeight(row);
     if (row == globalContinueButton) y += kContinueTopSpacing;
     platform::Rect frame = row->frame();
     frame.origin.y = y;
     frame.size.height = height;
+    if (row == line1Row) {
+      const auto wrapper = addressLine1TextField->frame();
+      const bool listShown = height > 0 && wrapper.y() + wrapper.height() > height;
+      if (listShown) frame.size.height = wrapper.y() + wrapper.height();
+      row->layer().zPosition = listShown ? 1 : 0;
+    }
     row->setFrame(frame);
     y += height;
     if (row == globalContinueButton)

@@ -541,6 +541,11 @@ void QBaseAddressViewController::outofBrazil() {
   if (!addressLine2TextField->getAnswer().empty()) {
     addressLine2TextField->setHidden(false);
     setConstant(addressLine2ViewHeightConstraint, kRowShown);
+  } else {
+    // An empty neighbourhood line goes back behind the add button, as in every other layout: it
+    // stays on only for the text it holds.
+    addressLine2TextField->setHidden(true);
+    setConstant(addressLine2ViewHeightConstraint, 0);
   }
   setRequired(addressLine2TextField, false);
   setTrailing(cityTextField, 0);

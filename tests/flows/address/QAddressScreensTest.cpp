@@ -21,6 +21,7 @@
 #include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
+#include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QLoadingViewController.h"
 
 namespace quor {
@@ -494,6 +495,52 @@ TEST_F(AddressScreensTest, DublinMakesTheIrishPostalCodeRequiredAndThePickIsSave
   EXPECT_EQ(reopened->stateOrProvincePicker->displayLabelText(), "Galway");
   reopened->collectInformation();
   EXPECT_EQ(reopened->address()->stateProvinceCode, "Galway");
+}
+
+TEST_F(AddressScreensTest, APlacePickedFromTheListUnderTheFirstLineFillsTheForm) {
+  auto screen = addFromReview("US");
+  typeInto(screen->line1(), "Main Street");
+  driver->advance(QGlobalFormSuggestionView::kSuggestionDelay);
+  auto list = screen->addressLine1TextField->suggestionView();
+  ASSERT_TRUE(waitFor([&] {
+    return GoogleAddressHelper::cachedSuggestion("us-2") && GoogleAddressHelper::cachedSuggestion("us-3") &&
+           GoogleAddressHelper::cachedSuggestion("us-nodetails");
+  }));
+  driver->advance(0.1);
+  ASSERT_FALSE(list->rowAtIndex(1)->isHidden());
+  // Leaving the line closes the list; back on it, the next keystroke opens it again.
+  ASSERT_TRUE(driver->tap(screen->firstNameTextField));
+  EXPECT_TRUE(list->rowAtIndex(1)->isHidden());
+  ASSERT_TRUE(driver->tap(screen->line1()));
+  driver->deleteBackward();
+  driver->advance(QGlobalFormSuggestionView::kSuggestionDelay);
+  ASSERT_TRUE(waitFor([&] { return !list->rowAtIndex(1)->isHidden(); }));
+  expectDumpMatches("address_place_list.txt");
+
+  // The list lies over the rows below it: the tap lands on the place, not on the city field.
+  ASSERT_TRUE(driver->tap("12 Main Street, Portland, OR, USA"));
+  EXPECT_FALSE(screen->cityTextField->textField()->isFirstResponder());
+  EXPECT_EQ(screen->line1()->textFieldText(), "12 Main Street");
+  EXPECT_EQ(screen->cityTextField->textFieldText(), "Portland");
+  EXPECT_EQ(screen->stateTextField->textFieldText(), "OR");
+  EXPECT_EQ(screen->zipCodeTextField->textFieldText(), "97201");
+  EXPECT_FALSE(screen->addressLine2TextField->isHidden());  // revealed for the rest of the address
+  driver->advance(QGlobalFormSuggestionView::kHideAfterChoice);
+  EXPECT_TRUE(list->rowAtIndex(1)->isHidden());
+
+  // Closed, the list leaves the rows below to the customer's finger.
+  ASSERT_TRUE(driver->tap(screen->cityTextField));
+  EXPECT_TRUE(screen->cityTextField->textField()->isFirstResponder());
+  typeInto(screen->firstNameTextField, "Robin");
+  typeInto(screen->phoneNumberTextField, "5035550123");
+  driver->advance(1);
+  auto top = [&](const std::shared_ptr<platform::View>& v) {
+    return v->convertRectToView(v->bounds(), screen->scrollView().get()).y();
+  };
+  EXPECT_LT(top(screen->firstNameTextField), top(screen->lastNameTextField));
+  EXPECT_LT(top(screen->lastNameTextField), top(screen->line1()));
+  EXPECT_LT(top(screen->zipCodeTextField), top(screen->phoneNumberTextField));
+  EXPECT_LT(top(screen->phoneNumberTextField), top(screen->globalContinueButton));
 }
 
 TEST_F(AddressScreensTest, KeyboardInsetsScrollingAndTheSpaceAboveTheFooter) {

@@ -76,6 +76,8 @@ class AddressFormTest : public testing::ScreenTest {
         field->textField()->describeInputState(input);
         for (const auto& token : input)
           if (token.rfind("keyboard=", 0) == 0) out << " " << token;
+        if (field->textField()->autocapitalizationType() == platform::AutocapitalizationType::AllCharacters)
+          out << " caps=all";
         if (!field->textField()->isUserInteractionEnabled()) out << " read-only";
         if (!field->textFieldText().empty()) out << " \"" << field->textFieldText() << "\"";
         out << (field->isOptional() ? " optional" : " required") << "\n";
@@ -190,6 +192,23 @@ TEST_F(AddressFormTest, BrazilOpensWithTheCepAloneAndTheRestOnceItIsValid) {
   EXPECT_EQ(screen->brazilStreetNumber->textFieldText(), "");
   expectTextMatches(table(*screen) + order(*screen), "address_brazil_after_cep.txt");
 
+  // Leaving Brazil: the CEP, house number and complement go, line 1 and the state row return, and
+  // the neighbourhood line stays only while it holds text.
+  for (auto* left : {screen.get(), unknown.get()}) {
+    const bool hasLine2 = !left->addressLine2TextField->textFieldText().empty();
+    SCOPED_TRACE(hasLine2 ? "line 2 filled" : "line 2 empty");
+    EXPECT_FALSE(left->addressLine2TextField->isHidden());
+    left->selectCountry(country("AU"));
+    EXPECT_TRUE(left->CEPFieldForBrazil->isHidden());
+    EXPECT_TRUE(left->brazilStreetNumber->isHidden());
+    EXPECT_TRUE(left->brazilStreetComplement->isHidden());
+    EXPECT_FALSE(left->addressLine1TextField->isHidden());
+    EXPECT_FALSE(left->stateTextField->isHidden());
+    EXPECT_EQ(left->addressLine2TextField->isHidden(), !hasLine2);
+    EXPECT_FALSE(left->addButton->isHidden());
+    EXPECT_TRUE(left->addressLine2TextField->isOptional());
+  }
+
   // Reopened for a stored address with a valid CEP: the whole form at once.
   auto stored = std::make_shared<QAddress>();
   stored->line1Raw = "1578{SP}Avenida Paulista{SP}";
@@ -218,6 +237,55 @@ TEST_F(AddressFormTest, SingaporeKeepsTheCityItReplacedAndGivesItBack) {
   EXPECT_TRUE(screen->SingaporeCityField->isHidden());
 }
 
+TEST_F(AddressFormTest, CityRowCountriesShowTheRecordsPostalCodeAndGiveBackItsCity) {
+  struct Case {
+    const char* code;
+    const char* postalCode;
+  };
+  for (const Case& c : {Case{"FR", "69001"}, Case{"ES", "28001"}, Case{"PL", "00-950"}}) {
+    SCOPED_TRACE(c.code);
+    auto stored = std::make_shared<QAddress>();
+    stored->line1 = "1 Main Street";
+    stored->city = "Lyon";
+    stored->postalCode = c.postalCode;
+    stored->countryCode = c.code;
+    auto screen = open(c.code, stored);
+    // The city row reads postal code, then city.
+    EXPECT_EQ(screen->cityTextField->observedKeyPath(), "postalCode");
+    EXPECT_EQ(screen->cityTextField->textFieldText(), c.postalCode);
+    EXPECT_EQ(screen->cityPaddingTextField->observedKeyPath(), "city");
+    EXPECT_EQ(screen->cityPaddingTextField->textFieldText(), "Lyon");
+    screen->selectCountry(country("AU"));
+    EXPECT_EQ(screen->cityTextField->observedKeyPath(), "city");
+    EXPECT_EQ(screen->cityTextField->textFieldText(), "Lyon");
+    EXPECT_TRUE(screen->cityPaddingTextField->isHidden());
+    EXPECT_EQ(screen->zipCodeTextField->observedKeyPath(), "postalCode");
+  }
+}
+
+TEST_F(AddressFormTest, AStateStillValidAfterNewZealandDoesNotBlockContinue) {
+  auto screen = open("AU");
+  type(screen->stateTextField, "NSW");
+  ASSERT_TRUE(screen->stateTextField->getVerifiedStatus());
+  auto listed = [](const auto& list, const auto& view) {
+    return std::find(list.begin(), list.end(), view) != list.end();
+  };
+  screen->selectCountry(country("NZ"));
+  EXPECT_FALSE(listed(screen->visibleTextFields(), screen->stateTextField));
+  EXPECT_FALSE(listed(screen->viewsWithInvalidInput(), screen->stateTextField));
+  screen->selectCountry(country("AU"));
+  EXPECT_EQ(screen->stateTextField->textFieldText(), "NSW");
+  EXPECT_TRUE(listed(screen->visibleTextFields(), screen->stateTextField));
+  EXPECT_FALSE(listed(screen->viewsWithInvalidInput(), screen->stateTextField));
+}
+
+TEST_F(AddressFormTest, WithoutACountryListThePickerOffersEverySupportedCountry) {
+  auto screen = show(Screen::initAsBillingAddress(false, nullptr, {}, country("FR")));
+  EXPECT_EQ(screen->acceptedCountryArray().size(), QLocaleManager::sharedInstance()->qlocaleList().size());
+  ASSERT_TRUE(screen->countryContainerView->selectedLocale());
+  EXPECT_EQ(screen->countryContainerView->selectedLocale()->countryEnum, QCountryFR);
+}
+
 TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
   auto screen = open("ES");
   auto dropDown = screen->stateOrProvincePicker;
@@ -228,18 +296,15 @@ TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
   EXPECT_EQ(dropDown->displayLabelText(), "Province (XX)");
   EXPECT_EQ(screen->statePicker->datasourceArray().size(), 52u);
 
-  // The customer opens the drop-down and turns the wheel: the row shows in the drop-down.
-  dropDown->showOptionsButtonTapped();  // the row sits below the simulated screen
+  // The customer taps the drop-down in its row and turns the wheel: the pick shows in the drop-down
+  // and is collected as the province.
+  ASSERT_TRUE(driver->tap(dropDown));
   EXPECT_TRUE(dropDown->isPickerViewShown());
-  {
-    // The wheel sits below the simulated screen, out of the driver's reach: turn it as it would.
-    const auto& rows = screen->statePicker->datasourceArray();
-    const long row = std::find(rows.begin(), rows.end(), "Madrid") - rows.begin();
-    dropDown->pickerView()->selectRow(row, 0, false);
-    screen->statePicker->pickerViewDidSelectRow(*dropDown->pickerView(), row, 0);
-  }
+  ASSERT_TRUE(driver->turnWheelTo("pickerView", "Madrid"));
   EXPECT_EQ(dropDown->displayLabelText(), "Madrid");
   EXPECT_TRUE(screen->statePicker->hasBeenSetByUser());
+  screen->collectInformation();
+  EXPECT_EQ(screen->address()->stateProvinceCode, "Madrid");
 
   // Ireland: the county list, its prompt, and nothing left of the Spanish pick.
   screen->selectCountry(country("IE"));
@@ -250,15 +315,10 @@ TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
   EXPECT_FALSE(screen->statePicker->hasBeenSetByUser());
   EXPECT_FALSE(screen->zipCodeTextField->isHidden());
   EXPECT_TRUE(screen->zipCodeTextField->isOptional());
-  dropDown->showOptionsButtonTapped();  // the row sits below the simulated screen
-  {
-    // The wheel sits below the simulated screen, out of the driver's reach: turn it as it would.
-    const auto& rows = screen->statePicker->datasourceArray();
-    const long row = std::find(rows.begin(), rows.end(), "Dublin") - rows.begin();
-    dropDown->pickerView()->selectRow(row, 0, false);
-    screen->statePicker->pickerViewDidSelectRow(*dropDown->pickerView(), row, 0);
-  }
+  ASSERT_TRUE(driver->tap(dropDown));
+  ASSERT_TRUE(driver->turnWheelTo("pickerView", "Dublin"));
   EXPECT_EQ(dropDown->displayLabelText(), "Dublin");
+  EXPECT_FALSE(screen->zipCodeTextField->isOptional());
   EXPECT_EQ(screen->statePicker->delegate(), std::static_pointer_cast<QStatePickerDelegate>(screen));
 
   // Leaving for a country without a drop-down hides it; coming back starts afresh.
