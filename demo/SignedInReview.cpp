@@ -5,8 +5,11 @@
 
 #include "core/QSDKManager.h"
 #include "demo/DemoRun.h"
+#include "flows/address/QSigninFlowAddressViewController.h"
+#include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDump.h"
 #include "services/QIntentManager.h"
 #include "services/QSignInManager.h"
 #include "ui/QNavigationController.h"
@@ -50,6 +53,20 @@ std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
   run.settle();
   run.print("first screen: " + run.topScreenClass());
   return signInAndShowReview(run, "returning.customer@example.com", "Sandbox1!");
+}
+
+std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,
+                                                                       QReviewAndContinueViewController& review) {
+  // The add tile is the last one of the address carousel.
+  auto carousel = review.addressCarousel();
+  const long addTile = carousel->numberOfItems() - 1;
+  carousel->scrollToIndex(addTile, false);
+  run.settle();
+  run.expect(run.ui().tap(carousel->viewForIndex(addTile)), "the address carousel's add tile");
+  if (!run.waitForScreen("QSigninFlowAddressViewController")) return nullptr;
+  auto screen = std::dynamic_pointer_cast<QSigninFlowAddressViewController>(platform::ScreenDump::topScreen());
+  if (!run.expect(screen != nullptr, "the address screen on top")) return nullptr;
+  return screen;
 }
 
 }  // namespace quor::demo

@@ -5,6 +5,7 @@
 
 namespace quor {
 class QReviewAndContinueViewController;
+class QSigninFlowAddressViewController;
 class QuorPaymentInfo;
 }  // namespace quor
 
@@ -23,5 +24,10 @@ std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& r
 // checkout opens, the first screen is printed, and the customer signs in.
 std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
     DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {});
+
+// Brings the address carousel's add tile to the front, taps it and waits for the address screen:
+// the screen, or none (the reason printed).
+std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,
+                                                                       QReviewAndContinueViewController& review);
 
 }  // namespace quor::demo

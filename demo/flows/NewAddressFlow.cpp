@@ -8,9 +8,7 @@
 #include "demo/SignedInReview.h"
 #include "flows/address/QAddAddressSuggestionsViewController.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
-#include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
-#include "platform/ui/ScreenDump.h"
 #include "services/QAddressManager.h"
 
 QUOR_DEMO_FLOW("40-new-address", "A returning customer adds a shipping address and uses the suggested one") {
@@ -18,18 +16,10 @@ QUOR_DEMO_FLOW("40-new-address", "A returning customer adds a shipping address a
   auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
 
-  // The add tile is the last one of the address carousel: bring it to the front and tap it.
-  auto carousel = review->addressCarousel();
-  const long addTile = carousel->numberOfItems() - 1;
-  carousel->scrollToIndex(addTile, false);
-  run.settle();
-  run.expect(run.ui().tap(carousel->viewForIndex(addTile)), "the address carousel's add tile");
-  if (!run.waitForScreen("QSigninFlowAddressViewController")) return false;
+  auto screen = demo::openNewAddressScreen(run, *review);
+  if (!screen) return false;
   run.print("the address screen");
-
   auto& ui = run.ui();
-  auto screen = std::dynamic_pointer_cast<QSigninFlowAddressViewController>(platform::ScreenDump::topScreen());
-  if (!run.expect(screen != nullptr, "the address screen on top")) return false;
   auto typeInto = [&](const std::shared_ptr<platform::View>& field, const char* text) {
     ui.tap(field);
     ui.type(text);

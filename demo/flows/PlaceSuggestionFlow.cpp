@@ -8,9 +8,7 @@
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
-#include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
-#include "platform/ui/ScreenDump.h"
 #include "services/QAddressManager.h"
 #include "ui/QGlobalFormSuggestionView.h"
 
@@ -25,16 +23,9 @@ QUOR_DEMO_FLOW("43-address-place-suggestion", "A returning customer fills a new 
   auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
 
-  auto carousel = review->addressCarousel();
-  const long addTile = carousel->numberOfItems() - 1;
-  carousel->scrollToIndex(addTile, false);
-  run.settle();
-  run.expect(run.ui().tap(carousel->viewForIndex(addTile)), "the address carousel's add tile");
-  if (!run.waitForScreen("QSigninFlowAddressViewController")) return false;
-
+  auto screen = demo::openNewAddressScreen(run, *review);
+  if (!screen) return false;
   auto& ui = run.ui();
-  auto screen = std::dynamic_pointer_cast<QSigninFlowAddressViewController>(platform::ScreenDump::topScreen());
-  if (!run.expect(screen != nullptr, "the address screen on top")) return false;
   // A field that fills up hands the focus on by itself: only the tap is checked.
   auto typeInto = [&](const std::shared_ptr<platform::View>& field, const char* text) {
     const bool reached = ui.tap(field);
