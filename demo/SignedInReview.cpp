@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/QSDKManager.h"
+#include "core/QuorPaymentSummary.h"
 #include "demo/DemoRun.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/review/QCarousel.h"
@@ -67,6 +68,17 @@ std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& 
   auto screen = std::dynamic_pointer_cast<QSigninFlowAddressViewController>(platform::ScreenDump::topScreen());
   if (!run.expect(screen != nullptr, "the address screen on top")) return nullptr;
   return screen;
+}
+
+void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour) {
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary && summary->lastFourDigits == lastFour,
+             "the summary to name " + card + " (ending " + lastFour + ")");
 }
 
 }  // namespace quor::demo

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace quor {
 class QReviewAndContinueViewController;
@@ -29,5 +30,9 @@ std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
 // the screen, or none (the reason printed).
 std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,
                                                                        QReviewAndContinueViewController& review);
+
+// Taps "Pay" on the review screen, waits for the merchant's answer, prints the shop's screen and
+// checks that the summary names `card` by its last four digits.
+void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour);
 
 }  // namespace quor::demo

@@ -4,7 +4,6 @@
 // the summary the shop receives.
 #include <memory>
 
-#include "core/QuorPaymentSummary.h"
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
@@ -40,12 +39,6 @@ QUOR_DEMO_FLOW("32-add-card", "A returning customer adds a new card from the rev
   run.settle();
   run.print("review: the new card in front");
 
-  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-             "the merchant to receive the payment summary");
-  run.print("after the payment: the shop's screen again");
-  auto summary = run.merchant().lastSummary();
-  run.expect(summary && summary->lastFourDigits == "1881", "the summary to name the new card (ending 1881)");
+  demo::payAndCheckSummary(run, "the new card", "1881");
   return !run.failed();
 }

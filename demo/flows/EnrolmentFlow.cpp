@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/QSDKManager.h"
-#include "core/QuorPaymentSummary.h"
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/SignedInReview.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
@@ -98,12 +98,6 @@ QUOR_DEMO_FLOW("41-enrolment", "A new customer enrols and pays") {
   auto review = std::dynamic_pointer_cast<QReviewAndContinueViewController>(nav->topViewController());
   run.expect(review && review->paymentListArray().size() == 1, "the new card on the review screen");
   run.expect(review && review->continueButton() && review->continueButton()->isEnabled(), "\"Pay\" enabled");
-  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-             "the merchant to receive the payment summary");
-  run.print("after the payment: the shop's screen again");
-  auto summary = run.merchant().lastSummary();
-  run.expect(summary && summary->lastFourDigits == "4444", "the summary to name the new card (ending 4444)");
+  demo::payAndCheckSummary(run, "the new card", "4444");
   return !run.failed();
 }

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/QSDKManager.h"
-#include "core/QuorPaymentSummary.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
@@ -30,12 +29,6 @@ QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second
   run.print("review: the second card in front");
   run.expect(carousel->currentIndex() == second, "the second card in front");
 
-  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-             "the merchant to receive the payment summary");
-  run.print("after the payment: the shop's screen again");
-  auto summary = run.merchant().lastSummary();
-  run.expect(summary && summary->lastFourDigits == "4444", "the summary to name the second card (ending 4444)");
+  demo::payAndCheckSummary(run, "the second card", "4444");
   return !run.failed();
 }
