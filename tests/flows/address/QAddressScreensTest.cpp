@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "services/QAddressManager.h"
+#include "tests/flows/address/AddressFormFill.h"
 #include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
@@ -70,14 +71,7 @@ class AddressScreensTest : public testing::ScreenTest {
   }
   // A complete United States address with the given first line.
   void fillUS(QBaseAddressViewController& screen, const std::string& line1) {
-    typeInto(screen.firstNameTextField, "Robin");
-    typeInto(screen.lastNameTextField, "Meyer");
-    typeInto(screen.line1(), line1);
-    typeInto(screen.cityTextField, "Springfield");
-    typeInto(screen.stateTextField, "IL");
-    typeInto(screen.zipCodeTextField, "62704");
-    typeInto(screen.phoneNumberTextField, "2175550123");
-    driver->advance(1);
+    testing::fillUSAddress(*driver, screen, line1);
   }
   bool continueEnabled(QBaseAddressViewController& screen) { return screen.globalContinueButton->isEnabled(); }
   // Continue, then the answer routed.

@@ -37,6 +37,7 @@
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "tests/flows/address/AddressFormFill.h"
 #include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/flows/review/ReviewCheckoutTest.h"
 #include "tests/support/ScreenTest.h"
@@ -160,18 +161,7 @@ class CardScreenTest : public testing::ReviewCheckoutTest {
     return form;
   }
   void typeAddress(QBaseAddressViewController& form, const std::string& line1) {
-    auto typeInto = [&](const std::shared_ptr<platform::View>& view, const std::string& text) {
-      ASSERT_TRUE(driver->tap(view)) << view->layoutName();
-      driver->type(text);
-    };
-    typeInto(form.firstNameTextField, "Robin");
-    typeInto(form.lastNameTextField, "Meyer");
-    typeInto(form.line1(), line1);
-    typeInto(form.cityTextField, "Springfield");
-    typeInto(form.stateTextField, "IL");
-    typeInto(form.zipCodeTextField, "62704");
-    typeInto(form.phoneNumberTextField, "2175550123");
-    driver->advance(1);
+    testing::fillUSAddress(*driver, form, line1);
   }
   void saveBillingForm() {
     ASSERT_TRUE(driver->tap("globalContinueButton"));
