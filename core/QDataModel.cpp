@@ -22,7 +22,7 @@ std::optional<nlohmann::json>& defaultLocaleDetails() {
   static std::optional<nlohmann::json> details;
   return details;
 }
-platform::SingletonSlot<QDataModel>& slot() {
+platform::SingletonSlot<QDataModel>& dataModelSlot() {
   static platform::SingletonSlot<QDataModel> slot("QDataModel", [](auto& s) {
     s.reset();
     std::lock_guard<std::mutex> l(detailsLock());
@@ -33,10 +33,10 @@ platform::SingletonSlot<QDataModel>& slot() {
 }  // namespace
 
 std::shared_ptr<QDataModel> QDataModel::sharedInstance() {
-  return slot().get([] { return std::make_shared<QDataModel>(); });
+  return dataModelSlot().get([] { return std::make_shared<QDataModel>(); });
 }
 
-void QDataModel::selfDestruct() { slot().reset(); }
+void QDataModel::selfDestruct() { dataModelSlot().reset(); }
 
 nlohmann::json QDataModel::getDeviceLocaleDetails() {
   const auto& device = platform::Device::current();
@@ -47,7 +47,7 @@ nlohmann::json QDataModel::getDeviceLocaleDetails() {
 }
 
 nlohmann::json QDataModel::getDefaultLocaleDetails() {
-  slot();  // the test reset forgets the cached details too
+  dataModelSlot();  // the test reset forgets the cached details too
   std::lock_guard<std::mutex> lock(detailsLock());
   auto& details = defaultLocaleDetails();
   if (!details) details = getDeviceLocaleDetails();

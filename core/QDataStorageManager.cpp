@@ -15,7 +15,7 @@ namespace quor {
 
 namespace {
 // A fresh instance also forgets its cache and runs the fresh-installation check again.
-platform::SingletonSlot<QDataStorageManager>& slot() {
+platform::SingletonSlot<QDataStorageManager>& dataStorageManagerSlot() {
   static platform::SingletonSlot<QDataStorageManager> slot("QDataStorageManager");
   return slot;
 }
@@ -77,7 +77,7 @@ QDataStorageManager::QDataStorageManager()
                         kQSDKUserRememberedByDefault, kQSDKRememberMeInteractionState} {}
 
 std::shared_ptr<QDataStorageManager> QDataStorageManager::sharedInstance() {
-  return slot().get([] { return std::make_shared<QDataStorageManager>(); });
+  return dataStorageManagerSlot().get([] { return std::make_shared<QDataStorageManager>(); });
 }
 
 template <typename F>

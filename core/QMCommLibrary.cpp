@@ -9,19 +9,13 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
-#include "services/QUrls.h"
 #include "platform/base/Singleton.h"
+#include "services/QUrls.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {
 
 unsigned char startGATracking = 0;
-
-namespace {
-
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-}  // namespace
 
 std::shared_ptr<QMCommLibrary> QMCommLibrary::sharedInstance() {
   // The test reset puts a fresh library in place at once; its logout observations go with the old.

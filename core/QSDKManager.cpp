@@ -58,10 +58,6 @@ std::optional<std::string> sdkCountryCode() {
   return locale->shortCountryName;
 }
 
-std::string localized(const std::string& key, const std::optional<std::string>& country = std::nullopt) {
-  return QLocalizedString::localizedStringForKey(key, country);
-}
-
 // The privacy cover's picture for a window of the given height, if there is one.
 const char* coverImageForHeight(double height) {
   if (height == 480) return "QXO_LoadingScreen_640x960";
@@ -592,7 +588,7 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
 void QSDKManager::reportAbandonment(std::int32_t type) {
   auto tracker = QGATracking::sharedInstance();
   const auto screen = tracker->currentScreenForGATracking();
-  tracker->abondonmentwithEvent(std::string(), screen, std::string(), std::string(), std::string("UNDEFINED"), type,
+  tracker->abondonmentwithEvent(std::string(), screen, std::string(), std::string(), std::string(kGAUndefined), type,
                                 screen);
 }
 

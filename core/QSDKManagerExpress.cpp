@@ -31,8 +31,6 @@ namespace quor {
 
 namespace {
 
-// User flow 2: a signed-in customer completing missing data right after sign-in.
-constexpr unsigned long kSignedInWithoutCardFlow = 2;
 // Seconds between the Touch ID answer and the refresh-token grant.
 constexpr double kRefreshGrantDelay = 0.3;
 constexpr const char* kLoginCampaignEvent = "LOGIN";
@@ -64,14 +62,14 @@ std::shared_ptr<QSignupFlowAddressViewController> shippingAddressScreen(std::sha
   auto address = std::make_shared<QSignupFlowAddressViewController>(
       false, std::move(typed), QSDKManager::sharedInstance()->acceptedShippingLocales(),
       QLocaleManager::sharedInstance()->sdkLocale());
-  address->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   address->setAfterFreshIdentityLookup(false);
   return address;
 }
 
 std::shared_ptr<QPaymentInstrumentViewController> cardScreen() {
   auto card = std::make_shared<QPaymentInstrumentViewController>();
-  card->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  card->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   return card;
 }
 

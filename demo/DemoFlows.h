@@ -26,8 +26,10 @@ std::vector<DemoFlow> demoFlows();
 #define QUOR_DEMO_FLOW_CONCAT2(a, b) a##b
 #define QUOR_DEMO_FLOW_CONCAT(a, b) QUOR_DEMO_FLOW_CONCAT2(a, b)
 // QUOR_DEMO_FLOW("10-sign-in", "A returning customer signs in") { ...body using `run`...; return true; }
-#define QUOR_DEMO_FLOW(id, title)                                                                               \
-  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)(::quor::demo::DemoRun & run);                      \
-  [[maybe_unused]] static const bool QUOR_DEMO_FLOW_CONCAT(demoFlowRegistered, __LINE__) =                    \
-      ::quor::demo::registerDemoFlow({id, title, &QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)});            \
-  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, __LINE__)(::quor::demo::DemoRun & run)
+// The names come from __COUNTER__, so they stay unique when several flow files share a unit.
+#define QUOR_DEMO_FLOW(id, title) QUOR_DEMO_FLOW_NUMBERED(id, title, __COUNTER__)
+#define QUOR_DEMO_FLOW_NUMBERED(id, title, n)                                               \
+  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, n)(::quor::demo::DemoRun & run);          \
+  [[maybe_unused]] static const bool QUOR_DEMO_FLOW_CONCAT(demoFlowRegistered, n) =         \
+      ::quor::demo::registerDemoFlow({id, title, &QUOR_DEMO_FLOW_CONCAT(demoFlowBody, n)}); \
+  static bool QUOR_DEMO_FLOW_CONCAT(demoFlowBody, n)(::quor::demo::DemoRun & run)

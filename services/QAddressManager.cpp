@@ -15,7 +15,7 @@ namespace quor {
 
 namespace {
 
-platform::SingletonSlot<QAddressManager>& slot() {
+platform::SingletonSlot<QAddressManager>& addressManagerSlot() {
   static platform::SingletonSlot<QAddressManager> slot("QAddressManager");
   return slot;
 }
@@ -39,10 +39,10 @@ bool has(const nlohmann::json& body, const char* key) { return body.is_object() 
 }  // namespace
 
 std::shared_ptr<QAddressManager> QAddressManager::sharedInstance() {
-  return slot().get([] { return std::make_shared<QAddressManager>(); });
+  return addressManagerSlot().get([] { return std::make_shared<QAddressManager>(); });
 }
 
-void QAddressManager::selfDestruct() { slot().reset(); }
+void QAddressManager::selfDestruct() { addressManagerSlot().reset(); }
 
 void QAddressManager::addShippingAddress(std::shared_ptr<QAddress> address) {
   if (!address) return;

@@ -29,6 +29,8 @@ constexpr const char* kMissing = "(null)";
 
 }  // namespace
 
+std::string QDataAccessManager::merchantKey() { return QSDKManager::getMerchantAPIKey().value_or(""); }
+
 std::shared_ptr<QDataAccessManager> QDataAccessManager::sharedInstance() {
   static platform::OnceToken once;
   static std::shared_ptr<QDataAccessManager> shared;

@@ -114,6 +114,8 @@ class QDataAccessManager {
 
  private:
   QDataAccessManager() = default;
+  // The merchant's API key as a path literal (empty when the merchant gave none).
+  static std::string merchantKey();
 
  public:
   // ---- Configuration, image, logging and marketing operations ----

@@ -17,7 +17,6 @@ std::string orEmpty(const std::optional<std::string>& text) { return text.value_
 bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
 
 std::string currentIntentId() { return QIntentManager::sharedInstance()->intentIdForSession().value_or(""); }
-std::string merchantKey() { return QSDKManager::getMerchantAPIKey().value_or(""); }
 
 json expirationDate(const QPaymentInstrument& card) {
   return {{"month", orEmpty(card.expirationMonth)}, {"year", orEmpty(card.expirationYear)}};

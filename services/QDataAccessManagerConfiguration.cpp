@@ -61,8 +61,6 @@ json loggingRecord(const char* level, const char* event, const std::string& time
           {"CHANNEL", "checkout"}};
 }
 
-bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
-
 }  // namespace
 
 void QDataAccessManager::getSupportedSDKVersionsWithSuccess(SuccessBlock success, FailureBlock failure) const {

@@ -13,6 +13,7 @@
 #include "platform/base/Error.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
+#include "text/QStringAddition.h"
 
 namespace quor {
 
@@ -20,16 +21,12 @@ using nlohmann::json;
 
 namespace {
 
-bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
-
 std::shared_ptr<QuorPaymentInfo> paymentInfo() { return QDataModel::sharedInstance()->paymentInfo(); }
 
 bool shippingAddressRequired() {
   auto payment = paymentInfo();
   return payment && payment->isShippingAddressRequired();
 }
-
-std::string merchantKey() { return QSDKManager::getMerchantAPIKey().value_or(""); }
 
 json regionList(const json& list) { return json{{"acceptedRegions", json{{"region", list}}}}; }
 

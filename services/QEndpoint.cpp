@@ -8,7 +8,7 @@ namespace quor {
 
 namespace {
 
-std::int64_t integer(const nlohmann::json& entry, const char* key) {
+std::int64_t endpointInteger(const nlohmann::json& entry, const char* key) {
   auto value = platform::q_nilOrObjectForKey(entry, key);
   if (!value || !value->is_number()) return 0;
   if (value->is_number_integer()) return value->get<std::int64_t>();
@@ -20,9 +20,9 @@ std::int64_t integer(const nlohmann::json& entry, const char* key) {
 QEndpoint QEndpoint::initWithEndPointWithDictionary(const nlohmann::json& entry) {
   QEndpoint record;
   if (auto path = platform::q_stringForKey(entry, kEndpointKey)) record.endpoint = *path;
-  record.requestType = integer(entry, kRequestTypeKey);
-  record.authType = integer(entry, kAuthTypeKey);
-  record.serializerType = integer(entry, kSerializerTypeKey);
+  record.requestType = endpointInteger(entry, kRequestTypeKey);
+  record.authType = endpointInteger(entry, kAuthTypeKey);
+  record.serializerType = endpointInteger(entry, kSerializerTypeKey);
   if (auto headers = platform::q_nilOrObjectForKey(entry, kRequestHeadersKey); headers && headers->is_object()) {
     for (auto it = headers->begin(); it != headers->end(); ++it) {
       if (it->is_string()) {

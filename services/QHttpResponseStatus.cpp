@@ -14,7 +14,7 @@ std::optional<std::string> text(const nlohmann::json& object, const char* key) {
   return it->get<std::string>();
 }
 
-std::int32_t integer(const nlohmann::json& object, const char* key) {
+std::int32_t statusInteger(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end()) return 0;
   double value = 0;
@@ -49,7 +49,7 @@ QHttpResponseStatus QHttpResponseStatus::initFromJSON(const std::optional<nlohma
   status.info_ = text(*json, "info");
   status.message_ = text(*json, "message");
   status.severity_ = text(*json, "severity");
-  status.status_ = integer(*json, "status");
+  status.status_ = statusInteger(*json, "status");
   return status;
 }
 

@@ -29,7 +29,7 @@ using platform::q_textOrNumberForKey;
 
 namespace {
 
-platform::SingletonSlot<QIntentManager>& slot() {
+platform::SingletonSlot<QIntentManager>& intentManagerSlot() {
   static platform::SingletonSlot<QIntentManager> slot("QIntentManager");
   return slot;
 }
@@ -97,10 +97,10 @@ void recordCardArt(const json& body) {
 }  // namespace
 
 std::shared_ptr<QIntentManager> QIntentManager::sharedInstance() {
-  return slot().get([] { return std::make_shared<QIntentManager>(); });
+  return intentManagerSlot().get([] { return std::make_shared<QIntentManager>(); });
 }
 
-void QIntentManager::selfDestruct() { slot().reset(); }
+void QIntentManager::selfDestruct() { intentManagerSlot().reset(); }
 
 long QIntentManager::setIntentFailureCode(long transportErrorCode, long httpStatus) {
   if (transportErrorCode == platform::kURLErrorNotConnectedToInternet) return kQErrorIntentSetOffline;

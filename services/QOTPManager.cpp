@@ -7,7 +7,7 @@ namespace quor {
 namespace {
 
 // The checkout never drops it; only tests bring it back to fresh.
-platform::SingletonSlot<QOTPManager>& slot() {
+platform::SingletonSlot<QOTPManager>& otpManagerSlot() {
   static platform::SingletonSlot<QOTPManager> slot("QOTPManager");
   return slot;
 }
@@ -15,7 +15,7 @@ platform::SingletonSlot<QOTPManager>& slot() {
 }  // namespace
 
 std::shared_ptr<QOTPManager> QOTPManager::sharedInstance() {
-  return slot().get([] { return std::shared_ptr<QOTPManager>(new QOTPManager()); });
+  return otpManagerSlot().get([] { return std::shared_ptr<QOTPManager>(new QOTPManager()); });
 }
 
 }  // namespace quor

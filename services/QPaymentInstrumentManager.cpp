@@ -25,7 +25,7 @@ namespace quor {
 
 namespace {
 
-platform::SingletonSlot<QPaymentInstrumentManager>& slot() {
+platform::SingletonSlot<QPaymentInstrumentManager>& paymentInstrumentManagerSlot() {
   static platform::SingletonSlot<QPaymentInstrumentManager> slot("QPaymentInstrumentManager");
   return slot;
 }
@@ -119,7 +119,7 @@ std::optional<int> currentDatePart(const char* pattern) {
 }  // namespace
 
 std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInstance() {
-  return slot().get([] {
+  return paymentInstrumentManagerSlot().get([] {
     auto made = std::make_shared<QPaymentInstrumentManager>();
     // Only a configured checkout talks to the service; a bare instance (checks, tests) does not.
     if (QSDKManager::getMerchantAPIKey()) made->fetchELOCardBins();
@@ -127,7 +127,7 @@ std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInst
   });
 }
 
-void QPaymentInstrumentManager::selfDestruct() { slot().reset(); }
+void QPaymentInstrumentManager::selfDestruct() { paymentInstrumentManagerSlot().reset(); }
 
 void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentInstrument> card) {
   if (!card) return;

@@ -21,13 +21,14 @@
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QLocaleManager.h"
+#include "text/QStringAddition.h"
 #include "text/QValidator.h"
 
 namespace quor {
 
 namespace {
 
-platform::SingletonSlot<QSignInManager>& slot() {
+platform::SingletonSlot<QSignInManager>& signInManagerSlot() {
   static platform::SingletonSlot<QSignInManager> slot("QSignInManager");
   return slot;
 }
@@ -50,15 +51,13 @@ void storeText(const std::string& value, const char* key) {
   QDataStorageManager::storeObject(nlohmann::json(value), key);
 }
 
-bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
-
 }  // namespace
 
 std::shared_ptr<QSignInManager> QSignInManager::sharedInstance() {
-  return slot().get([] { return std::shared_ptr<QSignInManager>(new QSignInManager()); });
+  return signInManagerSlot().get([] { return std::shared_ptr<QSignInManager>(new QSignInManager()); });
 }
 
-void QSignInManager::selfDestruct() { slot().reset(); }
+void QSignInManager::selfDestruct() { signInManagerSlot().reset(); }
 
 platform::Error QSignInManager::errorWithCode(long code) { return platform::Error(kQSignInErrorDomain, code); }
 

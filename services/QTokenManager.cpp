@@ -26,7 +26,7 @@ struct ServerSessionState {
 ServerSessionState serverSession;
 
 // The test reset drops the manager with its timers and forgets the server session.
-platform::SingletonSlot<QTokenManager>& slot() {
+platform::SingletonSlot<QTokenManager>& tokenManagerSlot() {
   static platform::SingletonSlot<QTokenManager> slot("QTokenManager", [](auto& s) {
     if (auto old = s.exchange(nullptr)) {
       old->resetSession();
@@ -41,7 +41,7 @@ platform::SingletonSlot<QTokenManager>& slot() {
 }  // namespace
 
 std::shared_ptr<QTokenManager> QTokenManager::sharedInstance() {
-  return slot().get([] { return std::shared_ptr<QTokenManager>(new QTokenManager()); });
+  return tokenManagerSlot().get([] { return std::shared_ptr<QTokenManager>(new QTokenManager()); });
 }
 
 void QTokenManager::selfDestruct() {

@@ -49,4 +49,10 @@ class QLocalizedString {
   static std::string tableNameForCountryCode(const Text& countryCode, const Text& language);
 };
 
+// The text of an English key in the checkout's language, for a country when one is given: the lookup
+// every screen uses.
+inline std::string localized(const std::string& key, const QLocalizedString::Text& countryCode = std::nullopt) {
+  return QLocalizedString::localizedStringForKey(key, countryCode);
+}
+
 }  // namespace quor

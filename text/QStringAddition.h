@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace quor::QStringAddition {
@@ -11,3 +12,10 @@ std::string trimmedString(const std::string& text);
 std::string MD5(const std::string& text);
 
 }  // namespace quor::QStringAddition
+
+namespace quor {
+
+// Whether an optional text is there and not empty.
+inline bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+}  // namespace quor

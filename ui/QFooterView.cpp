@@ -11,8 +11,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 // Layout files name the footer by its class; a footer read from one loads its contents as it wakes.
 const bool kRegistered = [] {
   platform::ViewClassRegistry::registerClass<QFooterView>("QFooterView");

@@ -31,12 +31,6 @@
 
 namespace quor {
 
-namespace {
-
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-}  // namespace
-
 QViewController::QViewController(std::string nibName) : platform::ViewController(std::move(nibName)) { baseInit(); }
 
 QViewController::~QViewController() {
@@ -379,7 +373,7 @@ namespace {
 
 std::shared_ptr<platform::ActionSheet> termsSheet(const std::shared_ptr<QViewController>& delegate) {
   return std::make_shared<QActionSheet>("", delegate, localized("Cancel"), localized("Terms of Service"),
-                                                 std::vector<std::string>{localized("Privacy Policy")});
+                                        std::vector<std::string>{localized("Privacy Policy")});
 }
 
 }  // namespace
@@ -618,6 +612,17 @@ void QViewController::sendZNTAbondonment() {
   ZNTLogger::sendZNTInfo({{ZNT_EVENT_KEY, ZNT_EVENT_NAME_FLOW_ABANDON_VALUE},
                           {ZNT_EVENT_ACTION_KEY, ZNT_EVENT_NAME_FLOW_ABANDON_VALUE},
                           {ZNT_EVENT_STEP_KEY, currentAbondonScreenForZNT_.value_or(NOT_APPLICABLE)}});
+}
+
+void QViewController::keepFooterAtBottom(const std::shared_ptr<platform::View>& content,
+                                         const std::shared_ptr<platform::LayoutConstraint>& spacing) const {
+  constexpr double kLeastSpacingBeforeFooter = 30;
+  auto scroll = scrollView();
+  if (!scroll || !content || !spacing) return;
+  const platform::Rect area = content->frame();
+  const double footerHeight = footerView() ? footerView()->frame().height() : 0;
+  const double gap = scroll->frame().y() + scroll->frame().height() - (area.y() + area.height()) - footerHeight;
+  spacing->setConstant(std::max(gap, kLeastSpacingBeforeFooter));
 }
 
 }  // namespace quor

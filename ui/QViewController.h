@@ -239,6 +239,10 @@ class QViewController : public platform::ViewController,
   // The number of screens in this screen's stack (0 outside a stack).
   std::size_t stackCount() const;
   std::shared_ptr<QViewController> selfPointer();
+  // Sets `spacing` (the gap above the footer) so the footer sits at the bottom of the scroll view
+  // below `content`, keeping at least a 30-point gap when the content is taller.
+  void keepFooterAtBottom(const std::shared_ptr<platform::View>& content,
+                          const std::shared_ptr<platform::LayoutConstraint>& spacing) const;
 
  private:
   bool showLeftNavBarButton_ = false;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr double kCookiePanelHeight = 150;
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 // Addresses the application may open outside the checkout.
 bool isOpenableOutside(const std::string& url) {
   for (const char* scheme : {"https://", "http://", "mailto:", "tel:"}) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kNewCustomer = "new.shipper@example.com";
+constexpr const char* kNewShipper = "new.shipper@example.com";
 constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 
 }  // namespace
@@ -44,7 +44,7 @@ QUOR_DEMO_FLOW("42-enrolment-address-suggestion",
   auto signUp =
       std::dynamic_pointer_cast<QSignUpViewController>(QSDKManager::sharedInstance()->navVC()->topViewController());
   if (!run.expect(signUp != nullptr, "the sign-up screen")) return false;
-  run.expect(typeInto(signUp->qsaTextField()->textField(), kNewCustomer), "the e-mail field");
+  run.expect(typeInto(signUp->qsaTextField()->textField(), kNewShipper), "the e-mail field");
   run.expect(typeInto(signUp->firstNameTextField()->textField(), "Robin"), "the first-name field");
   run.expect(typeInto(signUp->lastNameTextField()->textField(), "Meyer"), "the last-name field");
   signUp->view()->endEditing(true);

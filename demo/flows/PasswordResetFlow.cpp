@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kNewPassword = "Renewed7!";
+constexpr const char* kRenewedPassword = "Renewed7!";
 
 // The code the sandbox e-mailed to `userName` ("" when none).
 std::string mailedCode(quor::demo::DemoRun& run, const std::string& userName) {
@@ -69,7 +69,7 @@ QUOR_DEMO_FLOW("60-password-reset", "A returning customer resets a forgotten pas
   if (!run.waitForScreen("QOTPCreatePasswordViewController")) return false;
   auto create =
       std::dynamic_pointer_cast<quor::QOTPCreatePasswordViewController>(quor::platform::ScreenDump::topScreen());
-  if (!run.expect(create && typeInto(run, create->passwordField(), kNewPassword), "the new-password field")) {
+  if (!run.expect(create && typeInto(run, create->passwordField(), kRenewedPassword), "the new-password field")) {
     return false;
   }
   run.print("new password typed");

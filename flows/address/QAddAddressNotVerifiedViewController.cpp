@@ -12,16 +12,13 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-constexpr const char* kScreenName = "Verify Your Address - No Suggestions";
-constexpr const char* kUndefined = "UNDEFINED";
+constexpr const char* kNoSuggestionsScreenName = "Verify Your Address - No Suggestions";
 
 // The tracker's click report for one of the screen's two buttons (it sends nothing).
 void reportClick(const char* title) {
   auto tracker = QGATracking::sharedInstance();
-  tracker->buttonClickwithLabel(std::string(title), std::string(kScreenName), std::string(title), std::string(title),
-                                tracker->buttonType(), 0, false);
+  tracker->buttonClickwithLabel(std::string(title), std::string(kNoSuggestionsScreenName), std::string(title),
+                                std::string(title), tracker->buttonType(), 0, false);
 }
 
 }  // namespace
@@ -53,8 +50,8 @@ void QAddAddressNotVerifiedViewController::viewDidLoad() {
 }
 
 void QAddAddressNotVerifiedViewController::tagScreenLoadGAEvent() {
-  const QGATracking::Text screen = std::string(kScreenName);
-  const QGATracking::Text undefined = std::string(kUndefined);
+  const QGATracking::Text screen = std::string(kNoSuggestionsScreenName);
+  const QGATracking::Text undefined = std::string(kGAUndefined);
   QGATracking::sharedInstance()->loadScreenWithEvent(screen, screen, screen, screen, screen, undefined, undefined, 0,
                                                      undefined, undefined, undefined, undefined, undefined, undefined,
                                                      undefined, undefined, undefined);
@@ -74,7 +71,7 @@ void QAddAddressNotVerifiedViewController::viewSetUp() {
 
 void QAddAddressNotVerifiedViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
-  setScreenName_GA(kScreenName);
+  setScreenName_GA(kNoSuggestionsScreenName);
   if (auto scroll = scrollView()) {
     const auto offset = scroll->contentOffset();
     if (offset.x != 0 || offset.y != 0) scroll->setContentOffset({0, 0}, false);

@@ -20,10 +20,7 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-constexpr const char* kScreenName = "Verify Your Address - With Suggestions";
-constexpr const char* kUndefined = "UNDEFINED";
+constexpr const char* kSuggestionsScreenName = "Verify Your Address - With Suggestions";
 constexpr const char* kUseThisAddress = "Use this Address";
 
 platform::Color grey119() { return platform::Color::rgb255(119, 119, 119); }
@@ -218,8 +215,8 @@ void QAddAddressSuggestionsViewController::pickUserSelectedShippingAddress(platf
 }
 
 void QAddAddressSuggestionsViewController::tagScreenLoadGAEvent() {
-  const QGATracking::Text screen = std::string(kScreenName);
-  const QGATracking::Text undefined = std::string(kUndefined);
+  const QGATracking::Text screen = std::string(kSuggestionsScreenName);
+  const QGATracking::Text undefined = std::string(kGAUndefined);
   QGATracking::sharedInstance()->loadScreenWithEvent(screen, screen, screen, screen, screen, undefined, undefined, 0,
                                                      undefined, undefined, undefined, undefined, undefined, undefined,
                                                      undefined, undefined, undefined);
@@ -227,7 +224,7 @@ void QAddAddressSuggestionsViewController::tagScreenLoadGAEvent() {
 
 void QAddAddressSuggestionsViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
-  setScreenName_GA(kScreenName);
+  setScreenName_GA(kSuggestionsScreenName);
 }
 
 void QAddAddressSuggestionsViewController::setupLocalizationOnView() {
@@ -316,8 +313,9 @@ void QAddAddressSuggestionsViewController::pickUserSelectedShippingAddress(long 
   if (!record) return;
   auto keep = selfPointer();
   auto tracker = QGATracking::sharedInstance();
-  tracker->buttonClickwithLabel(std::string(kUseThisAddress), std::string(kScreenName), std::string(kUseThisAddress),
-                                std::string(kUseThisAddress), tracker->buttonType(), 0, false);
+  tracker->buttonClickwithLabel(std::string(kUseThisAddress), std::string(kSuggestionsScreenName),
+                                std::string(kUseThisAddress), std::string(kUseThisAddress), tracker->buttonType(), 0,
+                                false);
   auto model = QDataModel::sharedInstance();
   if (!model->enteredUserInfo()) model->setEnteredUserInfo(std::make_shared<QEnteredUserInfo>());
   // Only the typed shipping address is brought in line: a billing screen's pick updates the

@@ -25,8 +25,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 std::shared_ptr<QUserInputAddress> copyOf(const QUserInputAddress& address) {
   auto copy = std::make_shared<QUserInputAddress>();
   copy->assignFromUserInputAddress(address);

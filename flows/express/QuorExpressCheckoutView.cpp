@@ -37,8 +37,6 @@ constexpr double kKeyboardDelay = 0.1;
 const platform::Color kStandardLink = platform::Color::rgb255(50, 50, 160, 1);
 const platform::Color kDarkText = platform::Color::rgb255(51, 51, 51, 1);
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key); }
-
 bool isDecimalDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

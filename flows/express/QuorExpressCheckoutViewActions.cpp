@@ -42,8 +42,6 @@ constexpr std::size_t kMinimumPasswordLength = 6;
 constexpr long kBiometricFallbackCode = -3;
 constexpr std::int32_t kMerchantStatusKeepsToken = 105;
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key); }
-
 bool isInProgress(const std::optional<platform::Error>& error) {
   return error && error->code() == kQErrorExpressCheckoutInProgress;
 }

@@ -16,9 +16,7 @@ namespace quor {
 
 namespace {
 
-using QResetScreenParts::localized;
-
-constexpr const char* kTitle = "Reset Password";
+constexpr const char* kResetPasswordTitle = "Reset Password";
 constexpr const char* kExplanation = "We don’t have this email on record. Try again or create a new account.";
 
 }  // namespace
@@ -42,7 +40,7 @@ void QForgotPasswordProfileNotFoundViewController::bindLayout(platform::LayoutBi
 
 void QForgotPasswordProfileNotFoundViewController::viewDidLoad() {
   QViewController::viewDidLoad();
-  QResetScreenParts::styleLabel(headerLabel_, localized(kTitle), 17, QResetScreenParts::darkGrey(), 1);
+  QResetScreenParts::styleLabel(headerLabel_, localized(kResetPasswordTitle), 17, QResetScreenParts::darkGrey(), 1);
   QResetScreenParts::styleLabel(informationDescription_, localized(kExplanation), 12, QResetScreenParts::lightGrey(),
                                 0);
   if (returnToSignInButton_) {
@@ -74,7 +72,7 @@ void QForgotPasswordProfileNotFoundViewController::viewDidLayoutSubviews() {
 }
 
 std::optional<std::string> QForgotPasswordProfileNotFoundViewController::accessibilityScreenName() {
-  return localized(kTitle) + ", " + localized(kExplanation);
+  return localized(kResetPasswordTitle) + ", " + localized(kExplanation);
 }
 
 void QForgotPasswordProfileNotFoundViewController::returnToSignInAction() {

@@ -24,9 +24,7 @@ namespace quor {
 
 namespace {
 
-using QResetScreenParts::localized;
-
-constexpr const char* kTitle = "You Should Receive an Email Shortly";
+constexpr const char* kEmailSentTitle = "You Should Receive an Email Shortly";
 // Neutral: the same words whether or not the address has an account.
 constexpr const char* kSentTemplate =
     "If a Quor Riduvori account uses %@, we've sent it an email, it might take a few moments to arrive.";
@@ -37,12 +35,6 @@ constexpr const char* kCreateAccountWords = "create an account";
 constexpr const char* kReturnToSignIn = "Return to Sign In";
 constexpr const char* kAnotherEmailSent = "Another email has been sent";
 constexpr double kPanelGap = 8;
-
-platform::TextRange rangeOf(const std::string& text, const std::string& part) {
-  const auto at = text.find(part);
-  if (at == std::string::npos || part.empty()) return {0, 0};
-  return {platform::Utf16::length(text.substr(0, at)), platform::Utf16::length(part)};
-}
 
 std::string fill(const std::string& format, const std::string& value) {
   std::string text = format;
@@ -88,7 +80,7 @@ void QForgotPasswordSuccessViewController::viewDidLoad() {
   QViewController::viewDidLoad();
   sendZNTScreenLoad(kStep);
   const auto dark = QResetScreenParts::darkGrey();
-  QResetScreenParts::styleLabel(headerLabel_, localized(kTitle), 17, dark, 1);
+  QResetScreenParts::styleLabel(headerLabel_, localized(kEmailSentTitle), 17, dark, 1);
   // The two sentences are joined with nothing between them.
   QResetScreenParts::styleLabel(informationDescription_,
                                 fill(localized(kSentTemplate), username_.value_or("")) + localized(kFollowInstructions),
@@ -114,7 +106,7 @@ void QForgotPasswordSuccessViewController::viewDidLoad() {
   if (ifYouStillDontReceiveLabel_) {
     const std::string sentence = localized(kCreateAccountSentence);
     ifYouStillDontReceiveLabel_->setText(sentence);
-    const auto range = rangeOf(sentence, localized(kCreateAccountWords));
+    const auto range = platform::rangeOf(sentence, localized(kCreateAccountWords));
     if (range.length > 0) ifYouStillDontReceiveLabel_->addLinkToURL(std::string(kCreateAccountMarker), range);
   }
   linkWhole(returnToSignInAttributedLabel_, localized(kReturnToSignIn), kReturnToSignInMarker);
@@ -138,7 +130,8 @@ void QForgotPasswordSuccessViewController::viewDidLayoutSubviews() {
 }
 
 std::optional<std::string> QForgotPasswordSuccessViewController::accessibilityScreenName() {
-  return localized(kTitle) + ", " + (informationDescription_ ? informationDescription_->text() : std::string());
+  return localized(kEmailSentTitle) + ", " +
+         (informationDescription_ ? informationDescription_->text() : std::string());
 }
 
 void QForgotPasswordSuccessViewController::setupAccessibilityOnView() {

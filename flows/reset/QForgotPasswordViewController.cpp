@@ -24,15 +24,11 @@ namespace quor {
 
 namespace {
 
-using QResetScreenParts::localized;
-
 constexpr const char* kEnterEmail = "Enter email address";
 constexpr const char* kInvalidEmail = "Invalid email address";
 constexpr const char* kNotFoundMessage =
     "We could not find that email address in our system. Please try entering another email address, or you can "
     "create a new Quor Riduvori account.";
-constexpr double kFormTop = 20;
-constexpr double kFormGap = 12;
 
 bool blankOnly(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -129,8 +125,10 @@ void QForgotPasswordViewController::scrollViewDidScroll(platform::ScrollView& sc
 }
 
 void QForgotPasswordViewController::stackFormViews() {
-  const double top = QResetScreenParts::stack({forgotPasswordHeader_, informationDescription_}, kFormTop, kFormGap);
-  QResetScreenParts::stack({usernameTextField_, forgotPasswordErrorView_, sendEmailButton_}, top + kFormGap, kFormGap);
+  const double top = QResetScreenParts::stack({forgotPasswordHeader_, informationDescription_},
+                                              QResetScreenParts::kFormTop, QResetScreenParts::kFormGap);
+  QResetScreenParts::stack({usernameTextField_, forgotPasswordErrorView_, sendEmailButton_},
+                           top + QResetScreenParts::kFormGap, QResetScreenParts::kFormGap);
   adjustFooterView();
   if (auto scroll = scrollView(); scroll && spacingBeforeFooter_ && sendEmailButton_ && footerView()) {
     const platform::Rect button = sendEmailButton_->frame();

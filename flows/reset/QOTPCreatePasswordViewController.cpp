@@ -42,13 +42,6 @@ namespace quor {
 
 namespace {
 
-using QResetScreenParts::localized;
-
-// The card screen's flow for a signed-in customer completing missing data.
-constexpr unsigned long kSignedInWithoutCardFlow = 2;
-constexpr double kFormTop = 20;
-constexpr double kFormGap = 12;
-
 std::shared_ptr<QOTPCreatePasswordViewController> selfOf(QOTPCreatePasswordViewController& screen) {
   return std::static_pointer_cast<QOTPCreatePasswordViewController>(screen.shared_from_this());
 }
@@ -169,13 +162,16 @@ void QOTPCreatePasswordViewController::setupEnterPasswordField() {
 }
 
 void QOTPCreatePasswordViewController::stackFormViews() {
-  const double top = QResetScreenParts::stack({titleLabel_, subtitleLabel_, passwordField_}, kFormTop, kFormGap);
+  const double top = QResetScreenParts::stack({titleLabel_, subtitleLabel_, passwordField_},
+                                              QResetScreenParts::kFormTop, QResetScreenParts::kFormGap);
   if (showPasswordButton_ && showPasswordLabel_) {
     const platform::Rect b = showPasswordButton_->frame();
     const platform::Rect l = showPasswordLabel_->frame();
-    showPasswordButton_->setFrame({b.x(), top + kFormGap, b.width(), b.height()});
-    showPasswordLabel_->setFrame({l.x(), top + kFormGap + (b.height() - l.height()) / 2, l.width(), l.height()});
-    QResetScreenParts::stack({createPasswordButton_}, top + 2 * kFormGap + b.height(), kFormGap);
+    showPasswordButton_->setFrame({b.x(), top + QResetScreenParts::kFormGap, b.width(), b.height()});
+    showPasswordLabel_->setFrame(
+        {l.x(), top + QResetScreenParts::kFormGap + (b.height() - l.height()) / 2, l.width(), l.height()});
+    QResetScreenParts::stack({createPasswordButton_}, top + 2 * QResetScreenParts::kFormGap + b.height(),
+                             QResetScreenParts::kFormGap);
   }
   adjustFooterView();
 }
@@ -322,7 +318,7 @@ void QOTPCreatePasswordViewController::intentCreated(const std::shared_ptr<QInte
   if (!hasCards) {
     auto card = std::make_shared<QPaymentInstrumentViewController>();
     card->setNextController(review);
-    card->setCurrentUserFlow(kSignedInWithoutCardFlow);
+    card->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
     card->setPreviousController(selfPointer());
     first = card;
   }
@@ -331,7 +327,7 @@ void QOTPCreatePasswordViewController::intentCreated(const std::shared_ptr<QInte
     auto address = std::make_shared<QSignupFlowAddressViewController>(
         false, entered ? std::dynamic_pointer_cast<QAddress>(entered->shippingAddress) : nullptr,
         sdk->acceptedShippingLocales(), QLocaleManager::sharedInstance()->sdkLocale());
-    address->setCurrentUserFlow(kSignedInWithoutCardFlow);
+    address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
     address->setAfterFreshIdentityLookup(false);
     address->setNextController(first);
     address->setPreviousController(selfPointer());

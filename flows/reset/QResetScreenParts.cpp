@@ -11,8 +11,6 @@
 
 namespace quor::QResetScreenParts {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 void styleLabel(const std::shared_ptr<platform::Label>& label, const std::string& text, double size,
                 platform::Color color, int lines) {
   if (!label) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "text/QLocalizedString.h"
 
 namespace quor::platform {
 class Label;
@@ -18,8 +19,9 @@ namespace quor {
 // colours, and the vertical stacking that stands in for the layout solver.
 namespace QResetScreenParts {
 
-// The text of an English key in the checkout's language (no country).
-std::string localized(const std::string& key);
+// Where a reset form's first row sits and the gap between its rows, in points.
+inline constexpr double kFormTop = 20;
+inline constexpr double kFormGap = 12;
 
 inline platform::Color darkGrey() { return platform::Color::rgb255(51, 51, 51); }
 inline platform::Color lightGrey() { return platform::Color::rgb255(119, 119, 119); }

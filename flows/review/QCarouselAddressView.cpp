@@ -16,8 +16,6 @@ namespace {
 constexpr double kPanelRatio = 0.6305637982195845;
 constexpr double kLineGap = 5;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
 bool shown(const std::optional<std::string>& line) { return line && !line->empty(); }
 
 }  // namespace
@@ -182,7 +180,7 @@ void QCarouselAddressView::layoutSubviews() {
 void QCarouselAddressView::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
   for (int i = 0; i < 4; ++i) {
-    if (lineHeight(i) > 0) out.push_back(quoted(labels_[static_cast<std::size_t>(i)]->text()));
+    if (lineHeight(i) > 0) out.push_back(quotedForDump(labels_[static_cast<std::size_t>(i)]->text()));
   }
   if (auto banner = errorView_->bannerDescription(); !banner.empty()) out.push_back(banner);
 }

@@ -16,8 +16,6 @@ using Attr = LayoutConstraint::Attribute;
 
 namespace {
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
 std::shared_ptr<LayoutConstraint> constraint(const std::shared_ptr<platform::View>& first, Attr a,
                                              const std::shared_ptr<platform::View>& second, Attr b, double constant,
                                              double multiplier = 1) {
@@ -249,7 +247,8 @@ void QCarouselErrorView::layoutSubviews() {
 std::string QCarouselErrorView::bannerDescription() const {
   if (!errorView_ || errorView_->isHidden()) return "";
   if (moving_) return "banner=moving";
-  std::string out = std::string(isLowered() ? "banner=lowered " : "banner=raised ") + quoted(errorLabel_->text());
+  std::string out =
+      std::string(isLowered() ? "banner=lowered " : "banner=raised ") + quotedForDump(errorLabel_->text());
   auto& button = isLowered() ? errorRiseButton_ : errorDismissButton_;
   out += isLowered() ? " open" : " close";
   if (!button->isEnabled()) out += "-disabled";

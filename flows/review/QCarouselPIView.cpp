@@ -15,8 +15,6 @@ namespace {
 
 constexpr double kArtRatio = 0.6305637982195845;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
 }  // namespace
 
 std::shared_ptr<QCarouselPIView> QCarouselPIView::initWithFrame(Rect frame) {
@@ -204,8 +202,8 @@ void QCarouselPIView::layoutSubviews() {
 
 void QCarouselPIView::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
-  out.push_back("title=" + quoted(cardTitleLabel_ ? cardTitleLabel_->text() : ""));
-  out.push_back("description=" + quoted(cardDescriptionLabel_ ? cardDescriptionLabel_->text() : ""));
+  out.push_back("title=" + quotedForDump(cardTitleLabel_ ? cardTitleLabel_->text() : ""));
+  out.push_back("description=" + quotedForDump(cardDescriptionLabel_ ? cardDescriptionLabel_->text() : ""));
   if (auto art = cardArtImage()) out.push_back("art=" + art->name());
   if (isComboCard_) out.push_back("drop-down");
   if (errorView_) {

@@ -23,8 +23,6 @@ namespace {
 // Thirty days: an expiry month that begins sooner shows its four-digit year.
 constexpr double kExpirySoonSeconds = 2592000;
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key); }
-
 // Fills each "%@" of the format with the next argument.
 std::string fillFormat(const std::string& format, const std::vector<std::string>& args) {
   std::string out;

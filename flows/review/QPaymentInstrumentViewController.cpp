@@ -45,12 +45,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-void setConstant(const std::weak_ptr<platform::LayoutConstraint>& constraint, double value) {
-  if (auto c = constraint.lock()) c->setConstant(value);
-}
-
 double constantOf(const std::weak_ptr<platform::LayoutConstraint>& constraint) {
   auto c = constraint.lock();
   return c ? c->constant() : 0;
@@ -58,7 +52,7 @@ double constantOf(const std::weak_ptr<platform::LayoutConstraint>& constraint) {
 
 // A view with no height takes no room: the UI layer has no solver, so the frame follows too.
 void collapse(const std::shared_ptr<platform::View>& view, const std::weak_ptr<platform::LayoutConstraint>& height) {
-  setConstant(height, 0);
+  platform::setConstant(height, 0);
   if (!view) return;
   auto f = view->frame();
   view->setFrame({f.x(), f.y(), f.width(), 0});
@@ -220,7 +214,7 @@ void QPaymentInstrumentViewController::viewDidLoad() {
     }
     selectedBillingAddress_ = own;
     collapse(breadcrumbLabel_, breadcrumbLabelHeightConstraint_);
-    setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 0);
+    platform::setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 0);
     if (!cards.empty()) {
       if (cardNickNameTextField_ && !nickNameText().empty()) cardNickNameTextField_->showClearButton();
       carouselToBeShown_ = true;
@@ -237,8 +231,8 @@ void QPaymentInstrumentViewController::viewDidLoad() {
         if (billingAddressHolderView_) billingAddressHolderView_->setHidden(!any);
         if (billingAddressHeaderLabel_) billingAddressHeaderLabel_->setHidden(!any);
         if (any) selectedBillingAddress_ = addressListArray_.back();
-        setConstant(breadcrumbLabelHeightConstraint_, 21);
-        setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 14);
+        platform::setConstant(breadcrumbLabelHeightConstraint_, 21);
+        platform::setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 14);
       }
     }
   } else if (currentUserFlow_ == kNewCustomerFlow) {
@@ -249,7 +243,7 @@ void QPaymentInstrumentViewController::viewDidLoad() {
     collapse(acceptPreferredStatusView_, {});
   } else {
     collapse(breadcrumbLabel_, breadcrumbLabelHeightConstraint_);
-    setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 0);
+    platform::setConstant(breadcrumbFooterDeclarationVerticalSpacingConstraint_, 0);
     carouselToBeShown_ = true;
   }
   // 11.
@@ -286,11 +280,11 @@ void QPaymentInstrumentViewController::viewDidLoad() {
 
 void QPaymentInstrumentViewController::layoutFooterSeparatorWithoutCarousel() {
   const double former = constantOf(addressCarouselHolderHeightConstraint_);
-  setConstant(addressCarouselHolderHeightConstraint_, 15);
+  platform::setConstant(addressCarouselHolderHeightConstraint_, 15);
   if (addressHolderView_) addressHolderView_->setHidden(true);
   const double separator = former - 15 - constantOf(breadcrumbFooterDeclarationVerticalSpacingConstraint_) -
                            constantOf(breadcrumbLabelHeightConstraint_);
-  setConstant(continueFooterViewSeparatorConstraint_, separator);
+  platform::setConstant(continueFooterViewSeparatorConstraint_, separator);
 }
 
 void QPaymentInstrumentViewController::disableCardScan() {
@@ -298,9 +292,9 @@ void QPaymentInstrumentViewController::disableCardScan() {
     scanCard_->setHidden(true);
     scanCard_->setUserInteractionEnabled(false);
   }
-  setConstant(scanCardWidthConstraint_, 0);
-  setConstant(scanCardLeadingConstraint_, 0);
-  setConstant(cardNumberFieldAlignCenterConstraint_, 0);
+  platform::setConstant(scanCardWidthConstraint_, 0);
+  platform::setConstant(scanCardLeadingConstraint_, 0);
+  platform::setConstant(cardNumberFieldAlignCenterConstraint_, 0);
 }
 
 void QPaymentInstrumentViewController::viewSetUp() {
@@ -360,7 +354,7 @@ void QPaymentInstrumentViewController::viewWillAppear(bool animated) {
       lockSavedCardNumberRow();
       extractAddresses();
       if (addressHolderView_) addressHolderView_->setHidden(false);
-      setConstant(addressCarouselHolderHeightConstraint_, kCarouselHolderHeight);
+      platform::setConstant(addressCarouselHolderHeightConstraint_, kCarouselHolderHeight);
       if (billingAddressHeaderLabel_) billingAddressHeaderLabel_->setHidden(false);
       if (billingAddressHolderView_) billingAddressHolderView_->setHidden(false);
       setupCarousel();
@@ -421,9 +415,9 @@ void QPaymentInstrumentViewController::viewDidLayoutSubviews() {
     const auto crumb = breadcrumbLabel_->frame();
     const double room =
         scroll->frame().y() + scroll->frame().height() - (crumb.y() + crumb.height()) - footer->frame().height();
-    if (room >= 30 && room != constantOf(spacingBeforeFooter_)) setConstant(spacingBeforeFooter_, room);
+    if (room >= 30 && room != constantOf(spacingBeforeFooter_)) platform::setConstant(spacingBeforeFooter_, room);
   }
-  if (constantOf(spacingBeforeFooter_) < 30) setConstant(spacingBeforeFooter_, 30);
+  if (constantOf(spacingBeforeFooter_) < 30) platform::setConstant(spacingBeforeFooter_, 30);
 }
 
 // ---------------------------------------------------------------- texts and VoiceOver

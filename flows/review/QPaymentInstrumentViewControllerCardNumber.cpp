@@ -21,10 +21,6 @@ namespace quor {
 
 namespace {
 
-void setConstant(const std::weak_ptr<platform::LayoutConstraint>& constraint, double value) {
-  if (auto c = constraint.lock()) c->setConstant(value);
-}
-
 // The brand code of a merchant-facing name; empty when the name is not one of the six.
 std::string codeForName(const std::string& name) {
   static const std::pair<const char*, const char*> table[] = {
@@ -86,10 +82,10 @@ void QPaymentInstrumentViewController::displaySupportedCreditCardsByMerchant() {
   if (codes.empty()) {
     for (const auto* gap : {&quorMCHorizontalSpacingConstraint_, &mcAMEXHorizontalSpacingConstraint_,
                             &amexDIHorizontalSpacingConstraint_})
-      setConstant(*gap, kFlagImageViewHorizontalSpacingValue);
+      platform::setConstant(*gap, kFlagImageViewHorizontalSpacingValue);
     for (const auto* width : {&quorImageViewWidthConstraint_, &mcImageViewWidthConstraint_,
                               &amexImageViewWidthConstraint_, &diImageViewWidthConstraint_})
-      setConstant(*width, kFlagWidthValue);
+      platform::setConstant(*width, kFlagWidthValue);
     for (const auto& logo : logos) {
       if (logo) logo->setHidden(logo == quorOrbelinCardImageView_);
     }
@@ -99,7 +95,7 @@ void QPaymentInstrumentViewController::displaySupportedCreditCardsByMerchant() {
        {&quorMCHorizontalSpacingConstraint_, &mcAMEXHorizontalSpacingConstraint_, &amexDIHorizontalSpacingConstraint_,
         &quorImageViewWidthConstraint_, &mcImageViewWidthConstraint_, &amexImageViewWidthConstraint_,
         &diImageViewWidthConstraint_})
-    setConstant(*constraint, 0);
+    platform::setConstant(*constraint, 0);
   // A slot of width 0 shows nothing: the UI layer has no solver, so the logo is hidden too.
   for (const auto& logo : logos) {
     if (logo) logo->setHidden(true);
@@ -120,24 +116,24 @@ void QPaymentInstrumentViewController::checkForCardTypeAndPostion(long index) {
   };
   switch (index) {
     case 0:
-      setConstant(quorImageViewWidthConstraint_, kFlagWidthValue);
+      platform::setConstant(quorImageViewWidthConstraint_, kFlagWidthValue);
       open(quorCardImageView_);
       break;
     case 1:
-      setConstant(quorMCHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
-      setConstant(mcImageViewWidthConstraint_, kFlagWidthValue);
+      platform::setConstant(quorMCHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
+      platform::setConstant(mcImageViewWidthConstraint_, kFlagWidthValue);
       open(masterCardImageView_);
       break;
     case 3:
-      setConstant(mcAMEXHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
-      setConstant(amexImageViewWidthConstraint_, kFlagWidthValue);
+      platform::setConstant(mcAMEXHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
+      platform::setConstant(amexImageViewWidthConstraint_, kFlagWidthValue);
       open(amexCardImageView_);
       break;
     case 4:
     case 5:
     case 6:
-      setConstant(amexDIHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
-      setConstant(diImageViewWidthConstraint_, kFlagWidthValue);
+      platform::setConstant(amexDIHorizontalSpacingConstraint_, kFlagImageViewHorizontalSpacingValue);
+      platform::setConstant(diImageViewWidthConstraint_, kFlagWidthValue);
       open(index == 4 ? discoverCardImageView_ : index == 5 ? quorOrbelinCardImageView_ : eloCardImageView_);
       break;
     default:

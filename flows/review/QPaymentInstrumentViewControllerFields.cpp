@@ -20,8 +20,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 bool allDigits(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }

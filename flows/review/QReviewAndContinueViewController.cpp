@@ -38,6 +38,7 @@
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
 #include "text/QLocalizedString.h"
+#include "text/QStringAddition.h"
 #include "text/SDKBundle.h"
 #include "text/ScaledImage.h"
 #include "ui/QFooterView.h"
@@ -51,10 +52,6 @@ namespace {
 constexpr const char* kScreenName = "Review and Continue";
 constexpr const char* kContinueHint = "Double tap to Continue with your payment.";
 constexpr std::size_t kCustomLineLimit = 70;
-
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // Fills the "%@" slots of a format in order; slots without an argument stay as they are.
 std::string format(const std::string& pattern, const std::vector<std::string>& arguments) {

@@ -30,8 +30,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr double kDeleteAddressDelay = 0.1;
 constexpr unsigned kArrowUp = 1;
 

@@ -20,7 +20,6 @@ namespace quor {
 namespace {
 
 constexpr const char* kThreeDSScreen = "3DS";
-constexpr const char* kUndefined = "UNDEFINED";
 constexpr double kMargin = 15;
 constexpr double kLogoTop = 12;
 constexpr double kLogoHeight = 30;
@@ -192,7 +191,7 @@ void QThreeDSAuthenticationViewController::UIWebViewWithPost(const std::shared_p
 
 void QThreeDSAuthenticationViewController::tagScreenLoadGAEvent() {
   const Text screen = std::string(kThreeDSScreen);
-  const Text undefined = std::string(kUndefined);
+  const Text undefined = std::string(kGAUndefined);
   QGATracking::sharedInstance()->loadScreenWithEvent(screen, screen, screen, screen, screen, undefined, undefined, 0,
                                                      undefined, undefined, undefined, undefined, undefined, undefined,
                                                      undefined, undefined, undefined);

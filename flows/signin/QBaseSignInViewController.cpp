@@ -47,8 +47,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr const char* kForgotPasswordStep = "forgot_password";
 constexpr const char* kSignUpStep = "sign_up";
 // Seconds before the tick box's VoiceOver hint follows a tap.
@@ -64,12 +62,6 @@ bool countryTakesMobileNumbers() {
   auto locale = QLocaleManager::sharedInstance()->sdkLocale();
   const std::string country = locale && locale->shortCountryName ? *locale->shortCountryName : std::string();
   return country == "US" || country == "AU" || country == "CA";
-}
-
-platform::TextRange rangeOf(const std::string& text, const std::string& part) {
-  const auto at = text.find(part);
-  if (at == std::string::npos || part.empty()) return {0, 0};
-  return {platform::Utf16::length(text.substr(0, at)), platform::Utf16::length(part)};
 }
 
 std::string switchHint(bool on) {
@@ -193,7 +185,7 @@ void QBaseSignInViewController::setExistingAccountNotice() {
       "use forgot password to reset it or add your password to continue.");
   returningSigninErrorLabel_->setFont(QFontManager::SDKFont(11));
   returningSigninErrorLabel_->setText(notice);
-  const auto range = rangeOf(notice, localized("forgot password"));
+  const auto range = platform::rangeOf(notice, localized("forgot password"));
   if (range.length > 0) returningSigninErrorLabel_->addLinkToURL(std::nullopt, range);
 }
 
@@ -309,7 +301,7 @@ void QBaseSignInViewController::setupLocalizationOnView() {
   if (signinRememberUserNameLabel_) {
     const std::string text = localized("Remember me on this device");
     signinRememberUserNameLabel_->setText(text);
-    const auto range = rangeOf(text, localized("on this device"));
+    const auto range = platform::rangeOf(text, localized("on this device"));
     if (range.length > 0) signinRememberUserNameLabel_->addLinkToURL(std::nullopt, range);
   }
   enableDefaultRememberMeIfNeccessary();

@@ -41,18 +41,10 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr const char* kCreateAccountEvent = "QUC - New User Create Account";
 constexpr double kMobileFooterConstant = 8;
 constexpr double kRememberMeSpacingHidden = 30;
 constexpr std::size_t kPasswordLengthForRememberMe = 6;
-
-platform::TextRange rangeOf(const std::string& text, const std::string& part) {
-  const auto at = text.find(part);
-  if (at == std::string::npos || part.empty()) return {0, 0};
-  return {platform::Utf16::length(text.substr(0, at)), platform::Utf16::length(part)};
-}
 
 bool storedFlag(const char* key) {
   const auto stored = QDataStorageManager::retrieveObjectForKey(key);
@@ -321,7 +313,7 @@ void QCreateAccountViewController::localeSelectionHasChanged() {
     const std::string text = localized("Use mobile number to sign in instead");
     useMobileNumberLabel_->setFont(QFontManager::SDKFont(11));
     useMobileNumberLabel_->setText(text);
-    const auto range = rangeOf(text, localized("Use mobile number"));
+    const auto range = platform::rangeOf(text, localized("Use mobile number"));
     if (range.length > 0) useMobileNumberLabel_->addLinkToURL(std::nullopt, range);
     useMobileNumberLabel_->setDelegate(std::dynamic_pointer_cast<platform::AttributedLabelDelegate>(selfPointer()));
   }
@@ -329,7 +321,7 @@ void QCreateAccountViewController::localeSelectionHasChanged() {
     const std::string text = localized("Remember me on this device");
     rememberMePreferencesLabel_->setFont(QFontManager::SDKFont(12));
     rememberMePreferencesLabel_->setText(text);
-    const auto range = rangeOf(text, localized("on this device"));
+    const auto range = platform::rangeOf(text, localized("on this device"));
     if (range.length > 0) rememberMePreferencesLabel_->addLinkToURL(std::nullopt, range);
     rememberMePreferencesLabel_->setDelegate(
         std::dynamic_pointer_cast<platform::AttributedLabelDelegate>(selfPointer()));
@@ -344,9 +336,9 @@ void QCreateAccountViewController::setUpTermsPrivacyCommunicationLinks() {
       "and agree to receive account notices from Quor Riduvori via email or electronically instead of by mail.");
   footerDisclaimerLabel_->setFont(QFontManager::SDKFont(10));
   footerDisclaimerLabel_->setText(text);
-  const auto terms = rangeOf(text, localized("Terms of Service"));
+  const auto terms = platform::rangeOf(text, localized("Terms of Service"));
   if (terms.length > 0) footerDisclaimerLabel_->addLinkToURL(QConstants::termsURL(), terms);
-  const auto privacy = rangeOf(text, localized("Privacy Policy"));
+  const auto privacy = platform::rangeOf(text, localized("Privacy Policy"));
   if (privacy.length > 0) footerDisclaimerLabel_->addLinkToURL(QConstants::privacyURL(), privacy);
   footerDisclaimerLabel_->setDelegate(std::dynamic_pointer_cast<platform::AttributedLabelDelegate>(selfPointer()));
 }

@@ -28,8 +28,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr const char* kEnrollmentCompleteEvent = "QUC - New User Enrollment Complete";
 constexpr const char* kTermsContent =
     "I hereby acknowledge and confirm that I have read, understand and agree to be bound by the Quor Riduvori Terms "

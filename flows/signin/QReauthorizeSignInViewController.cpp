@@ -19,8 +19,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr double kSignInButtonSpacing = 30;
 
 }  // namespace

@@ -15,8 +15,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 const bool kRegistered = [] {
   platform::ViewClassRegistry::registerClass<QRememberUserNameAndPreferenceView>("QRememberUserNameAndPreferenceView");
   return true;

@@ -34,9 +34,6 @@ namespace quor {
 namespace {
 
 constexpr const char* kLandingEvent = "QUC - Welcome Back Landing Pg";
-// The user flow of the card and address screens for a signed-in customer without a card.
-constexpr unsigned long kSignedInWithoutCardFlow = 2;
-constexpr double kLeastSpacingBeforeFooter = 30;
 
 std::weak_ptr<QSignInViewController> weakOf(QSignInViewController& screen) {
   return std::static_pointer_cast<QSignInViewController>(screen.shared_from_this());
@@ -63,12 +60,7 @@ void QSignInViewController::viewWillAppear(bool animated) {
 
 void QSignInViewController::viewDidLayoutSubviews() {
   QBaseSignInViewController::viewDidLayoutSubviews();
-  auto scroll = scrollView();
-  if (!spacingBeforeFooter_ || !scroll || !signUpContainerView_) return;
-  const platform::Rect area = signUpContainerView_->frame();
-  const double footerHeight = footerView() ? footerView()->frame().height() : 0;
-  const double spacing = scroll->frame().y() + scroll->frame().height() - (area.y() + area.height()) - footerHeight;
-  spacingBeforeFooter_->setConstant(std::max(spacing, kLeastSpacingBeforeFooter));
+  keepFooterAtBottom(signUpContainerView_, spacingBeforeFooter_);
 }
 
 void QSignInViewController::setupLocalizationOnView() {
@@ -301,7 +293,7 @@ void QSignInViewController::routeAfterIntent(bool hasCards) {
   }
   auto card = std::make_shared<QPaymentInstrumentViewController>();
   card->setNextController(review);
-  card->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  card->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   const bool addressMissing =
       payment && payment->isShippingAddressRequired() && QAddressManager::sharedInstance()->shippingAddresses().empty();
@@ -312,7 +304,7 @@ void QSignInViewController::routeAfterIntent(bool hasCards) {
   auto address = std::make_shared<QSignupFlowAddressViewController>(
       false, nullptr, QSDKManager::sharedInstance()->acceptedShippingLocales(),
       QLocaleManager::sharedInstance()->sdkLocale());
-  address->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   address->setAfterFreshIdentityLookup(false);
   address->setNextController(card);
   nav->pushViewController(address, true);

@@ -56,13 +56,10 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
 constexpr const char* kSignUpStep = "sign_up";
 constexpr const char* kReturnToSignInStep = "return_to_sign_in";
 constexpr const char* kEnrollEvent = "QUC - New User Enroll";
 constexpr double kFlipDuration = 0.75;
-constexpr double kLeastSpacingBeforeFooter = 30;
 constexpr std::uint64_t kEmailMaximumLength = 256;
 constexpr const char* kBannerCountries[] = {"IE", "FR", "PT", "PL", "GB", "ES"};
 
@@ -231,12 +228,7 @@ void QSignUpViewController::viewWillDisappear(bool animated) {
 
 void QSignUpViewController::viewDidLayoutSubviews() {
   QViewController::viewDidLayoutSubviews();
-  auto scroll = scrollView();
-  if (!scroll || !signInContainerView_ || !spacingBeforeFooter_) return;
-  const platform::Rect area = signInContainerView_->frame();
-  const double footerHeight = footerView() ? footerView()->frame().height() : 0;
-  const double spacing = scroll->frame().y() + scroll->frame().height() - (area.y() + area.height()) - footerHeight;
-  spacingBeforeFooter_->setConstant(std::max(spacing, kLeastSpacingBeforeFooter));
+  keepFooterAtBottom(signInContainerView_, spacingBeforeFooter_);
 }
 
 // ---------------------------------------------------------------- set-up

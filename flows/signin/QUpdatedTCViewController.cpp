@@ -34,10 +34,6 @@ namespace quor {
 
 namespace {
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-// The user flow of the card and address screens for a signed-in customer without a card.
-constexpr unsigned long kSignedInWithoutCardFlow = 2;
 constexpr double kDisagreeButtonHeight = 44;
 constexpr double kButtonsGap = 15;
 
@@ -269,14 +265,14 @@ void QUpdatedTCViewController::routeOnward() {
           return;
         }
         auto card = std::make_shared<QPaymentInstrumentViewController>();
-        card->setCurrentUserFlow(kSignedInWithoutCardFlow);
+        card->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
         auto payment = QDataModel::sharedInstance()->paymentInfo();
         if (payment && payment->isShippingAddressRequired() &&
             QAddressManager::sharedInstance()->shippingAddresses().empty()) {
           auto address = std::make_shared<QSignupFlowAddressViewController>(
               false, savedShippingAddress(), QSDKManager::sharedInstance()->acceptedShippingLocales(),
               QLocaleManager::sharedInstance()->sdkLocale());
-          address->setCurrentUserFlow(kSignedInWithoutCardFlow);
+          address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
           address->setAfterFreshIdentityLookup(false);
           address->setNextController(card);
           nav->pushViewController(address, true);

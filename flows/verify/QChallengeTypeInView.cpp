@@ -33,7 +33,7 @@ void QChallengeTypeInView::layoutSubviews() {
     answerTextField_->setFrame({f.x(), f.y(), bounds().width(), f.height()});
     answerTextField_->textField()->setAutocorrectionType(platform::AutocorrectionType::No);
   }
-  if (questionLabel_) questionLabel_->setText(QCodeFlow::localized("Answer"));
+  if (questionLabel_) questionLabel_->setText(localized("Answer"));
 }
 
 }  // namespace quor

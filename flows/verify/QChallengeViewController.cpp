@@ -43,8 +43,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 namespace {
 
 constexpr const char *kTypeIn = "TYPE_IN";

@@ -11,14 +11,6 @@ namespace quor::QCodeFlow {
 
 bool isResetFlow(const std::string& flowName) { return flowName == Forgot_Password_Flow; }
 
-std::string localized(const std::string& key) { return QLocalizedString::localizedStringForKey(key, std::nullopt); }
-
-platform::TextRange rangeOf(const std::string& text, const std::string& part) {
-  const auto at = text.find(part);
-  if (at == std::string::npos || part.empty()) return {0, 0};
-  return {platform::Utf16::length(text.substr(0, at)), platform::Utf16::length(part)};
-}
-
 platform::AttributedString styled(const std::string& text, double size, platform::Color color,
                                   const std::optional<std::string>& boldPart) {
   platform::TextAttributes regular;
@@ -26,7 +18,7 @@ platform::AttributedString styled(const std::string& text, double size, platform
   regular.foregroundColor = color;
   platform::AttributedString result(text, regular);
   if (boldPart) {
-    const auto range = rangeOf(text, *boldPart);
+    const auto range = platform::rangeOf(text, *boldPart);
     if (range.length > 0) {
       platform::TextAttributes bold;
       bold.font = QFontManager::SDKBoldFont(size);

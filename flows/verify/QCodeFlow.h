@@ -7,6 +7,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/TextRange.h"
+#include "text/QLocalizedString.h"
 
 namespace quor {
 
@@ -24,12 +25,6 @@ inline constexpr const char* Login_Challenge_Flow = "Login Challenge";
 namespace QCodeFlow {
 
 bool isResetFlow(const std::string& flowName);
-
-// The text of an English key in the checkout's language.
-std::string localized(const std::string& key);
-
-// The range of the first occurrence of `part` in `text`; length 0 when absent or empty.
-platform::TextRange rangeOf(const std::string& text, const std::string& part);
 
 // `text` in the regular font of `size` and `color`, with the first occurrence of `boldPart` (when
 // given, non-empty and present) in the bold font of the same size.

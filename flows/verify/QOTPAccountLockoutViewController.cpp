@@ -12,8 +12,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 QOTPAccountLockoutViewController::QOTPAccountLockoutViewController(const std::string& flowName)
     : QViewController("QOTPAccountLockoutViewController") {
   setFlowName_GA(flowName);

@@ -18,8 +18,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 namespace {
 
 void setPlain(const std::shared_ptr<platform::Label>& label, const std::string& key, double size) {
@@ -81,7 +79,7 @@ void QOTPEmailResendViewController::viewSetup() {
   if (reSendEmailLabel_) {
     const std::string text = localized("Re-send code");
     reSendEmailLabel_->setAttributedText(QCodeFlow::styled(text, 12, QCodeFlow::darkText()));
-    reSendEmailLabel_->addLinkToURL(std::string(kResendEmailURL), QCodeFlow::rangeOf(text, text));
+    reSendEmailLabel_->addLinkToURL(std::string(kResendEmailURL), platform::rangeOf(text, text));
     reSendEmailLabel_->setDelegate(delegate);
     reSendEmailLabel_->sizeToFit();
   }
@@ -90,10 +88,10 @@ void QOTPEmailResendViewController::viewSetup() {
         "If you still have not received it, check your email address. The one you entered may not be associated with "
         "this Quor Riduvori account. Try signing in again, or continue as a new customer.");
     alternativeChoicesLabel_->setAttributedText(QCodeFlow::styled(text, 10, QCodeFlow::darkText()));
-    const auto newCustomer = QCodeFlow::rangeOf(text, localized("new customer"));
+    const auto newCustomer = platform::rangeOf(text, localized("new customer"));
     if (newCustomer.length > 0)
       alternativeChoicesLabel_->addLinkToURL(std::string(kNewCustomerContinueURL), newCustomer);
-    const auto signingIn = QCodeFlow::rangeOf(text, localized("signing in"));
+    const auto signingIn = platform::rangeOf(text, localized("signing in"));
     if (signingIn.length > 0) alternativeChoicesLabel_->addLinkToURL(std::string(kSignInURL), signingIn);
     alternativeChoicesLabel_->setDelegate(delegate);
     alternativeChoicesLabel_->sizeToFit();

@@ -32,8 +32,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 namespace {
 
 constexpr const char* kEnterCodeKey = "Enter Code";

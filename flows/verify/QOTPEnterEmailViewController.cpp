@@ -30,8 +30,6 @@ namespace quor {
 
 namespace {
 
-using QResetScreenParts::localized;
-
 constexpr const char* kNotFoundMessage =
     "We could not find that email address in our system. Please try entering another email address, or you can "
     "create a new Quor Riduvori account.";

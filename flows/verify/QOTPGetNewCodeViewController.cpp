@@ -19,8 +19,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 QOTPGetNewCodeViewController::QOTPGetNewCodeViewController(std::optional<std::string> userName,
                                                            const std::string& flowName)
     : QViewController("QOTPGetNewCodeViewController"), userName_(std::move(userName)) {
@@ -108,7 +106,7 @@ void QOTPGetNewCodeViewController::viewSetup() {
     const std::string text = localized("Or you may sign in using another Quor Riduvori account.");
     gotoSigninLabel_->setNumberOfLines(0);
     gotoSigninLabel_->setAttributedText(QCodeFlow::styled(text, 14, QCodeFlow::darkText()));
-    const auto range = QCodeFlow::rangeOf(text, localized("sign in"));
+    const auto range = platform::rangeOf(text, localized("sign in"));
     if (range.length > 0) gotoSigninLabel_->addLinkToURL(std::string(kSignInURL), range);
     gotoSigninLabel_->setDelegate(std::dynamic_pointer_cast<platform::AttributedLabelDelegate>(selfPointer()));
     gotoSigninLabel_->sizeToFit();

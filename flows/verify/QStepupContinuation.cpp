@@ -18,13 +18,6 @@
 
 namespace quor::QStepupRoute {
 
-namespace {
-
-// The card screen's user flow of a signed-in customer completing missing data.
-constexpr unsigned long kSignedInWithoutCardFlow = 2;
-
-}  // namespace
-
 void createIntentAndContinue(const std::shared_ptr<QViewController>& from,
                              const std::shared_ptr<QViewController>& review) {
   std::weak_ptr<QViewController> weak = from;
@@ -63,7 +56,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
     return;
   }
   auto card = std::make_shared<QPaymentInstrumentViewController>();
-  card->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  card->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   const bool addressMissing =
       payment && payment->isShippingAddressRequired() && QAddressManager::sharedInstance()->shippingAddresses().empty();
@@ -78,7 +71,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
   auto address = std::make_shared<QSignupFlowAddressViewController>(
       false, entered, QSDKManager::sharedInstance()->acceptedShippingLocales(),
       QLocaleManager::sharedInstance()->sdkLocale());
-  address->setCurrentUserFlow(kSignedInWithoutCardFlow);
+  address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   address->setAfterFreshIdentityLookup(false);
   address->setNextController(card);
   nav->pushViewController(address, true);

@@ -23,8 +23,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 // The table's data source and delegate: it asks the screen, which owns it.
 class QStepupOptionsViewController::Table : public platform::TableViewDataSource, public platform::TableViewDelegate {
  public:

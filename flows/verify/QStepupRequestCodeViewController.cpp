@@ -20,8 +20,6 @@
 
 namespace quor {
 
-using QCodeFlow::localized;
-
 void QStepupRequestCodeViewController::bindLayout(platform::LayoutBinder& b) {
   QViewController::bindLayout(b);
   b.outlet("viewHeaderTitleLabel", viewHeaderTitleLabel_);

@@ -5,7 +5,7 @@
 namespace quor::platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex deviceMutex;
 DeviceProfile& profile() {
   static auto* p = new DeviceProfile();
   return *p;
@@ -31,12 +31,12 @@ DeviceProfile DeviceProfile::pad() {
 }
 
 const DeviceProfile& Device::current() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(deviceMutex);
   return profile();
 }
 
 void Device::setProfile(const DeviceProfile& p) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(deviceMutex);
   profile() = p;
 }
 

@@ -4,20 +4,13 @@
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
+#include "platform/base/IcuText.h"
+
 namespace quor::platform {
 
 struct Regex::Compiled {
   std::unique_ptr<icu::RegexPattern> pattern;
 };
-
-namespace {
-icu::UnicodeString u16(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-std::string u8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-}  // namespace
 
 std::optional<Regex> Regex::make(const std::string& pattern, bool caseInsensitive, std::string* error) {
   UErrorCode status = U_ZERO_ERROR;

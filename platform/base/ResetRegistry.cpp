@@ -7,7 +7,7 @@
 namespace quor::platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex resetRegistryMutex;
 std::vector<std::pair<std::string, std::function<void()>>>& hooks() {
   static auto* h = new std::vector<std::pair<std::string, std::function<void()>>>();
   return *h;
@@ -15,7 +15,7 @@ std::vector<std::pair<std::string, std::function<void()>>>& hooks() {
 }  // namespace
 
 void registerResetHook(const std::string& name, std::function<void()> hook) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(resetRegistryMutex);
   for (auto& entry : hooks()) {
     if (entry.first == name) {
       entry.second = std::move(hook);
@@ -28,7 +28,7 @@ void registerResetHook(const std::string& name, std::function<void()> hook) {
 void resetAllForTests() {
   std::vector<std::pair<std::string, std::function<void()>>> copy;
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(resetRegistryMutex);
     copy = hooks();
   }
   for (auto it = copy.rbegin(); it != copy.rend(); ++it) it->second();

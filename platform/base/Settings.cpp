@@ -7,7 +7,7 @@
 namespace quor::platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex settingsMutex;
 std::map<std::string, std::string>& overrides() {
   static auto* m = new std::map<std::string, std::string>();
   return *m;
@@ -16,7 +16,7 @@ std::map<std::string, std::string>& overrides() {
 
 std::optional<std::string> Settings::find(const std::string& name) {
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(settingsMutex);
     auto it = overrides().find(name);
     if (it != overrides().end()) return it->second;
   }
@@ -29,17 +29,17 @@ std::string Settings::get(const std::string& name, const std::string& fallback) 
 }
 
 void Settings::set(const std::string& name, const std::string& value) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(settingsMutex);
   overrides()[name] = value;
 }
 
 void Settings::clear(const std::string& name) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(settingsMutex);
   overrides().erase(name);
 }
 
 void Settings::clearAll() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(settingsMutex);
   overrides().clear();
 }
 

@@ -14,14 +14,14 @@ namespace quor::platform {
 // test reset registered once, when the slot is made. Keep it in a function-local static so that
 // it is made on first use:
 //
-//   platform::SingletonSlot<QExampleManager>& slot() {
+//   platform::SingletonSlot<QExampleManager>& exampleManagerSlot() {  // a name of its own: unity builds
 //     static platform::SingletonSlot<QExampleManager> slot("QExampleManager");
 //     return slot;
 //   }
 //   std::shared_ptr<QExampleManager> QExampleManager::sharedInstance() {
-//     return slot().get([] { return std::make_shared<QExampleManager>(); });
+//     return exampleManagerSlot().get([] { return std::make_shared<QExampleManager>(); });
 //   }
-//   void QExampleManager::selfDestruct() { slot().reset(); }
+//   void QExampleManager::selfDestruct() { exampleManagerSlot().reset(); }
 //
 // Thread-safe: every member takes the lock; no member calls out while holding it, except `make`.
 template <typename T>

@@ -5,15 +5,11 @@
 
 #include <unicode/unistr.h>
 
+#include "platform/base/IcuText.h"
+
 namespace quor::platform {
 
 namespace {
-icu::UnicodeString u16(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-std::string u8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 // Clamps (location, length) into a text of `size` units.
 void clamp(size_t size, size_t& location, size_t& length) {
   location = std::min(location, size);

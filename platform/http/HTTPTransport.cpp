@@ -30,7 +30,10 @@ namespace {
 constexpr long kMaxHostConnections = 6;
 constexpr std::size_t kMaxPooledHandles = 16;
 
-struct Transfer {
+}  // namespace
+
+// One request in flight. Not file-local, because HTTPTransport::Engine holds it.
+struct HTTPTransfer {
   std::shared_ptr<URLSessionDataTask> task;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
@@ -50,6 +53,10 @@ struct Transfer {
   std::optional<Error> refusal;  // why a callback stopped the transfer
   char errorText[CURL_ERROR_SIZE] = {};
 };
+
+namespace {
+
+using Transfer = HTTPTransfer;
 
 double clockNow() { return Clock::current().monotonicTime(); }
 

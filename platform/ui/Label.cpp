@@ -8,10 +8,6 @@
 
 namespace quor::platform {
 
-namespace {
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-}  // namespace
-
 Label::Label() { setUserInteractionEnabled(false); }
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
 
@@ -89,12 +85,12 @@ void Label::applyLayoutProperties(const nlohmann::json& node, const LayoutContex
 
 void Label::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
-  out.push_back(quoted(text()));
+  out.push_back(quotedForDump(text()));
   for (const auto& run : attributed_.runs()) {
     if (run.attributes.underlineStyle.value_or(0) != 0)
-      out.push_back("underlined=" + quoted(Utf16::substring(text(), run.range.location, run.range.length)));
+      out.push_back("underlined=" + quotedForDump(Utf16::substring(text(), run.range.location, run.range.length)));
     if (run.attributes.link)
-      out.push_back("link=" + quoted(Utf16::substring(text(), run.range.location, run.range.length)));
+      out.push_back("link=" + quotedForDump(Utf16::substring(text(), run.range.location, run.range.length)));
   }
   if (!enabled_) out.push_back("disabled");
 }

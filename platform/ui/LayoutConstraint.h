@@ -60,4 +60,9 @@ class LayoutConstraint {
   std::string identifier_;
 };
 
+// Sets the constant of a constraint a screen holds weakly, when it still exists.
+inline void setConstant(const std::weak_ptr<LayoutConstraint>& constraint, double value) {
+  if (auto c = constraint.lock()) c->setConstant(value);
+}
+
 }  // namespace quor::platform

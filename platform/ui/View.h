@@ -275,6 +275,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   virtual void awakeFromLayout() {}
   // What a dump shows of this view besides its class and outlet ("\"Sign In\"", "disabled"...).
   virtual void describeAttributes(std::vector<std::string>& out) const;
+  // A text as a dump shows it: in double quotes.
+  static std::string quotedForDump(const std::string& text) { return "\"" + text + "\""; }
   // Whether a dump walks into the subviews.
   virtual bool dumpsSubviews() const { return true; }
 

@@ -61,8 +61,6 @@ Error loadError(const char* domain, long code, const std::string& url, const std
   return Error(domain, code, {{kErrorFailingURLStringKey, url}, {kLocalizedDescriptionKey, description}});
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
-
 }  // namespace
 
 WebView::WebView() : WebView(Rect{0, 0, 320, 480}) {}
@@ -309,13 +307,13 @@ bool WebView::submitForm(std::size_t index, const std::map<std::string, std::str
 
 void WebView::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
-  if (request_) out.push_back("url=" + inQuotes(request_->url()));
+  if (request_) out.push_back("url=" + quotedForDump(request_->url()));
   if (loading_) {
     out.push_back("loading");
   } else if (!document_.title.empty()) {
-    out.push_back("title=" + inQuotes(document_.title));
+    out.push_back("title=" + quotedForDump(document_.title));
   } else if (auto text = document_.shortText(); !text.empty()) {
-    out.push_back("text=" + inQuotes(text));
+    out.push_back("text=" + quotedForDump(text));
   }
   if (!isUserInteractionEnabled()) out.push_back("untouchable");
 }

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -15,47 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-SandboxReply ok(json body = json::object()) { return SandboxReply::json(body); }
-SandboxReply failure(int status, const std::string& code) {
-  return SandboxReply::json({{"responseStatus", {{"code", code}, {"status", std::to_string(status)}}}}, status);
-}
-
-json& addressList(Sandbox::RouteContext& c) {
-  json& who = c.state["customers"]["returning"];
-  if (!who.is_object()) who = json::object();
-  json& entries = who["addresses"];
-  if (!entries.is_array()) entries = json::array();
-  return entries;
-}
-
-std::string text(const json& object, const char* key) {
-  const auto it = object.is_object() ? object.find(key) : object.end();
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string lower(std::string s) {
-  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-std::string nextId(Sandbox::RouteContext& c) {
-  json& ids = c.state["issuedIds"];
-  if (!ids.is_object()) ids = json::object();
-  const int issued = ids.value("addr", 0) + 1;
-  ids["addr"] = issued;
-  return "addr-new-" + std::to_string(issued);
-}
-
-json::iterator findById(json& list, const std::string& id) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (text(*it, "id") == id) return it;
-  }
-  return list.end();
-}
-
 // The request names the person in one text; the service's answers give first and last name.
 json withNames(json address) {
-  const std::string person = text(address, "personName");
+  const std::string person = textOf(address, "personName");
   const auto blank = person.find(' ');
   if (!address.contains("firstName")) address["firstName"] = person.substr(0, blank);
   if (!address.contains("lastName")) address["lastName"] = blank == std::string::npos ? "" : person.substr(blank + 1);
@@ -68,9 +31,9 @@ json storedAddress(const json& sent, const std::string& id) {
   address["id"] = id;
   address.erase("default");
   address.erase("addressVerificationStatusOverride");
-  const std::string status = text(sent, "addressVerificationStatusOverride");
+  const std::string status = textOf(sent, "addressVerificationStatusOverride");
   if (!status.empty() && status != "NOT_VERIFIED") address["verificationStatus"] = status;
-  address["isDefault"] = text(sent, "default") == "true";
+  address["isDefault"] = textOf(sent, "default") == "true";
   return address;
 }
 
@@ -81,22 +44,22 @@ json answerFor(const json& stored) {
 }
 
 void makeOnlyDefault(json& list, const std::string& id) {
-  for (auto& entry : list) entry["isDefault"] = text(entry, "id") == id;
+  for (auto& entry : list) entry["isDefault"] = textOf(entry, "id") == id;
 }
 
 // The verification of a sent address: none (stored), a refusal, or an answer with suggestions.
 std::optional<SandboxReply> verify(Sandbox::RouteContext& c, const json& body, const json& sent,
                                    const std::string& id) {
-  if (text(body, "validate") != "true") return std::nullopt;
+  if (textOf(body, "validate") != "true") return std::nullopt;
   const json& rules = c.state["verification"];
-  const std::string line1 = lower(text(sent, "line1"));
+  const std::string line1 = lower(textOf(sent, "line1"));
   if (rules.contains("notVerified") && rules["notVerified"].is_array()) {
     for (const auto& entry : rules["notVerified"])
       if (entry.is_string() && lower(entry.get<std::string>()) == line1) return failure(422, "1020");
   }
   if (rules.contains("suggestions") && rules["suggestions"].is_array()) {
     for (const auto& entry : rules["suggestions"]) {
-      if (lower(text(entry, "line1")) != line1) continue;
+      if (lower(textOf(entry, "line1")) != line1) continue;
       json address = withNames(sent);
       address.erase("addressVerificationStatusOverride");
       if (!id.empty()) address["id"] = id;
@@ -114,10 +77,10 @@ void installAddresses(Sandbox& sandbox) {
     const json body = c.request.jsonBody();
     const json sent = body.is_object() ? body.value("address", json()) : json();
     if (!sent.is_object()) return failure(400, "1000");
-    if (text(sent, "line1").empty() || text(sent, "countryCode").empty()) return failure(422, "1010");
+    if (textOf(sent, "line1").empty() || textOf(sent, "countryCode").empty()) return failure(422, "1010");
     if (auto answer = verify(c, body, sent, "")) return *answer;
-    json& list = addressList(c);
-    json stored = storedAddress(sent, nextId(c));
+    json& list = customerList(c, "addresses");
+    json stored = storedAddress(sent, nextId(c, "addr"));
     list.push_back(stored);
     if (stored["isDefault"]) makeOnlyDefault(list, stored["id"]);
     json address = answerFor(stored);
@@ -127,7 +90,7 @@ void installAddresses(Sandbox& sandbox) {
     return ok({{"address", address}});
   });
   walletRoute(sandbox, "PUT", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
-    json& list = addressList(c);
+    json& list = customerList(c, "addresses");
     auto held = findById(list, c.captures[1]);
     if (held == list.end()) return failure(404, "1004");
     const json body = c.request.jsonBody();
@@ -143,7 +106,7 @@ void installAddresses(Sandbox& sandbox) {
     return ok({{"address", address}});
   });
   walletRoute(sandbox, "DELETE", "/wallet-services-web/account/ARMGUID/address/" + id, [](Sandbox::RouteContext& c) {
-    json& list = addressList(c);
+    json& list = customerList(c, "addresses");
     auto held = findById(list, c.captures[1]);
     if (held == list.end()) return failure(404, "1004");
     list.erase(held);

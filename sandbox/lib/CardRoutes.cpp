@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -14,32 +15,6 @@ namespace quor::sandbox::routes {
 using nlohmann::json;
 
 namespace {
-
-SandboxReply ok(json body = json::object()) { return SandboxReply::json(body); }
-SandboxReply failure(int status, const std::string& code) {
-  return SandboxReply::json({{"responseStatus", {{"code", code}, {"status", std::to_string(status)}}}}, status);
-}
-
-json& customerList(Sandbox::RouteContext& c, const char* list) {
-  json& who = c.state["customers"]["returning"];
-  if (!who.is_object()) who = json::object();
-  json& entries = who[list];
-  if (!entries.is_array()) entries = json::array();
-  return entries;
-}
-
-std::string text(const json& object, const char* key) {
-  const auto it = object.is_object() ? object.find(key) : object.end();
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string nextId(Sandbox::RouteContext& c, const std::string& prefix) {
-  json& ids = c.state["issuedIds"];
-  if (!ids.is_object()) ids = json::object();
-  const int issued = ids.value(prefix, 0) + 1;
-  ids[prefix] = issued;
-  return prefix + "-new-" + std::to_string(issued);
-}
 
 bool luhnValid(const std::string& number) {
   if (number.size() < 12 || number.size() > 19) return false;
@@ -79,17 +54,10 @@ json cardAnswer(const json& stored, const json& addresses = json::array()) {
 }
 
 void makeOnlyDefault(json& list, const std::string& id, const char* flag) {
-  for (auto& entry : list) entry[flag] = text(entry, "id") == id;
+  for (auto& entry : list) entry[flag] = textOf(entry, "id") == id;
 }
 
-json::iterator findById(json& list, const std::string& id) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (text(*it, "id") == id) return it;
-  }
-  return list.end();
-}
-
-json storedAddress(const json& sent, const std::string& id) {
+json billingAddressToStore(const json& sent, const std::string& id) {
   json address = sent.is_object() ? sent : json::object();
   address["id"] = id;
   address.erase("default");
@@ -98,16 +66,16 @@ json storedAddress(const json& sent, const std::string& id) {
 
 void applyCard(json& stored, const json& sent) {
   for (const char* key : {"nickName", "nameOnCard"}) {
-    if (sent.contains(key)) stored[key] = text(sent, key);
+    if (sent.contains(key)) stored[key] = textOf(sent, key);
   }
   if (sent.contains("expirationDate")) {
-    stored["expirationMonth"] = text(sent["expirationDate"], "month");
-    stored["expirationYear"] = text(sent["expirationDate"], "year");
+    stored["expirationMonth"] = textOf(sent["expirationDate"], "month");
+    stored["expirationYear"] = textOf(sent["expirationDate"], "year");
   }
-  if (sent.contains("paymentType")) stored["brand"] = text(sent["paymentType"], "cardBrand");
+  if (sent.contains("paymentType")) stored["brand"] = textOf(sent["paymentType"], "cardBrand");
   // A combination card's credit or debit choice: the wallet keeps the type and marks it chosen.
-  if (text(sent, "comboProcessMethodChanged") == "true" && sent.contains("paymentType")) {
-    const std::string type = text(sent["paymentType"], "cardType");
+  if (textOf(sent, "comboProcessMethodChanged") == "true" && sent.contains("paymentType")) {
+    const std::string type = textOf(sent["paymentType"], "cardType");
     if (!type.empty()) {
       stored["type"] = type;
       stored["comboCardSet"] = true;
@@ -139,10 +107,10 @@ void installCards(Sandbox& sandbox) {
                 const json body = c.request.jsonBody();
                 const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
                 if (!sent.is_object()) return failure(400, "10000");
-                const std::string number = text(sent, "accountNumber");
-                if (auto scripted = scriptedCardFailure(c, number, text(sent, "cvv"))) return *scripted;
+                const std::string number = textOf(sent, "accountNumber");
+                if (auto scripted = scriptedCardFailure(c, number, textOf(sent, "cvv"))) return *scripted;
                 if (!luhnValid(number)) return failure(412, "10300");
-                const std::string cvv = text(sent, "cvv");
+                const std::string cvv = textOf(sent, "cvv");
                 if (cvv.size() < 3 || cvv.size() > 4) return failure(412, "10150");
                 // A new card needs its expiry (the library always sends one).
                 const auto expiry = sent.find("expirationDate");
@@ -150,22 +118,22 @@ void installCards(Sandbox& sandbox) {
                 json& cards = customerList(c, "cards");
                 for (const auto& held : cards) {
                   if (held.is_object() && held.value("lastFour", "") == number.substr(number.size() - 4) &&
-                      text(held, "expirationMonth") == text(*expiry, "month")) {
+                      textOf(held, "expirationMonth") == textOf(*expiry, "month")) {
                     return failure(409, "10500");
                   }
                 }
                 json stored = {{"id", nextId(c, "card")}, {"lastFour", number.substr(number.size() - 4)}};
                 applyCard(stored, sent);
-                std::string billingId = text(body, "billingAddressId");
+                std::string billingId = textOf(body, "billingAddressId");
                 json answer = json::object();
                 if (body.contains("newBillingAddress")) {
                   billingId = nextId(c, "addr");
-                  json address = storedAddress(body["newBillingAddress"], billingId);
+                  json address = billingAddressToStore(body["newBillingAddress"], billingId);
                   customerList(c, "addresses").push_back(address);
                   answer["billingAddress"] = address;
                 }
                 stored["billingAddressId"] = billingId;
-                stored["isDefault"] = text(sent, "default") == "true" || cards.empty();
+                stored["isDefault"] = textOf(sent, "default") == "true" || cards.empty();
                 cards.push_back(stored);
                 if (stored["isDefault"]) makeOnlyDefault(cards, stored["id"], "isDefault");
                 json card = cardAnswer(stored, customerList(c, "addresses"));
@@ -180,21 +148,21 @@ void installCards(Sandbox& sandbox) {
                 const json body = c.request.jsonBody();
                 const json sent = body.is_object() ? body.value("paymentInstrument", json::object()) : json();
                 if (!sent.is_object()) return failure(400, "10000");
-                if (auto scripted = scriptedCardFailure(c, "", text(sent, "cvv"))) return *scripted;
+                if (auto scripted = scriptedCardFailure(c, "", textOf(sent, "cvv"))) return *scripted;
                 applyCard(*held, sent);
                 json card;
                 if (body.contains("newBillingAddress")) {
                   const std::string billingId = nextId(c, "addr");
-                  json address = storedAddress(body["newBillingAddress"], billingId);
+                  json address = billingAddressToStore(body["newBillingAddress"], billingId);
                   customerList(c, "addresses").push_back(address);
                   (*held)["billingAddressId"] = billingId;
                   card = cardAnswer(*held);
                   card["billingAddress"] = address;
                 } else {
-                  if (body.contains("billingAddressId")) (*held)["billingAddressId"] = text(body, "billingAddressId");
+                  if (body.contains("billingAddressId")) (*held)["billingAddressId"] = textOf(body, "billingAddressId");
                   card = cardAnswer(*held, customerList(c, "addresses"));
                 }
-                if (text(sent, "default") == "true") {
+                if (textOf(sent, "default") == "true") {
                   makeOnlyDefault(cards, c.captures[2], "isDefault");
                   card["default"] = true;
                 }

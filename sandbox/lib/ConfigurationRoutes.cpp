@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -10,10 +11,6 @@ namespace quor::sandbox::routes {
 using nlohmann::json;
 
 namespace {
-
-SandboxReply failure(int status, const std::string& code, const std::string& message) {
-  return SandboxReply::json({{"responseStatus", {{"code", code}, {"status", status}, {"message", message}}}}, status);
-}
 
 // The address the request reached us by, for the absolute addresses an answer names.
 std::string ownBase(Sandbox::RouteContext& c) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/Clock.h"
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
 
@@ -15,10 +16,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kIntentsKey = "intents";
-
-SandboxReply failure(int status, const std::string& code, const std::string& message) {
-  return SandboxReply::json({{"responseStatus", {{"status", status}, {"code", code}, {"message", message}}}}, status);
-}
 
 const json& returningCustomer(const json& state) {
   static const json none = json::object();
@@ -42,7 +39,7 @@ json listOf(const json& customer, const char* key) {
   return it != customer.end() && it->is_array() ? *it : json::array();
 }
 
-json findById(const json& list, const std::string& id) {
+json storedById(const json& list, const std::string& id) {
   for (const auto& entry : list) {
     if (entry.is_object() && entry.value("id", "") == id) return entry;
   }
@@ -211,11 +208,11 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
   if (!sent.is_object()) return failure(400, "1001", "Malformed update");
 
   const json& customer = returningCustomer(c.state);
-  const json card = findById(listOf(customer, "cards"), sent.value("paymentInstrumentId", ""));
+  const json card = storedById(listOf(customer, "cards"), sent.value("paymentInstrumentId", ""));
   if (!card.is_object()) return failure(400, "1005", "Unknown payment instrument");
   json address = nullptr;
   if (sent.contains("shippingAddressId")) {
-    address = findById(listOf(customer, "addresses"), sent.value("shippingAddressId", ""));
+    address = storedById(listOf(customer, "addresses"), sent.value("shippingAddressId", ""));
     if (!address.is_object()) return failure(400, "1006", "Unknown shipping address");
   }
 

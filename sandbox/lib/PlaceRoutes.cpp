@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 
@@ -13,11 +14,6 @@ namespace quor::sandbox::routes {
 using nlohmann::json;
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // "country:US" → "US".
 std::string countryOf(const std::string& components) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/StepUpRoutes.h"
@@ -16,25 +17,6 @@ namespace {
 using nlohmann::json;
 
 const std::string kOTPScope = "/apps/qxo-mobile/oauth2/token/2fa/challenge";
-const std::string kStepUpScope = "/apps/qxo-mobile/oauth2/token/2fa";
-const std::string kFullScope = "/apps/qxo-mobile/oauth2/token wallet";
-
-json& credentials(json& state) {
-  if (!state.contains("credentials") || !state["credentials"].is_object()) state["credentials"] = json::object();
-  json& c = state["credentials"];
-  for (const char* key : {"accounts", "settings", "issued"}) {
-    if (!c.contains(key) || !c[key].is_object()) c[key] = json::object();
-  }
-  for (const char* key : {"access", "refresh", "challenges", "challengeSets", "revokedSessionTokens"}) {
-    if (!c["issued"].contains(key) || !c["issued"][key].is_object()) c["issued"][key] = json::object();
-  }
-  return c;
-}
-
-std::string textOf(const json& object, const char* key) {
-  auto it = object.find(key);
-  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
 
 // A fresh token of a kind: "at-7", "rt-8", ...
 std::string issue(json& c, const char* prefix) {
@@ -48,13 +30,6 @@ SandboxReply tokenError(int status, const std::string& reason, const std::string
   if (!location.empty()) error["details"] = json::array({json{{"location", location}}});
   return SandboxReply::json(json{{"errorResponse", error}}, status);
 }
-
-SandboxReply statusError(int status, const std::string& code) {
-  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}},
-                            status);
-}
-
-json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
 
 // The token bag of a reply; "expires_in" is left out when the setting is null.
 json tokenBag(json& c, const std::string& userName, const std::string& scope, bool withRefresh) {
@@ -214,16 +189,6 @@ void attachSessionToken(Sandbox::RouteContext& ctx, SandboxReply& reply) {
   }
   session["lastToken"] = token;
   reply.withHeader("q-token", token);
-}
-
-// A fresh server session token from the same counter.
-std::string freshSessionToken(json& state) {
-  json& session = state["session"];
-  if (!session.is_object()) session = json::object();
-  const int issued = session.value("issuedTokens", 0) + 1;
-  session["issuedTokens"] = issued;
-  session["lastToken"] = "qt-" + std::to_string(issued);
-  return session["lastToken"];
 }
 
 void route(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {

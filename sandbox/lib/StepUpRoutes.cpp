@@ -11,6 +11,7 @@
 
 #include "platform/base/Clock.h"
 #include "sandbox/lib/ResetRoutes.h"
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 
@@ -20,30 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kFullScope = "/apps/qxo-mobile/oauth2/token wallet";
-const std::string kStepUpScope = "/apps/qxo-mobile/oauth2/token/2fa";
-
-json& objectAt(json& parent, const char* key) {
-  if (!parent.contains(key) || !parent[key].is_object()) parent[key] = json::object();
-  return parent[key];
-}
-
-json& credentials(json& state) {
-  json& c = objectAt(state, "credentials");
-  objectAt(c, "accounts");
-  objectAt(c, "settings");
-  json& issued = objectAt(c, "issued");
-  for (const char* key : {"access", "refresh", "challenges"}) objectAt(issued, key);
-  return c;
-}
-
 json& codes(json& state, const char* kind) { return objectAt(objectAt(state, "oneTimeCodes"), kind); }
-
-std::string textOf(const json& object, const char* key) {
-  if (!object.is_object()) return std::string();
-  auto it = object.find(key);
-  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
 
 long nextCounter(json& c) {
   const long next = c["issued"].value("counter", 0L) + 1;
@@ -70,13 +48,6 @@ json freshEntry(json& c, int sends) {
 
 bool expired(json& c, const json& entry) { return clockNow() - entry.value("issuedAt", clockNow()) > codeLifetime(c); }
 int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
-
-SandboxReply statusError(int status, const std::string& code) {
-  return SandboxReply::json(json{{"responseStatus", {{"code", code}, {"status", status}, {"severity", "ERROR"}}}},
-                            status);
-}
-
-json okStatus() { return json{{"code", "0"}, {"status", 200}, {"severity", "INFO"}}; }
 
 std::string bearerOwner(json& c, const RecordedRequest& request) {
   std::string value = request.header("Authorization").value_or("");
@@ -114,16 +85,8 @@ json tokenBag(json& c, const std::string& userName) {
   return bag;
 }
 
-std::string freshSessionToken(json& state) {
-  json& session = objectAt(state, "session");
-  const int issued = session.value("issuedTokens", 0) + 1;
-  session["issuedTokens"] = issued;
-  session["lastToken"] = "qt-" + std::to_string(issued);
-  return session["lastToken"];
-}
-
 // Answers carry the server session token the request sent, unless they name one themselves.
-void route(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {
+void routeEchoingToken(Sandbox& sandbox, const char* method, const std::string& pattern, Sandbox::Handler handler) {
   sandbox.route(method, pattern, [handler = std::move(handler)](Sandbox::RouteContext& ctx) {
     SandboxReply reply = handler(ctx);
     for (const auto& header : reply.headers) {
@@ -194,7 +157,7 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
 void installStepUp(Sandbox& sandbox) {
   // The reset-link e-mail and the reset-code request share this path; the code request names
   // the merchant in its context.
-  route(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
+  routeEchoingToken(sandbox, "POST", "/consumer-api/v1/lostPassword", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const std::string userName = textOf(body, "userName");
@@ -211,50 +174,51 @@ void installStepUp(Sandbox& sandbox) {
   });
 
   // The reset-code check opens a server session that may set a new password.
-  route(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken", [](Sandbox::RouteContext& ctx) {
-    json& c = credentials(ctx.state);
-    const json body = ctx.request.jsonBody();
-    const std::string userName = textOf(body, "userName");
-    json& pending = codes(ctx.state, "reset");
-    if (!pending.contains(userName)) {
-      // An address with no account was told a code was sent: its tries answer as wrong codes
-      // and run out alike, so the check does not reveal which addresses have accounts. Its
-      // stand-in entry is kept once used up, since an account's used-up code answers as gone.
-      if (userName.empty() || c["accounts"].contains(userName)) return statusError(403, "QMG-00218");
-      pending[userName] = freshEntry(c, 1);
-      pending[userName]["decoy"] = true;
-    }
-    json& entry = pending[userName];
-    const bool decoy = entry.value("decoy", false);
-    auto usedUp = [&] {
-      if (decoy) {
-        entry["usedUp"] = true;
-      } else {
-        pending.erase(userName);
-      }
-      return statusError(403, "QMG-00218");
-    };
-    if (entry.value("usedUp", false) || expired(c, entry)) return usedUp();
-    if (decoy || textOf(body, "activationToken") != textOf(entry, "code")) {
-      if (spendAttempt(c, entry)) return usedUp();
-      return statusError(403, "QMG-00214");
-    }
-    pending.erase(userName);
-    const json& account = c["accounts"][userName];
-    json reply = {{"locale", account.value("locale", "en-US")}, {"responseStatus", okStatus()}};
-    if (account.value("signIn", "") == "CHALLENGE") {
-      reply["status"] = "CHALLENGE";
-      reply["scope"] = kStepUpScope;
-      reply["challengeInfo"] = challengeInfo(c, userName, account);
-    } else {
-      reply["status"] = "SUCCESS";
-    }
-    const std::string session = freshSessionToken(ctx.state);
-    objectAt(ctx.state, "resetSessions")[session] = userName;
-    return SandboxReply::json(reply).withHeader("q-token", session);
-  });
+  routeEchoingToken(sandbox, "POST", "/consumer-api/v1/account/forgotPassword/verifyToken",
+                    [](Sandbox::RouteContext& ctx) {
+                      json& c = credentials(ctx.state);
+                      const json body = ctx.request.jsonBody();
+                      const std::string userName = textOf(body, "userName");
+                      json& pending = codes(ctx.state, "reset");
+                      if (!pending.contains(userName)) {
+                        // An address with no account was told a code was sent: its tries answer as wrong codes
+                        // and run out alike, so the check does not reveal which addresses have accounts. Its
+                        // stand-in entry is kept once used up, since an account's used-up code answers as gone.
+                        if (userName.empty() || c["accounts"].contains(userName)) return statusError(403, "QMG-00218");
+                        pending[userName] = freshEntry(c, 1);
+                        pending[userName]["decoy"] = true;
+                      }
+                      json& entry = pending[userName];
+                      const bool decoy = entry.value("decoy", false);
+                      auto usedUp = [&] {
+                        if (decoy) {
+                          entry["usedUp"] = true;
+                        } else {
+                          pending.erase(userName);
+                        }
+                        return statusError(403, "QMG-00218");
+                      };
+                      if (entry.value("usedUp", false) || expired(c, entry)) return usedUp();
+                      if (decoy || textOf(body, "activationToken") != textOf(entry, "code")) {
+                        if (spendAttempt(c, entry)) return usedUp();
+                        return statusError(403, "QMG-00214");
+                      }
+                      pending.erase(userName);
+                      const json& account = c["accounts"][userName];
+                      json reply = {{"locale", account.value("locale", "en-US")}, {"responseStatus", okStatus()}};
+                      if (account.value("signIn", "") == "CHALLENGE") {
+                        reply["status"] = "CHALLENGE";
+                        reply["scope"] = kStepUpScope;
+                        reply["challengeInfo"] = challengeInfo(c, userName, account);
+                      } else {
+                        reply["status"] = "SUCCESS";
+                      }
+                      const std::string session = freshSessionToken(ctx.state);
+                      objectAt(ctx.state, "resetSessions")[session] = userName;
+                      return SandboxReply::json(reply).withHeader("q-token", session);
+                    });
 
-  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/resetPassword", [](Sandbox::RouteContext& ctx) {
+  routeEchoingToken(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/resetPassword", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     json& sessions = objectAt(ctx.state, "resetSessions");
     const std::string session = ctx.request.header("q-token").value_or("");
@@ -271,7 +235,7 @@ void installStepUp(Sandbox& sandbox) {
   });
 
   // The step-up code request: a code for the customer the access token belongs to.
-  route(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](Sandbox::RouteContext& ctx) {
+  routeEchoingToken(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](Sandbox::RouteContext& ctx) {
     json& c = credentials(ctx.state);
     const std::string userName = stepUpOwner(ctx);
     if (userName.empty()) {
@@ -291,15 +255,15 @@ void installStepUp(Sandbox& sandbox) {
   });
 
   // Accepted terms are recorded on the account the access token belongs to.
-  route(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
-        [](Sandbox::RouteContext& ctx) {
-          json& c = credentials(ctx.state);
-          const std::string userName = bearerOwner(c, ctx.request);
-          json record = {{"service", ctx.captures[1]}, {"params", ctx.request.jsonBody()}};
-          if (!userName.empty()) c["accounts"][userName]["acceptedTerms"] = record;
-          objectAt(ctx.state, "termsAcceptances")[ctx.captures[1]] = record;
-          return SandboxReply::json(json{{"responseStatus", okStatus()}});
-        });
+  routeEchoingToken(sandbox, "POST", "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/([^/]+)",
+                    [](Sandbox::RouteContext& ctx) {
+                      json& c = credentials(ctx.state);
+                      const std::string userName = bearerOwner(c, ctx.request);
+                      json record = {{"service", ctx.captures[1]}, {"params", ctx.request.jsonBody()}};
+                      if (!userName.empty()) c["accounts"][userName]["acceptedTerms"] = record;
+                      objectAt(ctx.state, "termsAcceptances")[ctx.captures[1]] = record;
+                      return SandboxReply::json(json{{"responseStatus", okStatus()}});
+                    });
 }
 
 }  // namespace quor::sandbox::routes

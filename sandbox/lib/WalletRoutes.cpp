@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sandbox/lib/ConfigurationRoutes.h"
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 
 namespace quor::sandbox::routes {
@@ -42,8 +43,6 @@ void wallet(Sandbox& sandbox, const char* method, const std::string& pattern, Bo
     return reply;
   });
 }
-
-SandboxReply ok(json body = json::object()) { return SandboxReply::json(body); }
 
 const json& customer(Sandbox::RouteContext& c) {
   static const json none = json::object();

@@ -5,14 +5,14 @@
 namespace quor {
 
 namespace {
-platform::SingletonSlot<QGATracking>& slot() {
+platform::SingletonSlot<QGATracking>& gaTrackingSlot() {
   static platform::SingletonSlot<QGATracking> slot("QGATracking");
   return slot;
 }
 }  // namespace
 
 std::shared_ptr<QGATracking> QGATracking::sharedInstance() {
-  return slot().get([] { return std::make_shared<QGATracking>(); });
+  return gaTrackingSlot().get([] { return std::make_shared<QGATracking>(); });
 }
 
 void QGATracking::selfDestruct() {
@@ -25,7 +25,7 @@ void QGATracking::selfDestruct() {
   fresh->setButtonType(buttonType);
   fresh->setXoButtonType(xoButtonType);
   fresh->setGAFlow(flow);
-  slot().exchange(std::move(fresh));
+  gaTrackingSlot().exchange(std::move(fresh));
 }
 
 void QGATracking::resetCookieFlags() {

@@ -122,6 +122,9 @@ class QGATracking {
   Text error_message_;
 };
 
+// What the screens report for a value they do not know.
+inline constexpr const char* kGAUndefined = "UNDEFINED";
+
 // Values of xoButtonType.
 inline constexpr const char* QUOR_QXO = "QXO";
 inline constexpr const char* QUOR_CUSTOM = "CUSTOM";

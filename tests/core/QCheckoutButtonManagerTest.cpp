@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Merchant : QuorLibraryDelegate {
+struct ButtonManagerMerchant : QuorLibraryDelegate {
   std::shared_ptr<QuorPaymentInfo> info;
   std::vector<long> failures;
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return info; }
@@ -48,8 +48,8 @@ class QCheckoutButtonManagerTest : public testing::SandboxFixture {
       s["merchants"][name] = {{"apiKey", key}, {"status", status}, {"name", name}, {"profileName", name}};
     });
   }
-  static std::shared_ptr<Merchant> merchantWithKey(const std::string& key) {
-    auto merchant = std::make_shared<Merchant>();
+  static std::shared_ptr<ButtonManagerMerchant> merchantWithKey(const std::string& key) {
+    auto merchant = std::make_shared<ButtonManagerMerchant>();
     merchant->info = std::make_shared<QuorPaymentInfo>();
     auto info = std::make_shared<QuorMerchantInfo>();
     info->merchantAPIKey = key;

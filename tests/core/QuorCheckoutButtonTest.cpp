@@ -21,7 +21,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-struct Merchant : testing::RecordingMerchant {
+struct ButtonMerchant : testing::RecordingMerchant {
   bool suppressDynamic = false;
   std::optional<bool> suppressDynamicButton() override { return suppressDynamic; }
 };
@@ -35,7 +35,7 @@ class QuorCheckoutButtonTest : public testing::SandboxFixture {
     host = std::make_shared<platform::ViewController>();
     window->setRootViewController(host);
     window->makeKeyAndVisible();
-    merchant = std::make_shared<Merchant>();
+    merchant = std::make_shared<ButtonMerchant>();
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
   }
   void TearDown() override {
@@ -70,7 +70,7 @@ class QuorCheckoutButtonTest : public testing::SandboxFixture {
 
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::ViewController> host;
-  std::shared_ptr<Merchant> merchant;
+  std::shared_ptr<ButtonMerchant> merchant;
 };
 
 TEST_F(QuorCheckoutButtonTest, PlainPictureInEachColourAndState) {

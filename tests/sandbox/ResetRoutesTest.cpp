@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kLostPassword = "/consumer-api/v1/lostPassword";
-constexpr const char* kCustomer = "returning.customer@example.com";
+constexpr const char* kResetCustomer = "returning.customer@example.com";
 
 class ResetRoutesTest : public testing::SandboxClientFixture {
  protected:
@@ -33,12 +33,12 @@ class ResetRoutesTest : public testing::SandboxClientFixture {
 };
 
 TEST_F(ResetRoutesTest, LinkRequestsAreCountedAndLeaveNoCode) {
-  EXPECT_EQ(ask(kCustomer, false).first, 200);
-  EXPECT_EQ(ask(kCustomer, false).first, 200);
+  EXPECT_EQ(ask(kResetCustomer, false).first, 200);
+  EXPECT_EQ(ask(kResetCustomer, false).first, 200);
   const json s = state();
-  EXPECT_EQ(s["resetLinks"][kCustomer]["sends"], 2);
+  EXPECT_EQ(s["resetLinks"][kResetCustomer]["sends"], 2);
   EXPECT_FALSE(s.contains("oneTimeCodes") && s["oneTimeCodes"].contains("reset") &&
-               s["oneTimeCodes"]["reset"].contains(kCustomer));
+               s["oneTimeCodes"]["reset"].contains(kResetCustomer));
 
   auto unknown = ask("nobody@example.com", false);
   EXPECT_EQ(unknown.first, 404);
@@ -61,8 +61,8 @@ TEST_F(ResetRoutesTest, LockedAndDisabledAccountsAnswerWithTheLinkFlowsCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     sandbox->reset();
-    sandbox->withState([&](json& s) { s["credentials"]["accounts"][kCustomer][c.field] = c.value; });
-    auto answer = ask(kCustomer, c.code);
+    sandbox->withState([&](json& s) { s["credentials"]["accounts"][kResetCustomer][c.field] = c.value; });
+    auto answer = ask(kResetCustomer, c.code);
     EXPECT_EQ(answer.first, 403);
     EXPECT_EQ(answer.second["responseStatus"]["code"], c.expected);
   }
@@ -78,12 +78,12 @@ TEST_F(ResetRoutesTest, TheCodeCheckAnswersAnAddressNotOnRecordAsAWrongCode) {
     return std::to_string(res->status) + " " +
            json::parse(res->body, nullptr, false)["responseStatus"].value("code", std::string());
   };
-  ASSERT_EQ(ask(kCustomer, true).first, 200);
-  std::string code = state()["oneTimeCodes"]["reset"][kCustomer]["code"];
+  ASSERT_EQ(ask(kResetCustomer, true).first, 200);
+  std::string code = state()["oneTimeCodes"]["reset"][kResetCustomer]["code"];
   ASSERT_EQ(ask("nobody@example.com", true).first, 404);
   std::vector<std::string> onRecord, notOnRecord;
   for (int i = 0; i < 5; ++i) {
-    onRecord.push_back(check(kCustomer, code == "000000" ? "111111" : "000000"));
+    onRecord.push_back(check(kResetCustomer, code == "000000" ? "111111" : "000000"));
     // Even the code just mailed to someone else opens nothing for an address with no account.
     notOnRecord.push_back(check("nobody@example.com", i == 0 ? code : "000000"));
   }

@@ -23,7 +23,7 @@ constexpr const char* kLookupPath = "/consumer-api/v1/lookupUserName";
 constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/zol/country/840/language/en";
 constexpr const char* kNewCustomer = "new.customer@example.com";
 
-long codeOf(const std::optional<platform::Error>& error) { return error ? error->code() : 0; }
+using testing::codeOf;
 
 struct LookupResult {
   bool called = false;

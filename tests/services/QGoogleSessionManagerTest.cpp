@@ -24,7 +24,7 @@ namespace {
 
 using nlohmann::json;
 
-class Merchant : public QuorLibraryDelegate {
+class AdPingMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
   std::int32_t quorServer() override { return 2; }
@@ -196,7 +196,7 @@ TEST_F(QGoogleSessionManagerTest, HostEventAndPingFollowCountryNameDelegateAndCo
       {"billing address", "NZ", "QUC - New User Adds Billing Address", true, std::nullopt, false, true, "quc-m001"},
       {"cookies refused", "US", "QUC - New User Enroll", true, std::nullopt, true, false, std::nullopt},
   };
-  auto merchant = std::make_shared<Merchant>();
+  auto merchant = std::make_shared<AdPingMerchant>();
   QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -23,7 +23,7 @@ constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 constexpr const char* kSetPath = "/wallet-services-web/xo/account/ARMGUID/intent";
 std::string intentPath(const std::string& id) { return "/wallet-services-web/xo/intent/" + id; }
 
-long codeOf(const std::optional<platform::Error>& error) { return error ? error->code() : 0; }
+using testing::codeOf;
 
 struct SetResult {
   bool called = false;

@@ -27,7 +27,7 @@ constexpr const char* kQuestions = "questions.customer@example.com";
 constexpr const char* kCodeCustomer = "code.customer@example.com";
 constexpr const char* kPassword = "Sandbox1!";
 
-long codeOf(const std::optional<platform::Error>& error) { return error ? error->code() : 0; }
+using testing::codeOf;
 
 struct CheckResult {
   bool called = false;

@@ -16,7 +16,7 @@ constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/
 constexpr const char* kAcceptPath = "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/zol";
 constexpr const char* kGrantPath = "/apps/qxo-mobile/oauth2/token/tnc";
 
-long codeOf(const std::optional<platform::Error>& error) { return error ? error->code() : 0; }
+using testing::codeOf;
 
 struct FetchResult {
   bool called = false;

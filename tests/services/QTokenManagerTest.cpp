@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kRenewalPath = "/apps/qxo-mobile/oauth2/token/renewal";
+constexpr const char* kTokenRenewalPath = "/apps/qxo-mobile/oauth2/token/renewal";
 constexpr const char* kSessionRenewalPath = "/consumer-api/v1/renewal";
 constexpr const char* kLogoutPath = "/consumer-api/v2/logout";
 
@@ -75,34 +75,34 @@ TEST_F(QTokenManagerTest, OneAccessTokenRenewalPerArmedTimer) {
   tokens->readFromJSONDictionary(json{{"access_token", "at-unknown"}, {"expires_in", 900}});
   drain();
   EXPECT_NEAR(dueIn(tokens->sessionTimer()), 785, 1e-6);
-  sandbox->answerNext(kRenewalPath, 500, "{}");
+  sandbox->answerNext(kTokenRenewalPath, 500, "{}");
   advance(785);
-  awaitRequests(kRenewalPath, 1);
+  awaitRequests(kTokenRenewalPath, 1);
   EXPECT_EQ(tokens->refreshAccessTokenAttemptsCountDown(), 0u);
   advance(2000);  // a failed renewal is not retried; the token is left to expire
   drain();
-  EXPECT_EQ(sandbox->requestsTo(kRenewalPath).size(), 1u);
+  EXPECT_EQ(sandbox->requestsTo(kTokenRenewalPath).size(), 1u);
 
   // selfDestruct stops an armed timer but keeps the bag.
   tokens->readFromJSONDictionary(json{{"expires_in", 900}});
   drain();
   QTokenManager::selfDestruct();
   advance(2000);
-  EXPECT_EQ(sandbox->requestsTo(kRenewalPath).size(), 1u);
+  EXPECT_EQ(sandbox->requestsTo(kTokenRenewalPath).size(), 1u);
   EXPECT_EQ(tokens->accessToken(), "at-unknown");
 }
 
 // A renewal answer without "expires_in" must not arm a renewal that fires at once, forever.
 TEST_F(QTokenManagerTest, RenewalAnswerWithoutLifetimeIsNotRearmedAtOnce) {
-  sandbox->answerNext(kRenewalPath, 200, R"({"access_token": "at-2"})");
-  sandbox->answerNext(kRenewalPath, 200, R"({"access_token": "at-3"})");
+  sandbox->answerNext(kTokenRenewalPath, 200, R"({"access_token": "at-2"})");
+  sandbox->answerNext(kTokenRenewalPath, 200, R"({"access_token": "at-3"})");
   tokens->readFromJSONDictionary(json{{"access_token", "at-1"}});  // no lifetime: renews at once
   drain();
   advance(0.01);
-  awaitRequests(kRenewalPath, 1, [&] { return tokens->accessToken() == "at-2"; });
+  awaitRequests(kTokenRenewalPath, 1, [&] { return tokens->accessToken() == "at-2"; });
   advance(3600);
   drain();
-  EXPECT_EQ(sandbox->requestsTo(kRenewalPath).size(), 1u);
+  EXPECT_EQ(sandbox->requestsTo(kTokenRenewalPath).size(), 1u);
   EXPECT_EQ(tokens->sessionTimer(), nullptr);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Error.h"
 #include "platform/base/RunLoop.h"
 
 namespace quor::testing {
@@ -33,5 +37,15 @@ class QuorTest : public ::testing::Test {
 
   std::filesystem::path appHome;
 };
+
+// The error's code, 0 when there is none.
+inline long codeOf(const std::optional<platform::Error>& error) { return error ? error->code() : 0; }
+
+// A file's permission bits.
+inline mode_t modeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
 
 }  // namespace quor::testing

@@ -52,7 +52,7 @@ class Screen : public QViewController {
 
 class OtherScreen : public Screen {};
 
-class Merchant : public QuorLibraryDelegate {
+class ScreenMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
   std::int32_t quorServer() override { return 2; }
@@ -81,7 +81,7 @@ class QViewControllerTest : public testing::QuorTest {
 
   platform::UIDriver driver;
   std::shared_ptr<QNavigationController> nav;
-  std::shared_ptr<Merchant> merchant = std::make_shared<Merchant>();
+  std::shared_ptr<ScreenMerchant> merchant = std::make_shared<ScreenMerchant>();
   std::vector<ZNTLogger::Record> records;
 };
 
@@ -89,7 +89,7 @@ class QViewControllerTest : public testing::QuorTest {
 class QViewControllerScreenTest : public testing::ScreenTest {
  protected:
   std::vector<std::shared_ptr<platform::PresentedAlert>> alerts() { return platform::AlertStack::shared().visible(); }
-  std::shared_ptr<Merchant> merchant = std::make_shared<Merchant>();
+  std::shared_ptr<ScreenMerchant> merchant = std::make_shared<ScreenMerchant>();
 };
 
 TEST_F(QViewControllerScreenTest, BarShowsCrossOnRootAndBackArrowOnPushedScreens) {
@@ -342,7 +342,7 @@ TEST_F(QViewControllerTest, TermsSheetOnlyWithVoiceOver) {
 }
 
 // A form screen that names its fields' order for the VoiceOver toolbar.
-class FormScreen : public Screen {
+class FieldsFormScreen : public Screen {
  public:
   std::shared_ptr<platform::View> getNextTextField(const std::shared_ptr<platform::View>& active) override {
     return active == first ? second : nullptr;
@@ -355,7 +355,7 @@ class FormScreen : public Screen {
 };
 
 TEST_F(QViewControllerTest, VoiceOverKeyboardToolbarWalksTheScreensFields) {
-  auto screen = std::make_shared<FormScreen>();
+  auto screen = std::make_shared<FieldsFormScreen>();
   present({screen});
   screen->view()->addSubview(screen->first);
   screen->view()->addSubview(screen->second);

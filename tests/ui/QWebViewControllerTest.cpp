@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // A form screen with the legal footer under it.
-class FormScreen : public QViewController {
+class WebFormScreen : public QViewController {
  public:
   void viewDidLoad() override {
     QViewController::viewDidLoad();
@@ -41,7 +41,7 @@ class QWebViewControllerTest : public testing::ScreenTest {
     auto locale = QLocaleManager::sharedInstance();
     locale->setUserEnrolledCountry(std::string("US"));
     locale->setUserSelectedLocale(std::string("en-US"));
-    form = show<FormScreen>();
+    form = show<WebFormScreen>();
   }
 
   // The page the footer link opens, once pushed and loaded (or failed).
@@ -62,7 +62,7 @@ class QWebViewControllerTest : public testing::ScreenTest {
     return QDataStorageManager::retrieveObjectForKey(key);
   }
 
-  std::shared_ptr<FormScreen> form;
+  std::shared_ptr<WebFormScreen> form;
 };
 
 TEST_F(QWebViewControllerTest, TermsPageHidesTheCrossUntilTheCustomerGoesBack) {

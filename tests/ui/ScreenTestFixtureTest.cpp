@@ -15,7 +15,7 @@ class StepScreen : public QViewController {
   std::optional<std::string> accessibilityScreenName() override { return std::string("Step"); }
 };
 
-class Merchant : public QuorLibraryDelegate {
+class FixtureMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
   std::int32_t quorServer() override { return 2; }
@@ -33,7 +33,7 @@ TEST_F(ScreenTestFixtureTest, ShowsTheCheckoutOverTheMerchantScreen) {
 }
 
 TEST_F(ScreenTestFixtureTest, CancelThroughTheBarReachesTheMerchant) {
-  auto merchant = std::make_shared<Merchant>();
+  auto merchant = std::make_shared<FixtureMerchant>();
   QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
   auto screen = show<StepScreen>();
   screen->setCurrentAbondonScreenForZNT(std::string("review"));

@@ -59,7 +59,7 @@ constexpr const char* kAmexNumber = "378282246310005";
 constexpr const char* kNewNumber = "4012888888881881";
 constexpr const char* kOtherNewNumber = "4242424242424242";
 
-class Merchant : public QuorLibraryDelegate {
+class CardScreenMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment; }
   std::int32_t quorServer() override { return 2; }
@@ -75,7 +75,7 @@ class CardScreenTest : public testing::ReviewCheckoutTest {
   void SetUp() override {
     ScreenTest::SetUp();
     setUpCheckout("25");
-    merchant = std::make_shared<Merchant>();
+    merchant = std::make_shared<CardScreenMerchant>();
     merchant->payment = payment;
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
     testing::pointMapServiceAt(*sandbox);
@@ -191,7 +191,7 @@ class CardScreenTest : public testing::ReviewCheckoutTest {
     return n;
   }
 
-  std::shared_ptr<Merchant> merchant;
+  std::shared_ptr<CardScreenMerchant> merchant;
 };
 
 // ---------------------------------------------------------------- number entry and logos

@@ -40,7 +40,7 @@ using nlohmann::json;
 std::string intentPath(const std::string& id) { return "/wallet-services-web/xo/intent/" + id; }
 
 // The merchant's app: records each summary with whether the checkout was still on screen.
-class Merchant : public QuorLibraryDelegate {
+class ReviewMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment; }
   std::int32_t quorServer() override { return 2; }
@@ -59,7 +59,7 @@ class ReviewScreenTest : public testing::ReviewCheckoutTest {
   void SetUp() override {
     ScreenTest::SetUp();
     setUpCheckout("1234.5");
-    merchant = std::make_shared<Merchant>();
+    merchant = std::make_shared<ReviewMerchant>();
     merchant->payment = payment;
     merchant->host = host;
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
@@ -100,7 +100,7 @@ class ReviewScreenTest : public testing::ReviewCheckoutTest {
     driver->advance(1);
   }
 
-  std::shared_ptr<Merchant> merchant;
+  std::shared_ptr<ReviewMerchant> merchant;
 };
 
 TEST_F(ReviewScreenTest, ShowsTheCardsLastAddedFirstStartingAtTheSelectedCard) {

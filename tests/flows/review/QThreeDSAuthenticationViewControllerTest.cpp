@@ -35,7 +35,7 @@ using Text = std::optional<std::string>;
 constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 constexpr long kThreeDSFailedAlertTag = 77;
 
-class Merchant : public QuorLibraryDelegate {
+class ThreeDSMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
   std::int32_t quorServer() override { return 2; }
@@ -119,7 +119,7 @@ class ThreeDSScreenTest : public testing::ScreenTest {
     platform::Settings::set("SANDBOX_BASE_URL", sandbox->baseURL());
     platform::Settings::set("HTTP_CA_FILE", cert->certificateFile);
 
-    merchant = std::make_shared<Merchant>();
+    merchant = std::make_shared<ThreeDSMerchant>();
     QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
     auto info = std::make_shared<QuorMerchantInfo>();
     info->merchantAPIKey = kMerchantKey;
@@ -188,7 +188,7 @@ class ThreeDSScreenTest : public testing::ScreenTest {
                                                     platform::WebViewNavigationType::FormSubmitted);
   }
 
-  std::shared_ptr<Merchant> merchant;
+  std::shared_ptr<ThreeDSMerchant> merchant;
   std::shared_ptr<ReviewStandIn> review;
 };
 

@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 
 class AppFoldersTest : public testing::QuorTest {};
 
-mode_t modeOf(const fs::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-  return st.st_mode & 0777;
-}
+using testing::modeOf;
 
 TEST_F(AppFoldersTest, HomeFollowsTheSettingOnEveryCallAndDocumentsIsCreatedOnDemand) {
   EXPECT_EQ(AppFolders::appHome(), appHome);

@@ -6,21 +6,21 @@
 namespace quor::platform {
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::fromString(text); }
+Decimal decimal(const char* text) { return *Decimal::fromString(text); }
 
 TEST(FormatterTest, NumbersAndCurrenciesFormatTheExactDecimal) {
-  EXPECT_EQ(NumberFormatter::format(dec("1234.5"), "en_US", "#,##0.00"), "1,234.50");
-  EXPECT_EQ(NumberFormatter::format(dec("1234.5"), "de_DE", "#,##0.00"), "1.234,50");
+  EXPECT_EQ(NumberFormatter::format(decimal("1234.5"), "en_US", "#,##0.00"), "1,234.50");
+  EXPECT_EQ(NumberFormatter::format(decimal("1234.5"), "de_DE", "#,##0.00"), "1.234,50");
   // A double would carry 0.1 + 0.2 as 0.30000000000000004.
-  EXPECT_EQ(NumberFormatter::format(dec("0.1") + dec("0.2"), "en_US", "0.################"), "0.3");
-  EXPECT_EQ(NumberFormatter::format(dec("12345678901234567890.12"), "en_US", "0.00"), "12345678901234567890.12");
-  EXPECT_EQ(NumberFormatter::formatCurrency(dec("1234.5"), "en_US", "USD"), "$1,234.50");
-  EXPECT_EQ(NumberFormatter::formatCurrency(dec("-3.5"), "en_US", "usd"), "-$3.50");
-  EXPECT_EQ(NumberFormatter::formatCurrency(dec("1234.5"), "de_DE", "EUR"), "1.234,50\u00a0€");
-  EXPECT_EQ(NumberFormatter::formatCurrency(dec("5"), "ja_JP", "JPY"), "￥5");
-  EXPECT_FALSE(NumberFormatter::formatCurrency(dec("1"), "en_US", "US"));
+  EXPECT_EQ(NumberFormatter::format(decimal("0.1") + decimal("0.2"), "en_US", "0.################"), "0.3");
+  EXPECT_EQ(NumberFormatter::format(decimal("12345678901234567890.12"), "en_US", "0.00"), "12345678901234567890.12");
+  EXPECT_EQ(NumberFormatter::formatCurrency(decimal("1234.5"), "en_US", "USD"), "$1,234.50");
+  EXPECT_EQ(NumberFormatter::formatCurrency(decimal("-3.5"), "en_US", "usd"), "-$3.50");
+  EXPECT_EQ(NumberFormatter::formatCurrency(decimal("1234.5"), "de_DE", "EUR"), "1.234,50\u00a0€");
+  EXPECT_EQ(NumberFormatter::formatCurrency(decimal("5"), "ja_JP", "JPY"), "￥5");
+  EXPECT_FALSE(NumberFormatter::formatCurrency(decimal("1"), "en_US", "US"));
   EXPECT_FALSE(NumberFormatter::formatCurrency(Decimal::notANumber(), "en_US", "USD"));
-  EXPECT_FALSE(NumberFormatter::format(dec("1"), "en_US", "#,##0.00'"));
+  EXPECT_FALSE(NumberFormatter::format(decimal("1"), "en_US", "#,##0.00'"));
 }
 
 TEST(FormatterTest, DatesFormatAndParseWithPatternLocaleAndZone) {

@@ -13,11 +13,7 @@ namespace {
 
 class KeychainTest : public testing::QuorTest {};
 
-mode_t modeOf(const std::filesystem::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-  return st.st_mode & 0777;
-}
+using testing::modeOf;
 
 TEST_F(KeychainTest, AddCopyUpdateDeleteWithThePlatformsStatusCodes) {
   std::string out;

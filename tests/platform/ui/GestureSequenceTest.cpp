@@ -136,7 +136,7 @@ TEST_F(GestureSequenceTest, AStartedLongPressKeepsThePanOut) {
 }
 
 // A view that answers the interaction question from elsewhere.
-class Gate : public View {
+class GateView : public View {
  public:
   using View::View;
   bool isUserInteractionEnabled() const override { return open && userInteractionSetting(); }
@@ -144,7 +144,7 @@ class Gate : public View {
 };
 
 TEST_F(GestureSequenceTest, TheHitTestAsksTheOverriddenAnswer) {
-  auto gate = std::make_shared<Gate>(Rect(20, 300, 200, 50));
+  auto gate = std::make_shared<GateView>(Rect(20, 300, 200, 50));
   auto button = std::make_shared<Button>(Rect(0, 0, 200, 50));
   gate->addSubview(button);
   screen->view()->addSubview(gate);

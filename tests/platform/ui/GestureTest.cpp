@@ -15,7 +15,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct Gate : GestureRecognizerDelegate {
+struct DelegateGate : GestureRecognizerDelegate {
   bool receive = true;
   Log* log = nullptr;
   bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&) override {
@@ -45,7 +45,7 @@ class GestureTest : public OneScreenTest {
     screen->view()->addSubview(button);
   }
   std::shared_ptr<TapGestureRecognizer> recognizer;
-  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::shared_ptr<DelegateGate> gate = std::make_shared<DelegateGate>();
   std::shared_ptr<TextField> field;
   std::shared_ptr<Button> button;
   Log log;
