@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
 
-using nlohmann::json;
+using testing::kReturningCustomer;
 
-constexpr const char* kCustomer = "returning.customer@example.com";
+using nlohmann::json;
 
 class EnrolmentRoutesTest : public testing::SandboxClientFixture {
  protected:
@@ -29,11 +30,12 @@ class EnrolmentRoutesTest : public testing::SandboxClientFixture {
 };
 
 TEST_F(EnrolmentRoutesTest, CardAndAddressChangesRefuseATokenNoPasswordRenewed) {
-  sandbox->withState([](json& state) { state["credentials"]["issued"]["refresh"]["rt-seed"] = kCustomer; });
+  sandbox->withState([](json& state) { state["credentials"]["issued"]["refresh"]["rt-seed"] = kReturningCustomer; });
   const std::string fromRefresh =
       tokenFor({{"grant_type", "refresh_token"}, {"refresh_token", "rt-seed"}})["access_token"].get<std::string>();
   const std::string fromPassword =
-      tokenFor({{"grant_type", "password"}, {"username", kCustomer}, {"password", "Sandbox1!"}})["access_token"]
+      tokenFor(
+          {{"grant_type", "password"}, {"username", kReturningCustomer}, {"password", "Sandbox1!"}})["access_token"]
           .get<std::string>();
   const json address = {{"address", {{"line1", "1 Elm St"}, {"countryCode", "US"}}}};
   struct Change {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -13,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kLostPassword = "/consumer-api/v1/lostPassword";
-constexpr const char* kResetCustomer = "returning.customer@example.com";
+using testing::kReturningCustomer;
 
 class ResetRoutesTest : public testing::SandboxClientFixture {
  protected:
@@ -33,12 +34,12 @@ class ResetRoutesTest : public testing::SandboxClientFixture {
 };
 
 TEST_F(ResetRoutesTest, LinkRequestsAreCountedAndLeaveNoCode) {
-  EXPECT_EQ(ask(kResetCustomer, false).first, 200);
-  EXPECT_EQ(ask(kResetCustomer, false).first, 200);
+  EXPECT_EQ(ask(kReturningCustomer, false).first, 200);
+  EXPECT_EQ(ask(kReturningCustomer, false).first, 200);
   const json s = state();
-  EXPECT_EQ(s["resetLinks"][kResetCustomer]["sends"], 2);
+  EXPECT_EQ(s["resetLinks"][kReturningCustomer]["sends"], 2);
   EXPECT_FALSE(s.contains("oneTimeCodes") && s["oneTimeCodes"].contains("reset") &&
-               s["oneTimeCodes"]["reset"].contains(kResetCustomer));
+               s["oneTimeCodes"]["reset"].contains(kReturningCustomer));
 
   auto unknown = ask("nobody@example.com", false);
   EXPECT_EQ(unknown.first, 404);
@@ -61,8 +62,8 @@ TEST_F(ResetRoutesTest, LockedAndDisabledAccountsAnswerWithTheLinkFlowsCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     sandbox->reset();
-    sandbox->withState([&](json& s) { s["credentials"]["accounts"][kResetCustomer][c.field] = c.value; });
-    auto answer = ask(kResetCustomer, c.code);
+    sandbox->withState([&](json& s) { s["credentials"]["accounts"][kReturningCustomer][c.field] = c.value; });
+    auto answer = ask(kReturningCustomer, c.code);
     EXPECT_EQ(answer.first, 403);
     EXPECT_EQ(answer.second["responseStatus"]["code"], c.expected);
   }
@@ -78,12 +79,12 @@ TEST_F(ResetRoutesTest, TheCodeCheckAnswersAnAddressNotOnRecordAsAWrongCode) {
     return std::to_string(res->status) + " " +
            json::parse(res->body, nullptr, false)["responseStatus"].value("code", std::string());
   };
-  ASSERT_EQ(ask(kResetCustomer, true).first, 200);
-  std::string code = state()["oneTimeCodes"]["reset"][kResetCustomer]["code"];
+  ASSERT_EQ(ask(kReturningCustomer, true).first, 200);
+  std::string code = state()["oneTimeCodes"]["reset"][kReturningCustomer]["code"];
   ASSERT_EQ(ask("nobody@example.com", true).first, 404);
   std::vector<std::string> onRecord, notOnRecord;
   for (int i = 0; i < 5; ++i) {
-    onRecord.push_back(check(kResetCustomer, code == "000000" ? "111111" : "000000"));
+    onRecord.push_back(check(kReturningCustomer, code == "000000" ? "111111" : "000000"));
     // Even the code just mailed to someone else opens nothing for an address with no account.
     notOnRecord.push_back(check("nobody@example.com", i == 0 ? code : "000000"));
   }

@@ -11,17 +11,18 @@
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
 
-using nlohmann::json;
+using testing::kLookupPath;
+using testing::kNewCustomer;
+using testing::kSignUpPath;
+using testing::kTermsPath;
 
-constexpr const char* kSignUpPath = "/consumer-api/v1/account/ARMGUID";
-constexpr const char* kLookupPath = "/consumer-api/v1/lookupUserName";
-constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/zol/country/840/language/en";
-constexpr const char* kNewCustomer = "new.customer@example.com";
+using nlohmann::json;
 
 using testing::codeOf;
 

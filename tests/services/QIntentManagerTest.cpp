@@ -11,15 +11,17 @@
 #include "services/QIntentManager.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/services/MerchantKey.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
 
+using testing::kMerchantKey;
+
 using nlohmann::json;
 using Text = std::optional<std::string>;
 
-constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 constexpr const char* kSetPath = "/wallet-services-web/xo/account/ARMGUID/intent";
 std::string intentPath(const std::string& id) { return "/wallet-services-web/xo/intent/" + id; }
 

@@ -10,10 +10,14 @@
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "tests/support/BiometricContext.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
+
+using testing::kReturningCustomer;
+using testing::kSandboxPassword;
 
 using nlohmann::json;
 
@@ -22,10 +26,8 @@ constexpr const char* kVerifyTokenPath = "/consumer-api/v1/account/forgotPasswor
 constexpr const char* kResetPasswordPath = "/consumer-api/v1/account/ARMGUID/resetPassword";
 constexpr const char* kCodeRequestPath = "/apps/qxo-mobile/oauth2/token/2fa/challenge";
 constexpr const char* kCodeCheckPath = "/apps/qxo-mobile/oauth2/token/2fa";
-constexpr const char* kReturning = "returning.customer@example.com";
 constexpr const char* kQuestions = "questions.customer@example.com";
 constexpr const char* kCodeCustomer = "code.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
 
 using testing::codeOf;
 
@@ -99,7 +101,7 @@ class QOneTimeCodeTest : public testing::SandboxFixture {
   void signInChallenged(const std::string& user) {
     bool done = false;
     manager()->createAccessTokenForGrantTypeCredentialsWithUser(
-        user, kPassword, [&](const auto& error, const auto& challenge, bool, const auto&) {
+        user, kSandboxPassword, [&](const auto& error, const auto& challenge, bool, const auto&) {
           EXPECT_EQ(error, std::nullopt);
           EXPECT_TRUE(challenge);
           done = true;
@@ -121,15 +123,15 @@ class QOneTimeCodeTest : public testing::SandboxFixture {
 // refused when unchanged, then set, and signs the customer in.
 TEST_F(QOneTimeCodeTest, PasswordResetByCode) {
   QSecurityManager::sharedInstance()->setThreatMetrixSessionId(std::string("tmx-1"));
-  ASSERT_EQ(requestResetCode(kReturning), 0);
-  QOTPManager::sharedInstance()->setupUserName(std::string(kReturning));
+  ASSERT_EQ(requestResetCode(kReturningCustomer), 0);
+  QOTPManager::sharedInstance()->setupUserName(std::string(kReturningCustomer));
   const json request = sandbox->lastRequestTo(kLostPasswordPath)->jsonBody();
-  EXPECT_EQ(request["userName"], kReturning);
+  EXPECT_EQ(request["userName"], kReturningCustomer);
   EXPECT_EQ(request["context"]["dfpSessionId"], "tmx-1");
   EXPECT_TRUE(request["context"].contains("merchantApiKey"));
 
-  const std::string code = sentCode("reset", kReturning);
-  EXPECT_EQ(codeOf(checkResetCode(kReturning, code == "000000" ? "111111" : "000000").error), 100074);
+  const std::string code = sentCode("reset", kReturningCustomer);
+  EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, code == "000000" ? "111111" : "000000").error), 100074);
 
   auto sdk = QSDKManager::sharedInstance();
   sdk->setRestrictedAccess(true);
@@ -144,23 +146,23 @@ TEST_F(QOneTimeCodeTest, PasswordResetByCode) {
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken());
   EXPECT_TRUE(QSecurityManager::sharedInstance()->sessionId());
 
-  EXPECT_EQ(newPassword(kPassword), 100077);
+  EXPECT_EQ(newPassword(kSandboxPassword), 100077);
   EXPECT_EQ(newPassword("Renewed2!"), 0);
   EXPECT_EQ(sandbox->lastRequestTo(kResetPasswordPath)->jsonBody()["newPassword"], "Renewed2!");
-  EXPECT_EQ(signInCode(kReturning, "Renewed2!"), 0);
+  EXPECT_EQ(signInCode(kReturningCustomer, "Renewed2!"), 0);
 }
 
 // A code typed wrongly three times is void: the customer is sent for a new code.
 TEST_F(QOneTimeCodeTest, ResetCodeVoidAfterThreeWrongAttempts) {
-  ASSERT_EQ(requestResetCode(kReturning), 0);
-  const std::string code = sentCode("reset", kReturning);
+  ASSERT_EQ(requestResetCode(kReturningCustomer), 0);
+  const std::string code = sentCode("reset", kReturningCustomer);
   const std::string wrong = code == "000000" ? "111111" : "000000";
   const long expected[] = {100074, 100074, 100075};
-  for (long e : expected) EXPECT_EQ(codeOf(checkResetCode(kReturning, wrong).error), e);
-  EXPECT_EQ(codeOf(checkResetCode(kReturning, code).error), 100075);
+  for (long e : expected) EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, wrong).error), e);
+  EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, code).error), 100075);
   // A new code works again.
-  ASSERT_EQ(requestResetCode(kReturning), 0);
-  EXPECT_EQ(checkResetCode(kReturning, sentCode("reset", kReturning)).error, std::nullopt);
+  ASSERT_EQ(requestResetCode(kReturningCustomer), 0);
+  EXPECT_EQ(checkResetCode(kReturningCustomer, sentCode("reset", kReturningCustomer)).error, std::nullopt);
 }
 
 // An account that still owes its security questions: the check yields the challenge record with
@@ -185,7 +187,7 @@ TEST_F(QOneTimeCodeTest, ResetCodeFailures) {
   // A reply status other than SUCCESS or CHALLENGE fails and opens no session.
   QSDKManager::sharedInstance()->setOAuthFlowEnabled(true);
   sandbox->answerNext(kVerifyTokenPath, 200, R"({"status": "LOGIN_SUCCESS", "locale": "fr_CA"})");
-  EXPECT_EQ(codeOf(checkResetCode(kReturning, "1").error), 100045);
+  EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, "1").error), 100045);
   EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 0);
   EXPECT_FALSE(QSDKManager::sharedInstance()->localSessionMonitor()->expireBlock());  // no monitor running
   EXPECT_TRUE(QSDKManager::sharedInstance()->oAuthFlowEnabled());
@@ -203,17 +205,17 @@ TEST_F(QOneTimeCodeTest, ResetCodeFailures) {
   };
   for (const auto& c : checks) {
     sandbox->answerNext(kVerifyTokenPath, c.status, c.body);
-    EXPECT_EQ(codeOf(checkResetCode(kReturning, "1").error), c.expected) << c.body;
+    EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, "1").error), c.expected) << c.body;
   }
 
   EXPECT_EQ(requestResetCode("nobody@example.com"), 100069);
   EXPECT_EQ(requestResetCode("locked.customer@example.com"), 100070);
   sandbox->answerNext(kLostPasswordPath, 412, R"({"responseStatus": {"status": 412, "code": "QMG-00299"}})");
-  EXPECT_EQ(requestResetCode(kReturning), 100070);
+  EXPECT_EQ(requestResetCode(kReturningCustomer), 100070);
 
   platform::ReachabilityManager::setDeviceOffline(true);
-  EXPECT_EQ(requestResetCode(kReturning), 100043);
-  EXPECT_EQ(codeOf(checkResetCode(kReturning, "1").error), 100043);
+  EXPECT_EQ(requestResetCode(kReturningCustomer), 100043);
+  EXPECT_EQ(codeOf(checkResetCode(kReturningCustomer, "1").error), 100043);
   EXPECT_EQ(newPassword("Renewed2!"), 100043);
   platform::ReachabilityManager::setDeviceOffline(false);
 
@@ -260,7 +262,7 @@ TEST_F(QOneTimeCodeTest, StepUpLockOutAndRequestLimit) {
   for (long e : expected) EXPECT_EQ(codeOf(checkStepUpCode(wrong, kCodeCustomer).error), e);
   EXPECT_EQ(codeOf(checkStepUpCode(code, kCodeCustomer).error), 100070);
   EXPECT_EQ(requestStepUpCode(kCodeCustomer), 100070);
-  EXPECT_EQ(signInCode(kCodeCustomer, kPassword), 100050);
+  EXPECT_EQ(signInCode(kCodeCustomer, kSandboxPassword), 100050);
 
   sandbox->reset();
   signInChallenged(kCodeCustomer);
@@ -342,15 +344,15 @@ TEST_F(QOneTimeCodeTest, DroppedManagerStillCompletesTheCodeRequest) {
 
 // The older reset by e-mail link.
 TEST_F(QOneTimeCodeTest, ResetLink) {
-  EXPECT_EQ(resetLink(kReturning), 0);
+  EXPECT_EQ(resetLink(kReturningCustomer), 0);
   EXPECT_FALSE(sandbox->lastRequestTo(kLostPasswordPath)->jsonBody()["context"].contains("merchantApiKey"));
   sandbox->answerNext(kLostPasswordPath, 200, R"({"responseStatus": {"code": "QMG-00297"}})");
-  EXPECT_EQ(resetLink(kReturning), 100069);
+  EXPECT_EQ(resetLink(kReturningCustomer), 100069);
   EXPECT_EQ(resetLink("nobody@example.com"), 100069);
   sandbox->answerNext(kLostPasswordPath, 403, R"({"responseStatus": {"code": "QMG-00202"}})");
-  EXPECT_EQ(resetLink(kReturning), 100070);
+  EXPECT_EQ(resetLink(kReturningCustomer), 100070);
   platform::ReachabilityManager::setDeviceOffline(true);
-  EXPECT_EQ(resetLink(kReturning), 100043);
+  EXPECT_EQ(resetLink(kReturningCustomer), 100043);
   platform::ReachabilityManager::setDeviceOffline(false);
 }
 

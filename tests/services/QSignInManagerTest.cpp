@@ -11,18 +11,20 @@
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "tests/support/BiometricContext.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 #include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {
 
+using testing::kReturningCustomer;
+using testing::kSandboxPassword;
+
 using nlohmann::json;
 
 constexpr const char* kTokenPath = "/apps/qxo-mobile/oauth2/token";
 constexpr const char* kRenewalPath = "/apps/qxo-mobile/oauth2/token/renewal";
-constexpr const char* kReturning = "returning.customer@example.com";
-constexpr const char* kPassword = "Sandbox1!";
 
 struct GrantResult {
   bool called = false;
@@ -71,7 +73,7 @@ TEST_F(QSignInManagerTest, PasswordSignInOpensTheSessionAndArmsTheRenewal) {
   auto sdk = QSDKManager::sharedInstance();
   sdk->setRestrictedAccess(true);
 
-  GrantResult r = signIn(kReturning, kPassword);
+  GrantResult r = signIn(kReturningCustomer, kSandboxPassword);
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.challenge, nullptr);
   EXPECT_FALSE(r.acceptNewTerms);
@@ -93,7 +95,7 @@ TEST_F(QSignInManagerTest, PasswordSignInOpensTheSessionAndArmsTheRenewal) {
   ASSERT_TRUE(sent);
   auto form = sent->formBody();
   EXPECT_EQ(form["grant_type"], "password");
-  EXPECT_EQ(form["username"], kReturning);
+  EXPECT_EQ(form["username"], kReturningCustomer);
   EXPECT_EQ(form["context"].front(), '{');
   EXPECT_NE(form["context"].find(",                   \"channel\""), std::string::npos);
 
@@ -120,12 +122,12 @@ TEST_F(QSignInManagerTest, PasswordGrantOutcomes) {
     bool terms;
   };
   const Case cases[] = {
-      {kReturning, "wrong-1", 100046, false, false, false},
-      {"nobody@example.com", kPassword, 100046, false, false, false},
-      {"locked.customer@example.com", kPassword, 100050, false, false, false},
-      {"questions.customer@example.com", kPassword, 0, true, false, false},
-      {"code.customer@example.com", kPassword, 0, true, true, false},
-      {"terms.customer@example.com", kPassword, 0, false, false, true},
+      {kReturningCustomer, "wrong-1", 100046, false, false, false},
+      {"nobody@example.com", kSandboxPassword, 100046, false, false, false},
+      {"locked.customer@example.com", kSandboxPassword, 100050, false, false, false},
+      {"questions.customer@example.com", kSandboxPassword, 0, true, false, false},
+      {"code.customer@example.com", kSandboxPassword, 0, true, true, false},
+      {"terms.customer@example.com", kSandboxPassword, 0, false, false, true},
   };
   for (const auto& c : cases) {
     GrantResult r = signIn(c.user, c.password);
@@ -150,16 +152,16 @@ TEST_F(QSignInManagerTest, PasswordGrantOutcomes) {
 TEST_F(QSignInManagerTest, FailedOrOddGrantsChangeNoState) {
   auto sdk = QSDKManager::sharedInstance();
   sandbox->answerNext(kTokenPath, 200, R"({"status": "SUCCESS", "access_token": "x"})");
-  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 100044);
+  EXPECT_EQ(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 100044);
 
   sdk->setRestrictedAccess(true);
   sdk->setOAuthFlowEnabled(false);
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-kept"));
   sandbox->answerNext(kTokenPath, 400,
                       R"({"errorResponse": {"reason": "invalid_grant", "details": [{"location": "QMG-00216"}]}})");
-  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 100047);
+  EXPECT_EQ(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 100047);
   platform::ReachabilityManager::setDeviceOffline(true);
-  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 100043);
+  EXPECT_EQ(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 100043);
   platform::ReachabilityManager::setDeviceOffline(false);
   EXPECT_TRUE(sdk->restrictedAccess());
   EXPECT_FALSE(sdk->oAuthFlowEnabled());
@@ -168,18 +170,18 @@ TEST_F(QSignInManagerTest, FailedOrOddGrantsChangeNoState) {
 
 TEST_F(QSignInManagerTest, AGrantKeepsNoRefreshTokenUnlessBiometricSignInIsAllowed) {
   QTokenManager::sharedInstance()->storeRefreshToken(std::string("rt-stale"));
-  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  ASSERT_EQ(signIn(kReturningCustomer, kSandboxPassword).error, std::nullopt);
   EXPECT_TRUE(QTokenManager::sharedInstance()->refreshToken());  // the session's copy only
   EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
 
   // Kept while allowed and remembered; forgetting the name or withdrawing the choice drops it.
   auto manager = QSignInManager::sharedInstance();
   manager->setTouchIDFeatureAllowedFlag(true);
-  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  ASSERT_EQ(signIn(kReturningCustomer, kSandboxPassword).error, std::nullopt);
   manager->discardRefreshTokenUnlessKeptForBiometricSignIn();
   EXPECT_FALSE(QTokenManager::sharedInstance()->hasRefreshToken());
-  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
-  manager->rememberUserEmailAddress(std::string(kReturning));
+  ASSERT_EQ(signIn(kReturningCustomer, kSandboxPassword).error, std::nullopt);
+  manager->rememberUserEmailAddress(std::string(kReturningCustomer));
   manager->discardRefreshTokenUnlessKeptForBiometricSignIn();
   EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
   manager->resetKeyChainList();
@@ -188,19 +190,19 @@ TEST_F(QSignInManagerTest, AGrantKeepsNoRefreshTokenUnlessBiometricSignInIsAllow
 
 TEST_F(QSignInManagerTest, AnswerNestedAMillionDeepFailsAndTheProcessLives) {
   sandbox->answerNext(kTokenPath, 200, std::string(1000000, '[') + std::string(1000000, ']'));
-  EXPECT_NE(errorCode(signIn(kReturning, kPassword)), 0);
-  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 0);  // the next answer reads as usual
+  EXPECT_NE(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 0);
+  EXPECT_EQ(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 0);  // the next answer reads as usual
 }
 
 TEST_F(QSignInManagerTest, FiveWrongPasswordsLockTheAccount) {
   const long expected[] = {100046, 100046, 100046, 100047, 100050, 100050};
-  for (long code : expected) EXPECT_EQ(errorCode(signIn(kReturning, "nope-nope")), code);
-  EXPECT_EQ(errorCode(signIn(kReturning, kPassword)), 100050);
+  for (long code : expected) EXPECT_EQ(errorCode(signIn(kReturningCustomer, "nope-nope")), code);
+  EXPECT_EQ(errorCode(signIn(kReturningCustomer, kSandboxPassword)), 100050);
 }
 
 TEST_F(QSignInManagerTest, RefreshGrantRestrictsAccessAndKeepsTheStoredToken) {
   QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
-  ASSERT_EQ(signIn(kReturning, kPassword).error, std::nullopt);
+  ASSERT_EQ(signIn(kReturningCustomer, kSandboxPassword).error, std::nullopt);
   const auto stored = QTokenManager::sharedInstance()->fetchRefreshToken(testing::passedBiometricContext());
   ASSERT_TRUE(stored);
 
@@ -234,7 +236,7 @@ TEST_F(QSignInManagerTest, RefreshGrantRestrictsAccessAndKeepsTheStoredToken) {
 }
 
 TEST_F(QSignInManagerTest, ChallengeAnswersAsGrantAndAsCheck) {
-  GrantResult challenged = signIn("questions.customer@example.com", kPassword);
+  GrantResult challenged = signIn("questions.customer@example.com", kSandboxPassword);
   ASSERT_TRUE(challenged.challenge);
   auto info = challenged.challenge;
   auto wrong = std::make_shared<QChallengeAnswer>(std::string("sq-1"), std::string("Max"));
@@ -261,7 +263,7 @@ TEST_F(QSignInManagerTest, ChallengeAnswersAsGrantAndAsCheck) {
   EXPECT_FALSE(QSDKManager::sharedInstance()->restrictedAccess());
 
   // The answer check: a new challenge, the session length from the reply header.
-  GrantResult again = signIn("questions.customer@example.com", kPassword);
+  GrantResult again = signIn("questions.customer@example.com", kSandboxPassword);
   ASSERT_TRUE(again.challenge);
   GrantResult checked;
   manager->verifyChallengerAnswer(again.challenge, pet, city, recorder(checked));
@@ -282,8 +284,8 @@ TEST_F(QSignInManagerTest, ChallengeAnswersAsGrantAndAsCheck) {
 // session, no token bag), and the caller still hears the end, as an error.
 TEST_F(QSignInManagerTest, DroppedManagerSkipsItsOwnStepsAndStillAnswers) {
   GrantResult r;
-  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(kReturning, kPassword,
-                                                                                     recorder(r));
+  QSignInManager::sharedInstance()->createAccessTokenForGrantTypeCredentialsWithUser(kReturningCustomer,
+                                                                                     kSandboxPassword, recorder(r));
   QSignInManager::selfDestruct();
   ASSERT_TRUE(waitFor([&] { return r.called; }));
   EXPECT_EQ(r.calls, 1);
@@ -298,14 +300,14 @@ TEST_F(QSignInManagerTest, OlderCombinedSignIn) {
   auto run = [&] {
     std::optional<std::optional<platform::Error>> result;
     QSignInManager::sharedInstance()->loginAndAuthenticateWithCompletion(
-        [&](const std::optional<platform::Error>& error) { result = error; }, kReturning, kPassword);
+        [&](const std::optional<platform::Error>& error) { result = error; }, kReturningCustomer, kSandboxPassword);
     EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
     return result.value_or(std::nullopt);
   };
   sandbox->answerNext(kPath, 200, R"({"status": "LOGIN_SUCCESS"})");
   EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(QSDKManager::sharedInstance()->currentSDKStatus(), 1);
-  EXPECT_EQ(sandbox->lastRequestTo(kPath)->jsonBody()["login"]["userName"], kReturning);
+  EXPECT_EQ(sandbox->lastRequestTo(kPath)->jsonBody()["login"]["userName"], kReturningCustomer);
 
   QSecurityManager::sharedInstance()->setSessionId("qt-x");
   sandbox->answerNext(kPath, 403, R"({"responseStatus": {"status": 403, "code": "QMG-00216"}})");

@@ -5,15 +5,17 @@
 #include "services/QSignInManager.h"
 #include "services/QTermsAndConditionsManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
 namespace {
 
+using testing::kAcceptPath;
+using testing::kTermsPath;
+
 using nlohmann::json;
 
-constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/zol/country/840/language/en";
-constexpr const char* kAcceptPath = "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/zol";
 constexpr const char* kGrantPath = "/apps/qxo-mobile/oauth2/token/tnc";
 
 using testing::codeOf;

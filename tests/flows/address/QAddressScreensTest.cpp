@@ -20,6 +20,7 @@
 #include "services/QAddressManager.h"
 #include "tests/flows/address/AddressFormFill.h"
 #include "tests/flows/address/AddressLookupFixture.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalFormSuggestionView.h"
@@ -28,9 +29,9 @@
 namespace quor {
 namespace {
 
-using nlohmann::json;
+using testing::kAddressPath;
 
-constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
+using nlohmann::json;
 
 // The address screens over the sandbox: a screen that opened them (the review screen's place),
 // the address screen pushed on it, and what the wallet received.

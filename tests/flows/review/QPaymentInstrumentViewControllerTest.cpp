@@ -40,6 +40,7 @@
 #include "tests/flows/address/AddressFormFill.h"
 #include "tests/flows/address/AddressLookupFixture.h"
 #include "tests/flows/review/ReviewCheckoutTest.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalFormTextField.h"
@@ -48,11 +49,12 @@
 namespace quor {
 namespace {
 
+using testing::kAddressPath;
+
 using nlohmann::json;
 using Card = QPaymentInstrumentViewController;
 
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
-constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/address";
 constexpr const char* kQuorNumber = "4111111111111111";
 constexpr const char* kAmexNumber = "378282246310005";
 // A Quor number the returning customer has no card for (one ending 1111 expiring in December is on file).

@@ -26,6 +26,7 @@
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalCTAButton.h"
@@ -35,10 +36,11 @@
 namespace quor {
 namespace {
 
+using testing::kReturningCustomer;
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-constexpr const char* kCustomer = "returning.customer@example.com";
 const std::string kCardPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument/";
 const std::string kAddressPath = "/wallet-services-web/account/ARMGUID/address/";
 
@@ -59,9 +61,9 @@ class ReviewActionsTest : public testing::ScreenTest {
     payment->setIsShippingAddressRequired(true);
     QDataModel::sharedInstance()->setPaymentInfo(payment);
     // A Touch ID session: the remembered customer, a token from the refresh grant.
-    QSignInManager::sharedInstance()->rememberUserEmailAddress(std::string(kCustomer));
+    QSignInManager::sharedInstance()->rememberUserEmailAddress(std::string(kReturningCustomer));
     sandbox->withState([](json& state) {
-      state["credentials"]["issued"]["access"]["at-refresh"] = kCustomer;
+      state["credentials"]["issued"]["access"]["at-refresh"] = kReturningCustomer;
       state["credentials"]["issued"]["fromRefresh"]["at-refresh"] = true;
     });
     QTokenManager::sharedInstance()->setAccessToken(std::string("at-refresh"));

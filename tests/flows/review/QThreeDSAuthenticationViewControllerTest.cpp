@@ -22,17 +22,19 @@
 #include "sandbox/lib/SelfSignedCertificate.h"
 #include "services/QIntentManager.h"
 #include "services/analytics/QGATracking.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/QLoadingViewController.h"
 
 namespace quor {
 namespace {
 
+using testing::kMerchantKey;
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 using Text = std::optional<std::string>;
 
-constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 constexpr long kThreeDSFailedAlertTag = 77;
 
 class ThreeDSMerchant : public QuorLibraryDelegate {

@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "tests/flows/signin/SignInScreenTest.h"
+#include "tests/support/SandboxAccounts.h"
 #include "ui/QCustomAlertView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
@@ -23,12 +24,13 @@
 namespace quor {
 namespace {
 
+using testing::kNewCustomer;
+using testing::kSignUpPath;
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-constexpr const char* kNewCustomer = "new.customer@example.com";
 constexpr const char* kPassword = "Fresh1!x";
-constexpr const char* kSignUpPath = "/consumer-api/v1/account/ARMGUID";
 // A CPF whose check digits are right.
 constexpr const char* kValidCPF = "52998224725";
 

@@ -13,6 +13,7 @@
 #include "platform/base/DateFormatter.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "tests/flows/signin/SignInScreenTest.h"
+#include "tests/support/SandboxAccounts.h"
 #include "ui/QCountryPickerView.h"
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField2.h"
@@ -22,9 +23,9 @@
 namespace quor {
 namespace {
 
-using ::testing::HasSubstr;
+using testing::kLookupPath;
 
-constexpr const char* kLookupPath = "/consumer-api/v1/lookupUserName";
+using ::testing::HasSubstr;
 
 class QSignUpViewControllerTest : public testing::SignInScreenTest {
  protected:

@@ -10,16 +10,18 @@
 #include "platform/ui/Button.h"
 #include "services/QTokenManager.h"
 #include "tests/flows/signin/SignInScreenTest.h"
+#include "tests/support/SandboxAccounts.h"
 #include "ui/QGlobalCTAButton.h"
 
 namespace quor {
 namespace {
 
+using testing::kAcceptPath;
+using testing::kTermsPath;
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-constexpr const char* kTermsPath = "/consumer-api/v1/termsAndConditions/service/zol/country/840/language/en";
-constexpr const char* kAcceptPath = "/consumer-api/v1/account/ARMGUID/acceptedTermsAndConditions/service/zol";
 constexpr const char* kTermsGrantPath = "/apps/qxo-mobile/oauth2/token/tnc";
 
 class QUpdatedTCViewControllerTest : public testing::SignInScreenTest {

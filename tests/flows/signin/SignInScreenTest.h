@@ -17,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QLocaleManager.h"
 #include "ui/QGlobalCTAButton.h"
@@ -25,11 +26,8 @@
 
 namespace quor::testing {
 
-inline constexpr const char* kReturningCustomer = "returning.customer@example.com";
-inline constexpr const char* kSandboxPassword = "Sandbox1!";
 inline constexpr const char* kTokenPath = "/apps/qxo-mobile/oauth2/token";
 inline constexpr const char* kSetIntentPath = "/wallet-services-web/xo/account/ARMGUID/intent";
-inline constexpr const char* kMerchantKey = "sandbox-demo-merchant-key";
 
 // The sign-in screens over the sandbox: a merchant with a payment request, a United States
 // checkout, and helpers to type, to wait for the service and to seed a remembered customer.
