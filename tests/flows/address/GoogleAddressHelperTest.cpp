@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -234,7 +235,11 @@ TEST_F(GoogleAddressHelperTest, DeepAnswersAreRefusedAndLongListsReadOnlyTheShow
   EXPECT_EQ(answer->events.front(), "count " + std::to_string(GoogleAddressHelper::kMaxPredictions));
   EXPECT_EQ(answer->suggestions.size(), GoogleAddressHelper::kMaxPredictions);
   EXPECT_EQ(requestsTo(kDetails) - before, GoogleAddressHelper::kMaxPredictions);
-  EXPECT_EQ(answer->suggestions.back()->viewIndex, GoogleAddressHelper::kMaxPredictions - 1);
+  // The first rows, each once, in whatever order their details came back.
+  std::vector<std::size_t> rows;
+  for (const auto& suggestion : answer->suggestions) rows.push_back(suggestion->viewIndex);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_THAT(rows, ElementsAre(0, 1, 2, 3, 4, 5, 6));
 }
 
 TEST_F(GoogleAddressHelperTest, IndianPinLookupRunsOffTheMainThreadWithATimeOut) {
