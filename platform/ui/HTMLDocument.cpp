@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -98,7 +99,10 @@ std::string boundedContent(xmlNode* n, std::size_t limit) {
     if (!c) continue;
     stack.push_back(c->next);
     if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-      out += reinterpret_cast<const char*>(c->content);
+      // One byte more than fits tells a cut text from a whole one.
+      const std::size_t room = limit == std::string::npos ? limit : limit - out.size() + 1;
+      const char* text = reinterpret_cast<const char*>(c->content);
+      out.append(text, strnlen(text, room));
     } else if (c->type == XML_ELEMENT_NODE) {
       stack.push_back(c->children);
     }
@@ -197,7 +201,12 @@ class MarkupWriter {
       if (next + 1 < in_.size() && isAsciiLetter(in_[next + 1])) {
         std::size_t j = next + 1;
         while (j < in_.size() && isMarkupNameChar(in_[j])) ++j;
-        out_ += "</" + asciiLowered(in_.substr(next + 1, j - next - 1)) + ">";
+        // Each end tag costs libxml2 a look down its open elements: stray ones past one per
+        // element are dropped (the elements still close at the end of the page).
+        if (endTags_ < limits_.elements) {
+          out_ += "</" + asciiLowered(in_.substr(next + 1, j - next - 1)) + ">";
+          ++endTags_;
+        }
         i_ = after(">", j);
         return true;
       }
@@ -311,6 +320,7 @@ class MarkupWriter {
   const HTMLReadLimits& limits_;
   std::size_t i_ = 0;
   std::size_t elements_ = 0;
+  std::size_t endTags_ = 0;
   std::string out_;
 };
 
