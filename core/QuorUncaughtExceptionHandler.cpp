@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "core/QDataStorageManager.h"
 #include "core/QSDKManager.h"
@@ -57,20 +56,6 @@ bool QuorUncaughtExceptionHandler::isInstalled() { return installed; }
 
 std::filesystem::path QuorUncaughtExceptionHandler::crashLogPath() {
   return platform::AppFolders::documentsDirectory() / ZolSDKCrashLog;
-}
-
-std::string QuorUncaughtExceptionHandler::redactSecrets(const std::string& text) {
-  // Card numbers: 13 or more digits, possibly grouped by single blanks, dashes or dots, wherever
-  // they stand (also glued to letters).
-  static const std::regex card(R"re(\d(?:[ .-]?\d){12,})re");
-  // Credential values after their names (password=..., "token": "...", Bearer ..., cvv2: 738,
-  // securityCode=739, PIN 1234); a quoted value is redacted up to its closing quote. Short
-  // names must stand as words ("pin" in "spinner" is not one).
-  static const std::regex credential(
-      R"re(((?:password|passwd|passcode|passphrase|secret|token|authorization|bearer|security[ _-]?code|\b(?:pwd|pin|cvv2?|cvc2?|cvn|csc)\b)"?\s*[:=]?\s*)("[^"]*"?|'[^']*'?|[^\s",;&}']+))re",
-      std::regex::icase);
-  std::string out = std::regex_replace(text, credential, "$1[redacted]");
-  return std::regex_replace(out, card, "[redacted]");
 }
 
 nlohmann::json QuorUncaughtExceptionHandler::crashRecord(const platform::UncaughtException& exception) {

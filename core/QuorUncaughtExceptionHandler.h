@@ -25,7 +25,11 @@ class QuorUncaughtExceptionHandler {
   static void recordCrash(const platform::UncaughtException& exception);
   // "exceptionDetails", "timeStamp" and "actionDuringCrash" of an exception, as stored.
   static nlohmann::json crashRecord(const platform::UncaughtException& exception);
-  // Card numbers and credential values in a text replaced, so that no record holds them.
+  // Card numbers and credential values in a text replaced by "[redacted]", so that no record
+  // holds them: the value after any spelling of a secret's name (password, token, one-time code,
+  // security answer, PIN, CVV...; quoted or not, after ":" or "=", or after blanks when it holds a
+  // digit), bearer and basic credentials, and every run of 12 or more digits whatever separates
+  // them. Linear in the text.
   static std::string redactSecrets(const std::string& text);
   static std::filesystem::path crashLogPath();
 };

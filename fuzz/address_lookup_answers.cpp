@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of the map service's answers (autocomplete, place details,
 // geocode) and of the postal-code (CEP) answer, and to the house-address splitting, as any
-// service answer or stored address could reach them.
+// service answer or stored address could reach them. Answers are read as the app reads them:
+// with the service client's nesting limit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,18 +10,19 @@
 
 #include "flows/address/GoogleAddressHelper.h"
 #include "flows/address/QUserInputAddress.h"
+#include "platform/base/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   quor::GoogleAddressHelper::parseResponse(text);
-  const auto answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const auto answer = quor::platform::parseJsonText(text);
   if (!answer.is_discarded()) {
     quor::GoogleAddressHelper::addressFromDetails(answer);
     quor::GoogleAddressHelper::stateFromGeocode(answer);
     quor::QUserInputAddress record;
     record.updateFromBrazilAutoCompletionResponse(answer);
-    if (answer.is_object() && answer.contains("addresses") && answer["addresses"].is_array()) {
-      for (const auto& entry : answer["addresses"]) record.updateFromBrazilAutoCompletionResponse(entry);
+    if (const auto* addresses = quor::platform::q_memberForKey(answer, "addresses"); addresses && addresses->is_array()) {
+      for (const auto& entry : *addresses) record.updateFromBrazilAutoCompletionResponse(entry);
     }
   }
   // The same bytes as a stored first line: split back into its parts.

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the web view's page reader, as HTML with and without a declared
-// character set, and checks what it promises of any input.
+// character set and within small reading limits, and checks what it promises of any input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,5 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)doc.shortText();
   }
+  // Small limits reach every bound (attributes, elements, depth, text) on short inputs.
+  quor::platform::HTMLReadLimits tiny;
+  tiny.attributesPerElement = 2;
+  tiny.elements = 8;
+  tiny.depth = 3;
+  tiny.elementText = 5;
+  const auto bounded = quor::platform::HTMLDocument::parseHTML(bytes, std::nullopt, tiny);
+  for (const auto& link : bounded.links)
+    if (link.text.size() > tiny.elementText) std::abort();
   return 0;
 }

@@ -38,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool statusOk = status >= 200 && status < 300;
     // A good status with no error must have been a readable body.
     if (!error && !statusOk) std::abort();
-    if (error && error->domain() != kResponseSerializationErrorDomain && error->domain() != kCocoaErrorDomain) {
+    // A picture too large to decode is refused with the size code; every other failure is the
+    // parser's own or the JSON reader's.
+    const bool tooLarge = error && error->domain() == kURLErrorDomain && error->code() == kURLErrorDataLengthExceedsMaximum;
+    if (error && !tooLarge && error->domain() != kResponseSerializationErrorDomain &&
+        error->domain() != kCocoaErrorDomain) {
       std::abort();
     }
   }

@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes as a set-intent or update answer: through the JSON response parser, as
 // the REST client hands the answer over, then through the intent's readers and ladders.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +8,9 @@
 
 #include "core/QIntent.h"
 #include "core/QMerchantConfig.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/Settings.h"
 #include "platform/http/JSONResponseSerializer.h"
 #include "services/QAddressManager.h"
 #include "services/QImageFetcher.h"
@@ -23,18 +21,15 @@
 using namespace quor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool bound = [] {
-    platform::RunLoop::main().bindToCurrentThread();
-    // What the readers store (tokens, pictures) goes to a memory-backed app home: flushing files
-    // to a disk would be most of the time spent per input.
-    platform::Settings::set("APP_HOME", "/dev/shm/quor-fuzz-" + std::to_string(::getpid()));
+  static const bool prepared = [] {
+    fuzzing::prepareOfflineProcess();
     // Never download: a logo address in the input goes nowhere.
     QImageFetcher::setTransportForTests([](const std::string&, QImageFetcher::Completion done) {
       done(nullptr, std::string(), platform::Error("NSURLErrorDomain", -1004));
     });
     return true;
   }();
-  (void)bound;
+  (void)prepared;
   if (size == 0) return 0;
   static const long kStatuses[] = {200, 204, 400, 401, 403, 404, 500, 503};
   const long status = kStatuses[data[0] & 7];

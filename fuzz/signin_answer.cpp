@@ -1,16 +1,14 @@
 // Feeds arbitrary bytes as a sign-in family answer: through the JSON response parser, as the REST
 // client hands the answer over, then through every ladder and reader of the sign-in family.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/QChallengeInfo.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/Settings.h"
 #include "platform/http/JSONResponseSerializer.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
@@ -20,14 +18,8 @@
 using namespace quor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool bound = [] {
-    platform::RunLoop::main().bindToCurrentThread();
-    // What the readers store (tokens, pictures) goes to a memory-backed app home: flushing files
-    // to a disk would be most of the time spent per input.
-    platform::Settings::set("APP_HOME", "/dev/shm/quor-fuzz-" + std::to_string(::getpid()));
-    return true;
-  }();
-  (void)bound;
+  // The token reading schedules renewals: they run offline and fail without a request.
+  fuzzing::prepareOfflineProcess();
   if (size == 0) return 0;
   static const long kStatuses[] = {200, 400, 401, 403, 404, 423, 500, 503};
   const long status = kStatuses[data[0] & 7];

@@ -15,18 +15,25 @@
 #include "core/QMerchantConfig.h"
 #include "core/QPaymentInstrument.h"
 #include "core/QSuggestedShippingAddress.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
 #include "services/QAddressManager.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool prepared = [] {
+    quor::fuzzing::prepareOfflineProcess();
+    // Never download: the logo address in the input goes nowhere.
+    quor::QImageFetcher::setTransportForTests([](const std::string&, quor::QImageFetcher::Completion done) {
+      done(nullptr, std::string(), quor::platform::Error("NSURLErrorDomain", -1004));
+    });
+    return true;
+  }();
+  (void)prepared;
   const auto answer = quor::platform::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (answer.is_discarded()) return 0;
-  // Never download: the logo address in the input goes nowhere.
-  quor::QImageFetcher::setTransportForTests([](const std::string&, quor::QImageFetcher::Completion done) {
-    done(nullptr, std::string(), quor::platform::Error("NSURLErrorDomain", -1004));
-  });
 
   quor::QAddress address;
   address.readFromJSONDictionary(answer);
@@ -56,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   intent.readFromJSONDictionary(answer);  // a second answer of the same checkout
   const auto cards = quor::QPaymentInstrumentManager::sharedInstance();
   if (!cards->paymentInstruments().empty() && !cards->selectedPaymentInstrument()) std::abort();
+  // What the readers posted runs now, then every state goes.
+  quor::platform::RunLoop::main().drain();
   quor::QPaymentInstrumentManager::selfDestruct();
   quor::QAddressManager::selfDestruct();
   return 0;

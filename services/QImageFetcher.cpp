@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -25,8 +26,12 @@ namespace {
 // The image parser with the size limit, checked on the transfer thread before anything is decoded.
 class LimitedImageParser : public platform::ImageResponseSerializer {
  public:
-  // The transport stops a longer answer as it arrives.
-  LimitedImageParser() { setMaximumBodyLength(QImageFetcher::kMaxImageBytes); }
+  // The transport stops a longer answer as it arrives; a picture larger than a card or a logo
+  // needs is refused from its header, before it is decoded.
+  LimitedImageParser() {
+    setMaximumBodyLength(QImageFetcher::kMaxImageBytes);
+    setMaximumPictureSide(QImageFetcher::kMaxPictureSide);
+  }
 
   platform::ResponseObject responseObjectForResponse(const platform::HTTPURLResponse& response, std::string data,
                                                      std::optional<platform::Error>* error) const override {
@@ -111,21 +116,34 @@ void QImageFetcher::setTransportForTests(Transport transport) {
   s.transport = std::move(transport);
 }
 
-bool QImageFetcher::isCardArtAddress(const std::string& address) {
-  if (!isAllowedAddress(address)) return false;
-  auto host = hostOf(address);
-  if (!host) return false;
-  std::istringstream list(platform::Settings::get(kSettingCardArtHosts, kDefaultCardArtHosts));
+namespace {
+
+// The hosts card art may come from, as configured now.
+std::set<std::string> cardArtHosts() {
+  std::set<std::string> hosts;
+  std::istringstream list(platform::Settings::get(QImageFetcher::kSettingCardArtHosts,
+                                                  QImageFetcher::kDefaultCardArtHosts));
   std::string entry;
   while (std::getline(list, entry, ',')) {
     std::istringstream words(entry);
     std::string word;
-    while (words >> word)
-      if (hostKey(word) == *host) return true;
+    while (words >> word) hosts.insert(hostKey(word));
   }
   for (const std::string& base : {QProductionServerURL(), QSandboxServerURL()})
-    if (hostOf(base) == host) return true;
-  return false;
+    if (auto host = hostOf(base)) hosts.insert(*host);
+  return hosts;
+}
+
+bool isListedAddress(const std::string& address, const std::set<std::string>& hosts) {
+  if (!QImageFetcher::isAllowedAddress(address)) return false;
+  auto host = hostOf(address);
+  return host && hosts.count(*host) > 0;
+}
+
+}  // namespace
+
+bool QImageFetcher::isCardArtAddress(const std::string& address) {
+  return isListedAddress(address, cardArtHosts());
 }
 
 void QImageFetcher::fetchCardArt(const std::string& address, Completion completion) {
@@ -134,7 +152,12 @@ void QImageFetcher::fetchCardArt(const std::string& address, Completion completi
     answerSoon(std::move(completion), unlistedHost());
     return;
   }
-  fetchChecked(address, nlohmann::json(), std::move(completion), &isCardArtAddress);
+  // Every redirect is checked before it is followed: nothing goes to an unlisted host.
+  fetchChecked(address, nlohmann::json(), std::move(completion),
+               [hosts = cardArtHosts()](const std::string& next) -> std::optional<platform::Error> {
+                 if (isListedAddress(next, hosts)) return std::nullopt;
+                 return unlistedHost();
+               });
 }
 
 void QImageFetcher::fetch(const std::string& address, const nlohmann::json& query, Completion completion) {
@@ -142,7 +165,7 @@ void QImageFetcher::fetch(const std::string& address, const nlohmann::json& quer
 }
 
 void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::json& query, Completion completion,
-                                 bool (*finalAddressRule)(const std::string&)) {
+                                 platform::URLRequest::RedirectRule redirectRule) {
   if (!completion) completion = [](auto&&...) {};
   if (!isAllowedAddress(address)) {
     answerSoon(std::move(completion), insecureAddress());
@@ -167,9 +190,10 @@ void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::jso
     return;
   }
   request->setValue("image/*", "Accept");
-  // Pictures may be served from elsewhere; nothing of the session goes along, and the final
-  // address is checked below.
+  // Pictures may be served from elsewhere; nothing of the session goes along, and the caller's
+  // rule judges each redirect before it is followed.
   request->setAllowsCrossOriginRedirects(true);
+  request->setRedirectRule(redirectRule);
   if (auto transport = s.transport) {
     guard.unlock();
     transport(request->url(), std::move(completion));
@@ -181,21 +205,23 @@ void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::jso
   session
       ->dataTaskWithRequest(
           *request,
-          [completion, finalAddressRule, name = pictureName(address)](
+          [completion, redirectRule, name = pictureName(address)](
               const std::shared_ptr<const platform::HTTPURLResponse>& response, const platform::ResponseObject& body,
               const std::optional<platform::Error>& failure) {
             if (failure) {
               completion(nullptr, std::string(), failure);
               return;
             }
-            // A redirect may not take the picture off a secure connection.
+            // A redirect may not take the picture off a secure connection (also checked per hop).
             if (response && !isAllowedAddress(response->url())) {
               completion(nullptr, std::string(), insecureAddress());
               return;
             }
-            if (response && finalAddressRule && !finalAddressRule(response->url())) {
-              completion(nullptr, std::string(), unlistedHost());
-              return;
+            if (response && redirectRule) {
+              if (auto refusal = redirectRule(response->url())) {
+                completion(nullptr, std::string(), *refusal);
+                return;
+              }
             }
             const std::string& bytes = body.data();
             auto picture = body.isImage() ? platform::Image::imageWithData(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Error.h"
+#include "platform/http/URLRequest.h"
 
 namespace quor::platform {
 class Image;
@@ -34,6 +36,9 @@ class QImageFetcher {
 
   // Larger answers are refused: a picture the checkout shows is a few hundred kilobytes at most.
   static constexpr std::size_t kMaxImageBytes = 4u * 1024u * 1024u;
+  // A picture whose header claims a longer side is refused before it is decoded (kTooLargeCode):
+  // no card, logo or header image needs more. Decoding runs off the transfer thread.
+  static constexpr std::uint32_t kMaxPictureSide = 2048;
   // Seconds without progress before the fetch fails.
   static constexpr double kTimeoutSeconds = 30;
   // The platform's codes ("NSURLErrorDomain") for an address that is not secure and for an
@@ -48,7 +53,8 @@ class QImageFetcher {
   // Card art comes only from the configured image hosts: the setting "CARD_ART_HOSTS" (host
   // names separated by commas or blanks; default the service's image host and the loopback names
   // of the local stand-in) and the backend's own hosts. Any other address, also as the end of a
-  // redirect, fails with kUnlistedHostCode; nothing is sent to it.
+  // redirect (each hop is checked before it is followed), fails with kUnlistedHostCode; nothing is
+  // sent to it.
   static constexpr const char* kSettingCardArtHosts = "CARD_ART_HOSTS";
   static constexpr const char* kDefaultCardArtHosts = "images.quor-riduvori.example, localhost, 127.0.0.1, ::1";
   static constexpr long kUnlistedHostCode = -1022;
@@ -59,9 +65,10 @@ class QImageFetcher {
   static void setTransportForTests(Transport transport);
 
  private:
-  // `finalAddressRule`, when given, also judges the address the answer came from.
+  // `redirectRule`, when given, judges every redirect before it is followed and the address the
+  // answer came from.
   static void fetchChecked(const std::string& address, const nlohmann::json& query, Completion completion,
-                           bool (*finalAddressRule)(const std::string&));
+                           platform::URLRequest::RedirectRule redirectRule);
 };
 
 }  // namespace quor

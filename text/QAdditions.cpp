@@ -51,22 +51,19 @@ std::optional<std::string> stringByReplacingPercentEncodingForReservedCharacter(
   return out;
 }
 
+// Digits are "0" to "9" only: the service reads numbers in them, and a digit of another script
+// would pass a check yet reach it as a different number (or none).
 std::string getPlainNumberFromFormatedString(const std::optional<std::string>& text) {
   if (!text) return {};
-  const auto s = icu::UnicodeString::fromUTF8(*text);
-  icu::UnicodeString digits;
-  for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
-    const UChar32 c = s.char32At(i);
-    if (UnicodeText::isDecimalDigit(static_cast<char32_t>(c))) digits.append(c);
-  }
-  std::string out;
-  digits.toUTF8String(out);
-  return out;
+  std::string digits;
+  for (char c : *text)
+    if (UnicodeText::isAsciiDigit(static_cast<unsigned char>(c))) digits += c;
+  return digits;
 }
 
 bool isAllDigits(const std::optional<std::string>& text) {
   if (!text) return false;
-  return allCodePoints(*text, UnicodeText::isDecimalDigit);
+  return allCodePoints(*text, UnicodeText::isAsciiDigit);
 }
 
 }  // namespace quor::QAdditions

@@ -1,5 +1,7 @@
 #include "text/QFieldRules.h"
 
+#include <unicode/unistr.h>
+
 #include "platform/base/Utf16.h"
 #include "text/QValidator.h"
 #include "text/UnicodeText.h"
@@ -33,9 +35,26 @@ Rule stateRule(const char* empty) {
   return [empty](const std::string& text) -> std::string { return UnicodeText::upperCased(text).empty() ? empty : ""; };
 }
 
-Rule zipLengthRule(std::function<bool(int64_t)> lengthOk) {
+// What any postal code may hold: no control character (a NUL byte among them) and no digit
+// other than "0" to "9". Letters pass, as the rules only count characters.
+bool isPostalCodeText(const std::string& text) {
+  const auto s = icu::UnicodeString::fromUTF8(text);
+  for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
+    const auto c = static_cast<char32_t>(s.char32At(i));
+    if (UnicodeText::isControl(c) || (UnicodeText::isDecimalDigit(c) && !UnicodeText::isAsciiDigit(c))) return false;
+  }
+  return true;
+}
+
+Rule postalCodeRule(std::function<bool(const std::string&)> valid) {
   return requiredRule("Enter zip/postal code", "Invalid zip code Error Label",
-                      [lengthOk = std::move(lengthOk)](const std::string& text) { return lengthOk(length(text)); });
+                      [valid = std::move(valid)](const std::string& text) {
+                        return isPostalCodeText(text) && valid(text);
+                      });
+}
+
+Rule zipLengthRule(std::function<bool(int64_t)> lengthOk) {
+  return postalCodeRule([lengthOk = std::move(lengthOk)](const std::string& text) { return lengthOk(length(text)); });
 }
 
 // The Indian and Brazilian codes also need something besides hyphens and blanks.
@@ -138,19 +157,23 @@ Rule QFieldRules::validationZipCodeForCN() {
 }
 
 Rule QFieldRules::validationZipCodeForIN() {
-  return requiredRule("Enter zip/postal code", "Invalid zip code Error Label", [](const std::string& text) {
+  return postalCodeRule([](const std::string& text) {
     return length(text) == kINZipCodeLength && hasMoreThanHyphensAndBlanks(text);
   });
 }
 
 Rule QFieldRules::validationZipCodeForBR() {
-  return requiredRule("Enter zip/postal code", "Invalid zip code Error Label", [](const std::string& text) {
+  return postalCodeRule([](const std::string& text) {
     return length(text) <= kGLOBALZipCodeLengthMax && hasMoreThanHyphensAndBlanks(text);
   });
 }
 
-Rule QFieldRules::validationZipCodeForGB() { return nonEmptyRule("Enter zip/postal code"); }
-Rule QFieldRules::validationZipCodeForEnGlobal() { return nonEmptyRule("Enter zip/postal code"); }
+Rule QFieldRules::validationZipCodeForGB() {
+  return postalCodeRule([](const std::string&) { return true; });
+}
+Rule QFieldRules::validationZipCodeForEnGlobal() {
+  return postalCodeRule([](const std::string&) { return true; });
+}
 Rule QFieldRules::validationZipCodeForEnGlobalOptional() { return always(); }
 Rule QFieldRules::validationZipCodeForCOHKAE() { return always(); }
 

@@ -79,11 +79,12 @@ UnicodeString removingCharacters(const UnicodeString& text, const UnicodeString&
   return out;
 }
 
+// ASCII digits only, as every digit rule takes them.
 UnicodeString digitsOnly(const UnicodeString& text) {
   UnicodeString out;
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-    const UChar32 c = text.char32At(i);
-    if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) out.append(c);
+  for (int32_t i = 0; i < text.length(); ++i) {
+    const UChar c = text.charAt(i);
+    if (c >= u'0' && c <= u'9') out.append(c);
   }
   return out;
 }

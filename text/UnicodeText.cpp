@@ -25,6 +25,8 @@ bool isWhitespaceOrNewline(char32_t c) {
 
 bool isDecimalDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
 
+bool isControl(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
+
 std::string upperCased(const std::string& text) {
   auto s = icu::UnicodeString::fromUTF8(text);
   s.toUpper(icu::Locale::getRoot());

@@ -13,6 +13,10 @@ bool isWhitespace(char32_t c);
 bool isWhitespaceOrNewline(char32_t c);
 // Decimal digits of any script.
 bool isDecimalDigit(char32_t c);
+// "0" to "9" only: what a digit rule takes (a postal code, a phone number, a CPF).
+inline bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+// Control characters (C0, DEL and C1), the NUL byte among them.
+bool isControl(char32_t c);
 
 std::string upperCased(const std::string& text);
 std::string lowerCased(const std::string& text);

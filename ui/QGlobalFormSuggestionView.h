@@ -27,7 +27,8 @@ class suggestionViewDelegate {
 // list was closed. Main thread only.
 class QGlobalFormSuggestionView : public platform::StackView {
  public:
-  static constexpr std::size_t kNumberOfRows = 7;
+  // The map-service helper reads no more predictions than these rows.
+  static constexpr std::size_t kNumberOfRows = GoogleAddressHelper::kMaxPredictions;
   static constexpr double kSuggestionDelay = 0.3;
   static constexpr double kHideAfterChoice = 0.5;
 

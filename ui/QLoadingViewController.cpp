@@ -51,20 +51,32 @@ void QLoadingViewController::positionView() {
   if (window) overlay->setCenter(window->center());
 }
 
-void QLoadingViewController::showSpinner() {
+void QLoadingViewController::showSpinner() { raise(true); }
+
+void QLoadingViewController::showSpinnerKeepingTouches() { raise(false); }
+
+void QLoadingViewController::hideSpinner() {
+  if (touchBlockingCount_ > 0) --touchBlockingCount_;
+  lower();
+}
+
+void QLoadingViewController::hideSpinnerKeepingTouches() { lower(); }
+
+void QLoadingViewController::raise(bool blocksTouches) {
   auto window = platform::Application::sharedApplication().keyWindow();
   auto overlay = view();
   if (activityIndicator_) activityIndicator_->startAnimating();
   positionView();
   overlay->setAlpha(0);
   if (window) window->addSubview(overlay);
+  if (blocksTouches) ++touchBlockingCount_;
 
   std::weak_ptr<QLoadingViewController> weak = std::static_pointer_cast<QLoadingViewController>(shared_from_this());
   platform::View::animateWithDuration(
       0.1,
-      [overlay, window] {
+      [overlay, weak] {
         overlay->setAlpha(1);
-        if (window) window->setUserInteractionEnabled(false);
+        if (auto self = weak.lock()) self->applyTouchBlocking();
       },
       [weak](bool) {
         auto self = weak.lock();
@@ -80,13 +92,24 @@ void QLoadingViewController::showSpinner() {
   ++spinnerLoadCount_;
 }
 
-void QLoadingViewController::hideSpinner() {
+void QLoadingViewController::lower() {
   --spinnerLoadCount_;
-  if (spinnerLoadCount_ > 0) return;
+  if (spinnerLoadCount_ > 0) {
+    applyTouchBlocking();
+    return;
+  }
   if (activityIndicator_) activityIndicator_->stopAnimating();
   if (auto overlay = viewIfLoaded(); overlay && overlay->superview()) overlay->removeFromSuperview();
   if (auto window = platform::Application::sharedApplication().keyWindow()) window->setUserInteractionEnabled(true);
   spinnerLoadCount_ = 0;
+  touchBlockingCount_ = 0;
+}
+
+void QLoadingViewController::applyTouchBlocking() {
+  const bool blocks = touchBlockingCount_ > 0;
+  // A non-blocking overlay lets every touch through to what lies under it.
+  if (auto overlay = viewIfLoaded()) overlay->setUserInteractionEnabled(blocks);
+  if (auto window = platform::Application::sharedApplication().keyWindow()) window->setUserInteractionEnabled(!blocks);
 }
 
 }  // namespace quor

@@ -11,7 +11,10 @@
 namespace quor {
 
 // The shared busy overlay: a spinner on a view over the key window that blocks every touch.
-// Show and hide are counted, so overlapping requests keep it up until the last one ends.
+// Show and hide are counted, so overlapping requests keep it up until the last one ends. A screen
+// that must stay leavable while it waits (the bar's Cancel and Back usable) raises it with
+// showSpinnerKeepingTouches, blocks its own content itself, and lowers it with
+// hideSpinnerKeepingTouches; touches are blocked while any plain showSpinner is up.
 class QLoadingViewController : public QViewController {
  public:
   QLoadingViewController();
@@ -23,6 +26,8 @@ class QLoadingViewController : public QViewController {
   void positionView();
   void showSpinner();
   void hideSpinner();
+  void showSpinnerKeepingTouches();
+  void hideSpinnerKeepingTouches();
 
   std::int64_t spinnerLoadCount() const { return spinnerLoadCount_; }
   const std::shared_ptr<platform::View>& containerView() const { return containerView_; }
@@ -33,7 +38,13 @@ class QLoadingViewController : public QViewController {
   std::optional<std::string> accessibilityScreenName() override { return std::nullopt; }
 
  private:
+  void raise(bool blocksTouches);
+  void lower();
+  // Touches go to the window unless a plain show is up.
+  void applyTouchBlocking();
+
   std::int64_t spinnerLoadCount_ = 0;
+  std::int64_t touchBlockingCount_ = 0;
   std::shared_ptr<platform::View> containerView_;
   std::shared_ptr<platform::ActivityIndicatorView> activityIndicator_;
 };

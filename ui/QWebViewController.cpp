@@ -21,9 +21,10 @@ namespace {
 
 constexpr double kCookiePanelHeight = 150;
 
-// Addresses the application may open outside the checkout.
+// Addresses the application may open outside the checkout, at the customer's tap: web pages only
+// over https (mail and telephone links go to their own apps).
 bool isOpenableOutside(const std::string& url) {
-  for (const char* scheme : {"https://", "http://", "mailto:", "tel:"}) {
+  for (const char* scheme : {"https://", "mailto:", "tel:"}) {
     const std::string prefix(scheme);
     if (url.size() > prefix.size() && url.compare(0, prefix.size(), prefix) == 0) return true;
   }
@@ -91,7 +92,10 @@ void QWebViewController::viewDidLoad() {
   request.setTimeoutInterval(QNetworkTimeoutInteval);
   request_ = request;
   if (web) {
+    // The customer's own choice of page: it may open outside when it is not the service's.
+    loadingOwnPage_ = true;
     web->loadRequest(request);
+    loadingOwnPage_ = false;
     web->scrollView()->setDecelerationRate(platform::kScrollViewDecelerationRateNormal);
   }
 
@@ -172,11 +176,12 @@ void QWebViewController::willPopOrDismissFromNavigationController(
 bool QWebViewController::webViewShouldStartLoadWithRequest(platform::WebView& webView,
                                                            const platform::URLRequest& request,
                                                            platform::WebViewNavigationType navigationType) {
-  (void)navigationType;
   if (QBaseSessionManager::isTrustedBackendURL(request.url())) return true;
-  // Anything but the wallet service's pages leaves the checkout: a link opens outside, and
-  // nothing of it loads here.
-  if (request.httpMethod() == "GET" && isOpenableOutside(request.url()))
+  // Nothing but the wallet service's pages loads here. Only the customer leaves for another
+  // address (a tapped link, or the page they chose): a redirect or a form the page submits by
+  // itself never hands the application an address to open.
+  const bool customersChoice = loadingOwnPage_ || navigationType == platform::WebViewNavigationType::LinkClicked;
+  if (customersChoice && request.httpMethod() == "GET" && isOpenableOutside(request.url()))
     platform::Application::sharedApplication().openURL(request.url());
   // A first page that never starts leaves nothing to wait for.
   if (!webView.isLoading()) hideSpinnerOnce();

@@ -18,7 +18,9 @@ namespace quor {
 // whether the customer accepts preference and analytic cookies.
 //
 // Only pages of the wallet service load here: https on a configured backend host, or the local
-// sandbox on the loopback interface. A link elsewhere goes to the application's open-URL instead.
+// sandbox on the loopback interface. A link the customer taps to an https page elsewhere (or a
+// mail or telephone link) goes to the application's open-URL instead; nothing else (a redirect,
+// a form the page submits, a plain-http link) ever leaves the checkout.
 class QWebViewController : public QViewController, public platform::WebViewDelegate {
  public:
   enum class PageKind { Terms, Privacy, ElectronicCommunication, Cookie, Other };
@@ -74,6 +76,8 @@ class QWebViewController : public QViewController, public platform::WebViewDeleg
   std::weak_ptr<platform::Label> lablePleaseBeAware_;
   std::optional<platform::URLRequest> request_;
   bool spinnerShown_ = false;
+  // True while the page's own first request is asked of this screen.
+  bool loadingOwnPage_ = false;
 };
 
 }  // namespace quor

@@ -1,5 +1,6 @@
 #include "flows/address/GoogleAddressHelper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -13,7 +14,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/http/HTTPRequestSerializer.h"
-#include "platform/http/HTTPResponseSerializer.h"
+#include "platform/http/JSONResponseSerializer.h"
 #include "platform/http/SessionManager.h"
 #include "services/QBaseSessionManager.h"
 
@@ -50,6 +51,14 @@ platform::URLRequest plainRequest(const std::string& url, double timeout) {
   return request;
 }
 
+// Map-service answers are read as every service answer is: the JSON parser's size and nesting
+// limits apply on the transfer thread, so a huge or deeply nested answer is a failed request.
+std::shared_ptr<const platform::HTTPResponseSerializer> mapParser() {
+  static const std::shared_ptr<const platform::HTTPResponseSerializer> parser =
+      platform::JSONResponseSerializer::serializer();
+  return parser;
+}
+
 // Sends a GET and hands the parsed JSON body (null when the request failed or the body is not
 // JSON) to `done` on the main queue. Without an address `done` still runs, on the main queue.
 void getJSON(const std::optional<std::string>& url, double timeout, std::function<void(const json& body)> done) {
@@ -61,13 +70,11 @@ void getJSON(const std::optional<std::string>& url, double timeout, std::functio
       plainRequest(*url, timeout),
       [done](const std::shared_ptr<const platform::HTTPURLResponse>&, const platform::ResponseObject& body,
              const std::optional<platform::Error>& error) {
-        if (error) {
-          done(json());
-          return;
-        }
-        done(json::parse(body.data(), nullptr, false));
+        static const json kNone;
+        // The body is looked at where it lies: nothing of it is copied.
+        done(!error && body.isJSON() ? body.json() : kNone);
       },
-      platform::HTTPResponseSerializer::serializer());
+      mapParser());
   task->resume();
 }
 
@@ -140,11 +147,11 @@ std::optional<std::string> GoogleAddressHelper::geocodeURL(const std::string& pi
 // ---------------------------------------------------------------- place autocomplete
 
 std::optional<json> GoogleAddressHelper::parseResponse(const std::string& data) {
-  json body = json::parse(data, nullptr, false);
+  json body = platform::parseJsonText(data);
   if (!body.is_object()) return std::nullopt;
   auto predictions = body.find("predictions");
   if (predictions == body.end() || !predictions->is_array() || predictions->empty()) return std::nullopt;
-  return *predictions;
+  return std::move(*predictions);
 }
 
 void GoogleAddressHelper::getGoogleSuggestedAddresses(const std::string& text, const std::string& country,
@@ -166,8 +173,11 @@ void GoogleAddressHelper::getGoogleSuggestedAddresses(const std::string& text, c
               return;
             }
             initializeSharedCache();
+            // Only the rows the list can show are read, and only they cost a details request.
+            const std::size_t shown = std::min(predictions->size(), kMaxPredictions);
             std::size_t index = 0;
             for (const auto& prediction : *predictions) {
+              if (index == shown) break;
               std::string placeId = textOf(prediction, "place_id");
               if (auto cached = cachedSuggestion(placeId)) {
                 cached->viewIndex = index++;
@@ -180,16 +190,16 @@ void GoogleAddressHelper::getGoogleSuggestedAddresses(const std::string& text, c
               suggestion->placeId = placeId;
               self->getDetails(placeId, suggestion, onDetailCompletion);
             }
-            onCompletion(predictions->size());
+            onCompletion(shown);
           });
 }
 
 // ---------------------------------------------------------------- place details
 
 std::shared_ptr<QBaseAddress> GoogleAddressHelper::addressFromDetails(const json& body) {
-  auto result = platform::q_nilOrObjectForKey(body, "result");
+  const json* result = platform::q_memberForKey(body, "result");
   if (!result) return nullptr;
-  auto components = platform::q_nilOrObjectForKey(*result, "address_components");
+  const json* components = platform::q_memberForKey(*result, "address_components");
   if (!components || !components->is_array() || components->empty()) return nullptr;
   auto address = std::make_shared<QAddress>();
   std::string line1;
@@ -222,7 +232,7 @@ void GoogleAddressHelper::getDetails(const std::string& placeId,
             suggestion->address = addressFromDetails(body);
             // The service answered about the place (with or without an address): it is not asked again.
             // A failed request, or an answer without a result, leaves the place to be asked next time.
-            if (platform::q_nilOrObjectForKey(body, "result")) {
+            if (platform::q_memberForKey(body, "result")) {
               initializeSharedCache();
               (*placeCache())[placeId] = suggestion;
             }
@@ -233,9 +243,9 @@ void GoogleAddressHelper::getDetails(const std::string& placeId,
 // ---------------------------------------------------------------- Indian postal codes
 
 std::optional<std::string> GoogleAddressHelper::stateFromGeocode(const json& body) {
-  auto results = platform::q_nilOrObjectForKey(body, "results");
+  const json* results = platform::q_memberForKey(body, "results");
   if (!results || !results->is_array() || results->empty()) return std::nullopt;
-  auto components = platform::q_nilOrObjectForKey((*results)[0], "address_components");
+  const json* components = platform::q_memberForKey((*results)[0], "address_components");
   if (!components || !components->is_array()) return std::nullopt;
   for (const auto& component : *components) {
     if (firstType(component) == "administrative_area_level_1") {

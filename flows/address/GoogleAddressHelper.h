@@ -50,11 +50,16 @@ class GoogleAddressHelper : public std::enable_shared_from_this<GoogleAddressHel
   static std::optional<std::string> detailsURL(const std::string& placeId);
   static std::optional<std::string> geocodeURL(const std::string& pin);
 
+  // The suggestion list shows this many rows: predictions after them are not read, so a long
+  // answer costs no more details requests than a short one.
+  static constexpr std::size_t kMaxPredictions = 7;
+
   // Place autocomplete for the text in that country and language. Returns at once; on the main
-  // queue, for each prediction in order, `onDetailCompletion` gets its suggestion (at once when the
-  // place is cached, else after its details request), and after the loop `onCompletion` the number
-  // of predictions (0 after a failure or an answer without predictions). Cached places therefore
-  // arrive before the count, fresh ones after it.
+  // queue, for each of the first kMaxPredictions predictions in order, `onDetailCompletion` gets
+  // its suggestion (at once when the place is cached, else after its details request), and after
+  // the loop `onCompletion` the number of predictions read (0 after a failure or an answer without
+  // predictions). Cached places therefore arrive before the count, fresh ones after it. Answers
+  // are read with the service client's size and nesting limits.
   void getGoogleSuggestedAddresses(const std::string& text, const std::string& country, const std::string& language,
                                    CountCompletion onCompletion, DetailCompletion onDetailCompletion);
   // The non-empty "predictions" list of an answer body, or none.

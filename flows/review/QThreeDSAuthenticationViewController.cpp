@@ -202,11 +202,20 @@ void QThreeDSAuthenticationViewController::tagScreenLoadGAEvent() {
 bool QThreeDSAuthenticationViewController::webViewShouldStartLoadWithRequest(
     platform::WebView& webView, const platform::URLRequest& request, platform::WebViewNavigationType navigationType) {
   (void)webView, (void)navigationType;
-  if (isTermAddress(request.url(), termURL_)) {
+  if (isTermAddress(request.url(), termURL_) && isPost(request)) {
     // The issuer's answer: read, never sent. Only the first one counts.
-    if (isPost(request) && !resultHandedOver_) {
+    if (!resultHandedOver_) {
       resultHandedOver_ = true;
       handOver(formValueForName(request.httpBody(), "PaRes"));
+    }
+    return false;
+  }
+  if (isTermServer(request.url(), termURL_)) {
+    // Anything else bound for the term server (another path or spelling of it, a GET) is no
+    // answer the checkout can read: nothing goes there, and the check ends as failed.
+    if (!resultHandedOver_) {
+      resultHandedOver_ = true;
+      handOver(std::nullopt);
     }
     return false;
   }
@@ -214,17 +223,19 @@ bool QThreeDSAuthenticationViewController::webViewShouldStartLoadWithRequest(
 }
 
 void QThreeDSAuthenticationViewController::webViewDidStartLoad(platform::WebView& webView) {
-  (void)webView;
   if (!overlay_) overlay_ = QLoadingViewController::sharedInstance();
   ++overlayRaised_;
-  overlay_->showSpinner();
+  // The issuer's page may be slow: the bar (Back, Cancel) stays usable while it comes, and only
+  // the page itself waits.
+  overlay_->showSpinnerKeepingTouches();
+  webView.setUserInteractionEnabled(false);
 }
 
 void QThreeDSAuthenticationViewController::webViewDidFinishLoad(platform::WebView& webView) {
-  (void)webView;
   if (overlayRaised_ <= 0) return;
   --overlayRaised_;
-  overlay_->hideSpinner();
+  overlay_->hideSpinnerKeepingTouches();
+  if (overlayRaised_ == 0) webView.setUserInteractionEnabled(true);
 }
 
 void QThreeDSAuthenticationViewController::webViewDidFailLoadWithError(platform::WebView& webView,
@@ -235,7 +246,8 @@ void QThreeDSAuthenticationViewController::webViewDidFailLoadWithError(platform:
 }
 
 void QThreeDSAuthenticationViewController::lowerOverlay() {
-  for (; overlayRaised_ > 0; --overlayRaised_) overlay_->hideSpinner();
+  for (; overlayRaised_ > 0; --overlayRaised_) overlay_->hideSpinnerKeepingTouches();
+  if (auto web = authenticationWebView()) web->setUserInteractionEnabled(true);
 }
 
 void QThreeDSAuthenticationViewController::handOver(Text paRes) {
@@ -250,6 +262,12 @@ void QThreeDSAuthenticationViewController::handOver(Text paRes) {
 bool QThreeDSAuthenticationViewController::isTermAddress(const std::string& url, const std::string& termURL) {
   auto target = platform::web_address::parts(url);
   auto term = platform::web_address::parts(termURL);
+  return target && term && *target == *term;
+}
+
+bool QThreeDSAuthenticationViewController::isTermServer(const std::string& url, const std::string& termURL) {
+  auto target = platform::web_address::originOf(url);
+  auto term = platform::web_address::originOf(termURL);
   return target && term && *target == *term;
 }
 

@@ -31,8 +31,10 @@ inline constexpr const char* kQThreeDSDefaultTermURL = "https://term.example.com
 // it (`parentVC`). It makes no request to the wallet service.
 //
 // Only https pages load inside (the issuer's address included); only the first post to the term
-// address hands a result over. The shared busy overlay is up while a page loads and is lowered
-// once for each time this screen raised it, also when the screen goes away mid-load.
+// address hands a result over, and any other way to the term server ends the check as failed
+// without sending anything there. The shared busy overlay is up while a page loads (the bar stays
+// usable, only the page waits) and is lowered once for each time this screen raised it, also when
+// the screen goes away mid-load.
 class QThreeDSAuthenticationViewController : public QViewController, public platform::WebViewDelegate {
  public:
   using Text = std::optional<std::string>;
@@ -93,8 +95,12 @@ class QThreeDSAuthenticationViewController : public QViewController, public plat
   void webViewDidFailLoadWithError(platform::WebView& webView, const platform::Error& error) override;
 
   // --- reading the issuer's post (pure; tested on their own)
-  // Whether `url` names the term address: same scheme, host (any case), port and path.
+  // Whether `url` names the term address: same scheme, host (any case), port and path. Only a
+  // post there hands the issuer's result over.
   static bool isTermAddress(const std::string& url, const std::string& termURL);
+  // Whether `url` is on the term address's origin (scheme, host, port). Any other navigation
+  // there is refused and ends the check as failed (an absent result), once.
+  static bool isTermServer(const std::string& url, const std::string& termURL);
   // The value of the first field `name` (exact case) of a form-encoded body, percent-decoded
   // (escapes in either case; "+" stays "+"). Absent when no field has that name or the body is
   // not ASCII text.

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quor::platform {
@@ -11,7 +12,21 @@ namespace {
 constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
 }  // namespace
 
-std::optional<Bitmap> Png::decode(std::string_view bytes, std::string* error) {
+std::optional<Png::Size> Png::headerSize(std::string_view d) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (d.size() < 33 || !std::equal(kSignature, kSignature + 8, reinterpret_cast<const unsigned char*>(d.data())))
+    return std::nullopt;
+  if (d.substr(12, 4) != "IHDR") return std::nullopt;
+  auto be32 = [&](std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + i])); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+  };
+  const Size size{be32(16), be32(20)};
+  if (size.width == 0 || size.height == 0 || size.width > 0x7FFFFFFF || size.height > 0x7FFFFFFF) return std::nullopt;
+  return size;
+}
+
+std::optional<Bitmap> Png::decode(std::string_view bytes, std::string* error, std::uint32_t maxSide) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -20,8 +35,15 @@ std::optional<Bitmap> Png::decode(std::string_view bytes, std::string* error) {
     png_image_free(&image);
     return std::nullopt;
   };
+  // The header alone decides a picture too large: nothing is inflated for it.
+  if (auto claimed = headerSize(bytes);
+      claimed && (claimed->width > std::min(maxSide, kMaxSide) || claimed->height > std::min(maxSide, kMaxSide))) {
+    std::strcpy(image.message, "image too large");
+    return failed();
+  }
   if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return failed();
-  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPixels) {
+  if (static_cast<std::uint64_t>(image.width) * image.height > kMaxPixels || image.width > std::min(maxSide, kMaxSide) ||
+      image.height > std::min(maxSide, kMaxSide)) {
     std::strcpy(image.message, "image too large");
     return failed();
   }

@@ -34,6 +34,11 @@ class HTTPResponseSerializer {
   std::size_t maximumBodyLength() const { return maxBody_; }
   void setMaximumBodyLength(std::size_t bytes) { maxBody_ = bytes; }
 
+  // Whether the transport parses the reply on its own thread (the default: parsing is quick next
+  // to a transfer). A parser whose work takes long answers false: its replies are parsed on a
+  // global queue, so that no other transfer waits for them.
+  virtual bool parsesOnTransferThread() const { return true; }
+
   // True when status and content type are acceptable; otherwise sets `error`.
   bool validateResponse(const HTTPURLResponse& response, const std::string& data, std::optional<Error>* error) const;
 

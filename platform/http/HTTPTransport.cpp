@@ -115,6 +115,7 @@ std::optional<Error> redirectRefusal(Transfer& t, const std::string& location) {
     return localError(kURLErrorBadServerResponse, url,
                       "The server redirected the request to another origin; it was not followed.");
   }
+  if (const auto& rule = t.task->originalRequest().redirectRule()) return rule(*target);
   return std::nullopt;
 }
 
@@ -192,33 +193,8 @@ long urlErrorCode(CURLcode code) {
   }
 }
 
-const char* urlErrorText(long code) {
-  switch (code) {
-    case kURLErrorTimedOut:
-      return "The request timed out.";
-    case kURLErrorCannotFindHost:
-      return "A server with the specified hostname could not be found.";
-    case kURLErrorCannotConnectToHost:
-      return "Could not connect to the server.";
-    case kURLErrorNetworkConnectionLost:
-      return "The network connection was lost.";
-    case kURLErrorHTTPTooManyRedirects:
-      return "too many HTTP redirects";
-    case kURLErrorBadServerResponse:
-      return "The server returned an invalid response.";
-    case kURLErrorBadURL:
-      return "unsupported URL";
-    case kURLErrorServerCertificateUntrusted:
-      return "The certificate for this server is invalid.";
-    case kURLErrorSecureConnectionFailed:
-      return "An SSL error has occurred and a secure connection to the server cannot be made.";
-    default:
-      return "An unknown error occurred.";
-  }
-}
-
 Error transportError(long code, const std::string& url, const std::string& detail) {
-  ErrorUserInfo info{{kLocalizedDescriptionKey, std::string(urlErrorText(code))}, {kErrorFailingURLStringKey, url}};
+  ErrorUserInfo info{{kLocalizedDescriptionKey, urlErrorDescription(code)}, {kErrorFailingURLStringKey, url}};
   if (!detail.empty()) info[kLocalizedFailureReasonErrorKey] = detail;
   return Error(kURLErrorDomain, code, std::move(info));
 }
@@ -410,6 +386,17 @@ struct HTTPTransport::Engine {
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
     auto response = std::make_shared<const HTTPURLResponse>(effective ? std::string(effective) : url, status,
                                                             std::move(t->responseHeaders));
+    if (!t->task->responseSerializer()->parsesOnTransferThread()) {
+      // A slow parser (a picture's decoding) works on a global queue: the other transfers go on.
+      DispatchQueue::global().async([task = t->task, response = std::move(response), data = std::move(t->data),
+                                     generation]() mutable {
+        std::optional<Error> error;
+        ResponseObject body = task->responseSerializer()->responseObjectForResponse(*response, std::move(data), &error);
+        post(std::move(task), std::move(response), std::move(body), std::move(error), generation);
+      });
+      release(std::move(t));
+      return;
+    }
     std::optional<Error> error;
     ResponseObject body =
         t->task->responseSerializer()->responseObjectForResponse(*response, std::move(t->data), &error);

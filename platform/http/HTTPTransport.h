@@ -13,7 +13,8 @@ namespace quor::platform {
 class URLSessionDataTask;
 
 // The one background thread that drives every transfer (libcurl multi interface). Tasks hand
-// themselves over with start(); finished transfers are parsed on this thread and their
+// themselves over with start(); finished transfers are parsed on this thread (on a global queue
+// when the parser's work is slow, see HTTPResponseSerializer::parsesOnTransferThread) and their
 // completions posted to the main queue. Connections and TLS sessions are reused between
 // requests. Time-outs count seconds without progress on the process clock; a request also
 // ends kOverallTimeLimitFactor times its time-out after it started, however it progresses.

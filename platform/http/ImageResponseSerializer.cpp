@@ -1,6 +1,7 @@
 #include "platform/http/ImageResponseSerializer.h"
 
 #include "platform/base/Png.h"
+#include "platform/http/URLError.h"
 
 namespace quor::platform {
 
@@ -16,7 +17,15 @@ ImageResponseSerializer::ImageResponseSerializer() {
 ResponseObject ImageResponseSerializer::responseObjectForResponse(const HTTPURLResponse& response, std::string data,
                                                                   std::optional<Error>* error) const {
   if (!validateForParsing(response, data, error)) return {};
-  std::optional<Bitmap> image = Png::decode(data);
+  if (auto claimed = Png::headerSize(data); claimed && (claimed->width > maxSide_ || claimed->height > maxSide_)) {
+    if (error && !*error) {
+      *error = Error(kURLErrorDomain, kURLErrorDataLengthExceedsMaximum,
+                     {{kLocalizedDescriptionKey, std::string("The picture is too large.")},
+                      {kErrorFailingURLStringKey, response.url()}});
+    }
+    return {};
+  }
+  std::optional<Bitmap> image = Png::decode(data, nullptr, maxSide_);
   if (!image) return {};
   return ResponseObject::fromImage(std::move(*image), std::move(data));
 }

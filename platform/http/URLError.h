@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quor::platform {
 
 // The domain of transport failures. Callers compare codes, not texts.
@@ -25,6 +27,10 @@ inline constexpr long kURLErrorDataLengthExceedsMaximum = -1103;
 inline constexpr long kURLErrorSecureConnectionFailed = -1200;
 inline constexpr long kURLErrorServerCertificateUntrusted = -1202;
 inline constexpr long kURLErrorCannotLoadFromNetwork = -2000;
+
+// The plain text a transport failure code stands for (the platform's wording): what a failure
+// of the HTTP client carries as its description.
+std::string urlErrorDescription(long code);
 
 // Failures of a response parser: an unacceptable status (-1011, the parsed body still handed
 // over) or an unacceptable content type (-1016, no body). User information carries the status

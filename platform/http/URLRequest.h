@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/base/Error.h"
 #include "platform/http/HTTPHeaderFields.h"
 
 namespace quor::platform {
@@ -59,6 +61,12 @@ class URLRequest {
   // may allow other origins; it still never leaves https.
   bool allowsCrossOriginRedirects() const { return crossOriginRedirects_; }
   void setAllowsCrossOriginRedirects(bool on) { crossOriginRedirects_ = on; }
+  // The caller's own check of each address a followed redirect leads to, asked on the transfer
+  // thread before anything is sent there (after the origin rules above): an error stops the
+  // transfer with that error; none lets it go on. Copies of the request share the rule.
+  using RedirectRule = std::function<std::optional<Error>(const std::string& url)>;
+  const RedirectRule& redirectRule() const { return redirectRule_; }
+  void setRedirectRule(RedirectRule rule) { redirectRule_ = std::move(rule); }
 
  private:
   std::string url_;
@@ -70,6 +78,7 @@ class URLRequest {
   bool handleCookies_ = true;
   bool followsRedirects_ = true;
   bool crossOriginRedirects_ = false;
+  RedirectRule redirectRule_;
 };
 
 }  // namespace quor::platform

@@ -53,7 +53,7 @@ void URLSessionDataTask::resume() {
   }
   if (ReachabilityManager::isDeviceOffline()) {
     finishLater(Error(kURLErrorDomain, kURLErrorNotConnectedToInternet,
-                      {{kLocalizedDescriptionKey, std::string("The Internet connection appears to be offline.")},
+                      {{kLocalizedDescriptionKey, urlErrorDescription(kURLErrorNotConnectedToInternet)},
                        {kErrorFailingURLStringKey, request_.url()}}));
     return;
   }
@@ -72,7 +72,7 @@ void URLSessionDataTask::cancel() {
   // Whichever comes first, the transfer's end or this, is the one reported.
   finishLater(
       Error(kURLErrorDomain, kURLErrorCancelled,
-            {{kLocalizedDescriptionKey, std::string("cancelled")}, {kErrorFailingURLStringKey, request_.url()}}));
+            {{kLocalizedDescriptionKey, urlErrorDescription(kURLErrorCancelled)}, {kErrorFailingURLStringKey, request_.url()}}));
 }
 
 void URLSessionDataTask::finishLater(Error error) {

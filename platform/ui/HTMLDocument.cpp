@@ -1,10 +1,16 @@
 #include "platform/ui/HTMLDocument.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/encoding.h>
@@ -71,12 +77,294 @@ std::string attribute(xmlNode* n, const char* attribute) {
   return s;
 }
 
-std::string content(xmlNode* n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  if (!c) return "";
-  std::string s(reinterpret_cast<const char*>(c));
-  xmlFree(c);
+// The value of one attribute node, read from the node itself (looking it up by name again would
+// make reading an element's attributes grow with the square of their number).
+std::string attributeValue(xmlAttr* a) {
+  if (!a->children) return "";
+  xmlChar* v = xmlNodeListGetString(a->doc, a->children, 1);
+  if (!v) return "";
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
   return s;
+}
+
+// The text inside an element, at most `limit` bytes (never a cut character): a link nested in
+// many others would otherwise copy the same long text once per level.
+std::string boundedContent(xmlNode* n, std::size_t limit) {
+  std::string out;
+  std::vector<xmlNode*> stack{n->children};
+  while (!stack.empty() && out.size() < limit) {
+    xmlNode* c = stack.back();
+    stack.pop_back();
+    if (!c) continue;
+    stack.push_back(c->next);
+    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
+      // One byte more than fits tells a cut text from a whole one.
+      const std::size_t room = limit == std::string::npos ? limit : limit - out.size() + 1;
+      const char* text = reinterpret_cast<const char*>(c->content);
+      out.append(text, strnlen(text, room));
+    } else if (c->type == XML_ELEMENT_NODE) {
+      stack.push_back(c->children);
+    }
+  }
+  if (out.size() <= limit) return out;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
+  return out;
+}
+
+// ---------------------------------------------------------------- the page's markup, read once
+
+bool isMarkupBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isMarkupNameChar(char c) {
+  return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == ':' || c == '_' || c == '.' || c == '-';
+}
+// A name libxml2 takes as an attribute's: anything else it would skip as bogus.
+bool isAttributeName(std::string_view n) {
+  if (n.empty() || !(isAsciiLetter(n[0]) || n[0] == '_' || n[0] == ':' || n[0] == '.')) return false;
+  return std::all_of(n.begin(), n.end(), isMarkupNameChar);
+}
+// Control characters end libxml2's reading of a comment, a script or a value: none reach it.
+bool isMarkupControl(unsigned char c) { return (c < 0x20 && !isMarkupBlank(static_cast<char>(c))) || c == 0x7F; }
+
+std::string asciiLowered(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Rewrites a page as plain markup in one pass over its bytes, along the lines of a browser's
+// tokeniser: every start tag written out whole with at most `attributesPerElement` attributes
+// (named as libxml2 names them, first of a name kept, values in double quotes), end tags bare,
+// comments and declarations dropped, a "<" that opens nothing written as "&lt;", and inside a
+// script or style nothing that could open a tag. libxml2 then reads exactly these tags, and
+// its own reading stays linear.
+class MarkupWriter {
+ public:
+  MarkupWriter(std::string_view in, const HTMLReadLimits& limits) : in_(in), limits_(limits) {}
+
+  std::string write() {
+    out_.reserve(in_.size() + in_.size() / 8);
+    while (i_ < in_.size() && elements_ < limits_.elements) {
+      const std::size_t lt = in_.find('<', i_);
+      text(in_.substr(i_, lt == std::string_view::npos ? std::string_view::npos : lt - i_));
+      if (lt == std::string_view::npos) break;
+      i_ = lt;
+      if (!markup()) {
+        out_ += "&lt;";
+        ++i_;
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  bool at(std::size_t j, char c) const { return j < in_.size() && in_[j] == c; }
+  std::size_t skipBlanks(std::size_t j) const {
+    while (j < in_.size() && isMarkupBlank(in_[j])) ++j;
+    return j;
+  }
+  std::size_t after(std::string_view what, std::size_t from) const {
+    const std::size_t found = in_.find(what, from);
+    return found == std::string_view::npos ? in_.size() : found + what.size();
+  }
+  void text(std::string_view t) {
+    for (char c : t)
+      if (!isMarkupControl(static_cast<unsigned char>(c))) out_ += c;
+  }
+
+  // Reads what the "<" at i_ opens; false when it opens nothing (it is text).
+  bool markup() {
+    const std::size_t next = i_ + 1;
+    if (in_.substr(i_, 4) == "<!--") {
+      if (in_.substr(i_, 5) == "<!-->") {
+        i_ += 5;
+      } else if (in_.substr(i_, 6) == "<!--->") {
+        i_ += 6;
+      } else {
+        i_ = after("-->", i_ + 4);
+      }
+      return true;
+    }
+    if (at(next, '!') || at(next, '?')) {
+      i_ = after(">", next);
+      return true;
+    }
+    if (at(next, '/')) {
+      if (at(next + 1, '>')) {
+        i_ = next + 2;
+        return true;
+      }
+      if (next + 1 < in_.size() && isAsciiLetter(in_[next + 1])) {
+        std::size_t j = next + 1;
+        while (j < in_.size() && isMarkupNameChar(in_[j])) ++j;
+        // Each end tag costs libxml2 a look down its open elements: stray ones past one per
+        // element are dropped (the elements still close at the end of the page).
+        if (endTags_ < limits_.elements) {
+          out_ += "</" + asciiLowered(in_.substr(next + 1, j - next - 1)) + ">";
+          ++endTags_;
+        }
+        i_ = after(">", j);
+        return true;
+      }
+      if (next + 1 >= in_.size()) return false;
+      i_ = after(">", next);
+      return true;
+    }
+    if (next < in_.size() && isAsciiLetter(in_[next])) return startTag();
+    return false;
+  }
+
+  bool startTag() {
+    std::size_t j = i_ + 1;
+    while (j < in_.size() && isMarkupNameChar(in_[j])) ++j;
+    const std::string tag = asciiLowered(in_.substr(i_ + 1, j - i_ - 1));
+    std::string written = "<" + tag;
+    std::set<std::string> names;
+    bool selfClosing = false;
+    while (true) {
+      while (j < in_.size() && (isMarkupBlank(in_[j]) || in_[j] == '/')) {
+        if (in_[j] == '/' && at(j + 1, '>')) selfClosing = true;
+        ++j;
+      }
+      if (j >= in_.size()) {
+        i_ = in_.size();  // a tag the page never closes is no tag
+        return true;
+      }
+      if (in_[j] == '>') {
+        ++j;
+        break;
+      }
+      const std::size_t nameStart = j;
+      if (in_[j] == '=') ++j;
+      while (j < in_.size() && !isMarkupBlank(in_[j]) && in_[j] != '/' && in_[j] != '>' && in_[j] != '=') ++j;
+      const std::string attributeName = asciiLowered(in_.substr(nameStart, j - nameStart));
+      j = skipBlanks(j);
+      std::optional<std::string_view> value;
+      if (at(j, '=')) {
+        j = skipBlanks(j + 1);
+        if (at(j, '"') || at(j, '\'')) {
+          const std::size_t close = in_.find(in_[j], j + 1);
+          if (close == std::string_view::npos) {
+            i_ = in_.size();
+            return true;
+          }
+          value = in_.substr(j + 1, close - j - 1);
+          j = close + 1;
+        } else {
+          const std::size_t start = j;
+          while (j < in_.size() && !isMarkupBlank(in_[j]) && in_[j] != '>') ++j;
+          value = in_.substr(start, j - start);
+        }
+      }
+      if (names.size() >= limits_.attributesPerElement || !isAttributeName(attributeName) ||
+          !names.insert(attributeName).second)
+        continue;
+      written += " " + attributeName;
+      if (value) {
+        written += "=\"";
+        for (char c : *value) {
+          if (c == '"') {
+            written += "&quot;";
+          } else if (c == '<') {
+            written += "&lt;";
+          } else if (!isMarkupControl(static_cast<unsigned char>(c))) {
+            written += c;
+          }
+        }
+        written += '"';
+      }
+    }
+    out_ += written + (selfClosing ? "/>" : ">");
+    ++elements_;
+    i_ = j;
+    if (tag == "script" || tag == "style") rawText(tag);
+    return true;
+  }
+
+  // A script's or style's text, up to its end tag: kept as it is, except that no "<" in it may
+  // open a tag should libxml2 ever read it as markup.
+  void rawText(const std::string& tag) {
+    const std::string end = "</" + tag;
+    std::size_t j = i_;
+    while (j < in_.size()) {
+      const std::size_t lt = in_.find('<', j);
+      if (lt == std::string_view::npos) {
+        j = in_.size();
+        break;
+      }
+      // Where libxml2 ends it too: at "</script" (any case), whatever follows.
+      if (asciiLowered(in_.substr(lt, end.size())) == end) {
+        j = lt;
+        break;
+      }
+      j = lt + 1;
+    }
+    for (std::size_t k = i_; k < j; ++k) {
+      const char c = in_[k];
+      if (isMarkupControl(static_cast<unsigned char>(c))) continue;
+      out_ += c;
+      if (c == '<' && k + 1 < j && !isMarkupBlank(in_[k + 1]) && in_[k + 1] != '/') out_ += ' ';
+    }
+    i_ = j;
+    if (j < in_.size()) {
+      out_ += end + ">";
+      i_ = after(">", j);
+    }
+  }
+
+  std::string_view in_;
+  const HTMLReadLimits& limits_;
+  std::size_t i_ = 0;
+  std::size_t elements_ = 0;
+  std::size_t endTags_ = 0;
+  std::string out_;
+};
+
+// Pages in an encoding whose markup characters are not ASCII bytes (UTF-16, UTF-32) are read as
+// UTF-8: the name of the character set to read them as, or none to keep the bytes as they are.
+std::optional<std::string> wideEncoding(const std::string& html, const std::optional<std::string>& charset) {
+  if (charset) {
+    std::string key;
+    for (char c : asciiLowered(*charset))
+      if (c != '-' && c != '_') key += c;
+    for (const char* wide : {"utf16", "utf32", "ucs2", "ucs4"})
+      if (key.rfind(wide, 0) == 0) return *charset;
+    return std::nullopt;
+  }
+  if (html.size() >= 4 && html.compare(0, 4, std::string("\xff\xfe\0\0", 4)) == 0) return "UTF-32";
+  if (html.size() >= 2 && (html.compare(0, 2, "\xff\xfe") == 0 || html.compare(0, 2, "\xfe\xff") == 0))
+    return "UTF-16";
+  return std::nullopt;
+}
+
+// The page converted to UTF-8 (what cannot be converted becomes U+FFFD); none when the system
+// does not know the encoding.
+std::optional<std::string> toUtf8(const std::string& html, const std::string& encoding) {
+  iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+  if (converter == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return std::nullopt;
+  std::string out;
+  std::string in = html;
+  char* inPointer = in.data();
+  std::size_t inLeft = in.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* outPointer = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t done = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    if (done != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    if (errno != EILSEQ) break;  // an incomplete character at the end
+    out += "\xEF\xBF\xBD";
+    ++inPointer;
+    --inLeft;
+  }
+  iconv_close(converter);
+  return out;
 }
 
 // Elements that do not break the text around them.
@@ -87,7 +375,7 @@ bool isInline(const std::string& tag) {
   return kInline.count(tag) > 0;
 }
 
-HTMLFormControl readControl(xmlNode* n, const std::string& tag) {
+HTMLFormControl readControl(xmlNode* n, const std::string& tag, std::size_t textLimit) {
   HTMLFormControl c;
   c.tag = tag;
   c.name = attribute(n, "name");
@@ -99,7 +387,7 @@ HTMLFormControl readControl(xmlNode* n, const std::string& tag) {
     if ((c.type == "checkbox" || c.type == "radio") && !hasAttribute(n, "value")) c.value = "on";
   } else if (tag == "textarea") {
     c.type = "textarea";
-    c.value = content(n);
+    c.value = boundedContent(n, textLimit);
   } else if (tag == "button") {
     c.type = hasAttribute(n, "type") ? lower(attribute(n, "type")) : "submit";
     c.value = attribute(n, "value");
@@ -125,7 +413,7 @@ HTMLFormControl readControl(xmlNode* n, const std::string& tag) {
       }
     }
     if (xmlNode* o = chosen ? chosen : first)
-      c.value = hasAttribute(o, "value") ? attribute(o, "value") : collapse(content(o));
+      c.value = hasAttribute(o, "value") ? attribute(o, "value") : collapse(boundedContent(o, textLimit));
   }
   return c;
 }
@@ -151,6 +439,9 @@ bool submitsForm(const std::string& script, const HTMLForm& form) {
 }
 
 struct Walker {
+  explicit Walker(const HTMLReadLimits& limits) : limits(limits) {}
+
+  const HTMLReadLimits& limits;
   HTMLDocument doc;
   std::string text;
   // Scripts that run as the page loads: inline scripts and the body's load handler.
@@ -162,23 +453,24 @@ struct Walker {
       const std::string attr = lower(reinterpret_cast<const char*>(a->name));
       if (attr.size() > 2 && attr.compare(0, 2, "on") == 0) {
         if (tag == "body" && attr == "onload") loadScripts.push_back(doc.scripts.size());
-        doc.scripts.push_back(attribute(n, reinterpret_cast<const char*>(a->name)));
+        doc.scripts.push_back(attributeValue(a));
       }
     }
     if (tag == "title" || tag == "script" || tag == "style" || tag == "template") skipChildren = true;
     if (tag == "title") {
-      if (doc.title.empty()) doc.title = collapse(content(n));
+      if (doc.title.empty()) doc.title = collapse(boundedContent(n, limits.elementText));
     } else if (tag == "script") {
       if (hasAttribute(n, "src")) {
         doc.scripts.push_back("src:" + attribute(n, "src"));
       } else {
         loadScripts.push_back(doc.scripts.size());
-        doc.scripts.push_back(content(n));
+        doc.scripts.push_back(boundedContent(n, std::string::npos));
       }
     } else if (tag == "base") {
       if (!doc.baseHref && hasAttribute(n, "href")) doc.baseHref = collapse(attribute(n, "href"));
     } else if (tag == "a") {
-      if (hasAttribute(n, "href")) doc.links.push_back({collapse(content(n)), collapse(attribute(n, "href"))});
+      if (hasAttribute(n, "href"))
+        doc.links.push_back({collapse(boundedContent(n, limits.elementText)), collapse(attribute(n, "href"))});
     } else if (tag == "form") {
       HTMLForm f;
       f.name = attribute(n, "name");
@@ -188,7 +480,7 @@ struct Walker {
       childForm = static_cast<long>(doc.forms.size());
       doc.forms.push_back(std::move(f));
     } else if (form >= 0 && (tag == "input" || tag == "select" || tag == "textarea" || tag == "button")) {
-      doc.forms[static_cast<std::size_t>(form)].controls.push_back(readControl(n, tag));
+      doc.forms[static_cast<std::size_t>(form)].controls.push_back(readControl(n, tag, limits.elementText));
       if (tag != "input") skipChildren = tag != "button";
     }
   }
@@ -198,8 +490,10 @@ struct Walker {
       xmlNode* node;
       long form;
       bool closing;
+      std::size_t depth;
     };
-    std::vector<Item> stack{{root, -1, false}};
+    std::vector<Item> stack{{root, -1, false, 0}};
+    std::size_t elements = 0;
     while (!stack.empty()) {
       Item item = stack.back();
       stack.pop_back();
@@ -213,6 +507,11 @@ struct Walker {
         continue;
       }
       if (n->type != XML_ELEMENT_NODE && n->type != XML_HTML_DOCUMENT_NODE && n->type != XML_DOCUMENT_NODE) continue;
+      if (n->type == XML_ELEMENT_NODE) {
+        // Deeper elements are left out with what they hold; past the last element nothing is read.
+        if (item.depth > limits.depth) continue;
+        if (++elements > limits.elements) break;
+      }
       bool skipChildren = false;
       long childForm = item.form;
       bool breaks = false;
@@ -222,13 +521,14 @@ struct Walker {
       }
       if (breaks) {
         text += ' ';
-        stack.push_back({n, item.form, true});
+        stack.push_back({n, item.form, true, item.depth});
       }
       if (skipChildren) continue;
       // Children go on the stack last first, so they come off in document order.
       std::vector<xmlNode*> children;
       for (xmlNode* c = n->children; c; c = c->next) children.push_back(c);
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, childForm, false});
+      const std::size_t childDepth = n->type == XML_ELEMENT_NODE ? item.depth + 1 : item.depth;
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, childForm, false, childDepth});
     }
     doc.text = collapse(text);
     if (doc.forms.size() == 1 && doc.scripts.size() == 1 && loadScripts.size() == 1 &&
@@ -240,23 +540,35 @@ struct Walker {
 
 }  // namespace
 
-HTMLDocument HTMLDocument::parseHTML(const std::string& html, const std::optional<std::string>& charset) {
+HTMLDocument HTMLDocument::parseHTML(const std::string& html, const std::optional<std::string>& charset,
+                                     const HTMLReadLimits& limits) {
   initParser();
-  const int size = static_cast<int>(std::min<std::size_t>(html.size(), INT_MAX));
-  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-  const char* encoding = nullptr;
-  std::string declared;
-  if (charset && !charset->empty()) {
-    declared = *charset;
-    // An encoding the parser does not know is ignored rather than losing the page.
-    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(declared.c_str())) {
-      xmlCharEncCloseFunc(handler);
-      encoding = declared.c_str();
+  const std::string* source = &html;
+  std::optional<std::string> converted;
+  std::optional<std::string> declared;
+  if (charset && !charset->empty()) declared = *charset;
+  if (auto wide = wideEncoding(html, declared)) {
+    converted = toUtf8(html, *wide);
+    if (converted) {
+      source = &*converted;
+      declared = "UTF-8";
     }
   }
-  htmlDocPtr parsed = size > 0 ? htmlReadMemory(html.data(), size, nullptr, encoding, options) : nullptr;
+  const std::string markup = MarkupWriter(*source, limits).write();
+  converted.reset();
+  const int size = static_cast<int>(std::min<std::size_t>(markup.size(), INT_MAX));
+  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  const char* encoding = nullptr;
+  if (declared) {
+    // An encoding the parser does not know is ignored rather than losing the page.
+    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(declared->c_str())) {
+      xmlCharEncCloseFunc(handler);
+      encoding = declared->c_str();
+    }
+  }
+  htmlDocPtr parsed = size > 0 ? htmlReadMemory(markup.data(), size, nullptr, encoding, options) : nullptr;
   if (!parsed) return {};
-  Walker walker;
+  Walker walker(limits);
   walker.walk(reinterpret_cast<xmlNode*>(parsed));
   xmlFreeDoc(parsed);
   return std::move(walker.doc);

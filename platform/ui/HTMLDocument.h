@@ -31,9 +31,25 @@ struct HTMLForm {
   std::vector<HTMLFormControl> controls;
 };
 
+// How much of a page is read; what lies beyond is left out. A page from outside can be built to
+// make a reader's work grow faster than its size: these bounds keep reading linear in the page.
+struct HTMLReadLimits {
+  // Attributes kept per element (real pages use a handful; the rest of an element's are dropped).
+  std::size_t attributesPerElement = 64;
+  // Elements read; the page ends after the last one.
+  std::size_t elements = 20000;
+  // Elements nested deeper are left out with what they hold.
+  std::size_t depth = 128;
+  // Bytes of text kept for one title, link, option or text area.
+  std::size_t elementText = 4096;
+};
+
 // What the web view keeps of a page: its title, its text, its links and forms, and its scripts,
-// which never run. Read from HTML with libxml2's forgiving HTML parser (no network, no entity
-// loading); any bytes give a document, at worst an empty one.
+// which never run. Any bytes give a document, at worst an empty one. The page's markup is first
+// read by a tokeniser of our own, in one pass and within HTMLReadLimits, into plain markup (every
+// tag written out whole, comments dropped, no "<" left in text); libxml2's forgiving HTML parser
+// (no network, no entity loading) then builds the tree from that, so it never sees a tag with
+// more attributes than the limit.
 struct HTMLDocument {
   std::string title;
   // The visible text, blanks collapsed (scripts, styles and the title left out).
@@ -50,7 +66,10 @@ struct HTMLDocument {
   std::optional<std::size_t> submitsFormOnLoad;
 
   // `charset` is the reply's declared character set, if any (else the page's own declaration).
-  static HTMLDocument parseHTML(const std::string& html, const std::optional<std::string>& charset = std::nullopt);
+  // Pages in UTF-16 or UTF-32 are read after conversion to UTF-8; other character sets must keep
+  // markup characters in ASCII, as every one the web uses does.
+  static HTMLDocument parseHTML(const std::string& html, const std::optional<std::string>& charset = std::nullopt,
+                                const HTMLReadLimits& limits = {});
   // A plain-text reply: its text, no title.
   static HTMLDocument plainText(const std::string& text);
 

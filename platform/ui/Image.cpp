@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/base/Device.h"
+#include "platform/base/Png.h"
 #include "platform/ui/Bundle.h"
 
 namespace quor::platform {
@@ -15,21 +16,6 @@ std::string num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
-}
-
-// Width and height from the IHDR chunk, which a valid PNG has first.
-bool readPNGSize(const std::vector<std::uint8_t>& d, Size& out) {
-  static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (d.size() < 33 || !std::equal(sig, sig + 8, d.begin())) return false;
-  if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return false;
-  auto be32 = [&](std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) |
-           std::uint32_t(d[at + 3]);
-  };
-  std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-  out = {double(w), double(h)};
-  return true;
 }
 
 double scaleFromName(const std::string& file) {
@@ -59,9 +45,9 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::pat
 }
 
 std::shared_ptr<Image> Image::imageWithData(std::vector<std::uint8_t> data, double scale, std::string source) {
-  Size size;
-  if (!readPNGSize(data, size)) return nullptr;
-  auto image = std::make_shared<Image>(std::move(source), size, scale);
+  const auto header = Png::headerSize(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  if (!header) return nullptr;
+  auto image = std::make_shared<Image>(std::move(source), Size{double(header->width), double(header->height)}, scale);
   image->png_ = std::move(data);
   return image;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <set>
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/ResetRegistry.h"
 #include "platform/http/HTTPResponseSerializer.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "platform/http/SessionManager.h"
@@ -20,13 +22,13 @@ namespace {
 
 constexpr int kMaxRedirects = 16;
 
-std::string lower(std::string s) {
+std::string lowerCasedAscii(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
 bool isWebScheme(const std::string& url) {
-  const std::string l = lower(url.substr(0, 8));
+  const std::string l = lowerCasedAscii(url.substr(0, 8));
   return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 
@@ -61,7 +63,45 @@ Error loadError(const char* domain, long code, const std::string& url, const std
   return Error(domain, code, {{kErrorFailingURLStringKey, url}, {kLocalizedDescriptionKey, description}});
 }
 
+// What a reply becomes: HTML read as a page, other text as plain text, anything else nothing.
+HTMLDocument readReplyBody(const std::string& body, const std::string& mimeType,
+                           const std::optional<std::string>& charset) {
+  if (mimeType.empty() || mimeType == "text/html" || mimeType == "application/xhtml+xml")
+    return HTMLDocument::parseHTML(body, charset);
+  if (mimeType.rfind("text/", 0) == 0) return HTMLDocument::plainText(body);
+  return HTMLDocument{};
+}
+
+struct PageReaderSlot {
+  std::mutex lock;
+  WebView::PageReader reader;
+};
+
+PageReaderSlot& pageReaderSlot() {
+  static PageReaderSlot slot;
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    registerResetHook("WebView.pageReader", [] {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      slot.reader = nullptr;
+    });
+  });
+  return slot;
+}
+
+WebView::PageReader currentPageReader() {
+  auto& slot = pageReaderSlot();
+  std::lock_guard<std::mutex> guard(slot.lock);
+  return slot.reader ? slot.reader : WebView::PageReader(readReplyBody);
+}
+
 }  // namespace
+
+void WebView::setPageReaderForTests(PageReader reader) {
+  auto& slot = pageReaderSlot();
+  std::lock_guard<std::mutex> guard(slot.lock);
+  slot.reader = std::move(reader);
+}
 
 WebView::WebView() : WebView(Rect{0, 0, 320, 480}) {}
 
@@ -111,12 +151,8 @@ void WebView::loadHTMLString(const std::string& html, const std::optional<std::s
     return;
   startLoad(std::move(request));
   if (!loading_) return;
-  // Shown on the next turn, as a fetched page would be.
-  std::weak_ptr<View> weak = weak_from_this();
-  DispatchQueue::main().async([weak, load = load_, html] {
-    auto view = std::static_pointer_cast<WebView>(weak.lock());
-    if (view && view->loading_ && view->load_ == load) view->show(HTMLDocument::parseHTML(html));
-  });
+  // Read as a fetched page is, and shown on a later turn.
+  read(html, "text/html", std::nullopt);
 }
 
 void WebView::navigate(URLRequest request, WebViewNavigationType type) {
@@ -140,7 +176,8 @@ void WebView::fetch(const URLRequest& request) {
   std::weak_ptr<View> weak = weak_from_this();
   const auto load = load_;
   if (!isWebScheme(request.url())) {
-    const Error error = loadError(kURLErrorDomain, kURLErrorUnsupportedURL, request.url(), "unsupported URL");
+    const Error error = loadError(kURLErrorDomain, kURLErrorUnsupportedURL, request.url(),
+                                  urlErrorDescription(kURLErrorUnsupportedURL));
     DispatchQueue::main().async([weak, load, error] {
       auto view = std::static_pointer_cast<WebView>(weak.lock());
       if (view && view->loading_ && view->load_ == load) view->fail(error);
@@ -200,14 +237,20 @@ void WebView::received(std::uint64_t load, const std::shared_ptr<const HTTPURLRe
     return fail(failure);
   }
   request_->setURL(response->url());
-  const std::string& mime = response->mimeType();
-  if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml") {
-    show(HTMLDocument::parseHTML(body, response->textEncodingName()));
-  } else if (mime.rfind("text/", 0) == 0) {
-    show(HTMLDocument::plainText(body));
-  } else {
-    show(HTMLDocument{});
-  }
+  read(body, response->mimeType(), response->textEncodingName());
+}
+
+void WebView::read(const std::string& body, const std::string& mimeType, const std::optional<std::string>& charset) {
+  // Reading a page takes time in proportion to the page: it happens off the main thread, and
+  // the load stays under way (it can still be stopped or replaced) until the page is read.
+  std::weak_ptr<View> weak = weak_from_this();
+  DispatchQueue::global().async([weak, load = load_, body, mimeType, charset, reader = currentPageReader()] {
+    auto document = std::make_shared<HTMLDocument>(reader(body, mimeType, charset));
+    DispatchQueue::main().async([weak, load, document] {
+      auto view = std::static_pointer_cast<WebView>(weak.lock());
+      if (view && view->loading_ && view->load_ == load) view->show(std::move(*document));
+    });
+  });
 }
 
 void WebView::show(HTMLDocument document) {
@@ -236,7 +279,8 @@ void WebView::cancelLoad() {
   if (!loading_) return;
   ++load_;
   if (auto task = std::move(task_)) task->cancel();
-  fail(loadError(kURLErrorDomain, kURLErrorCancelled, request_ ? request_->url() : "", "cancelled"));
+  fail(loadError(kURLErrorDomain, kURLErrorCancelled, request_ ? request_->url() : "",
+                 urlErrorDescription(kURLErrorCancelled)));
 }
 
 void WebView::stopLoading() {
@@ -261,7 +305,7 @@ bool WebView::clickLinkWithText(const std::string& text) {
   if (it == document_.links.end()) return false;
   const std::string href = it->href;
   // No script runs, and a link within the page goes nowhere.
-  if (href.empty() || href.front() == '#' || lower(href.substr(0, 11)) == "javascript:") return true;
+  if (href.empty() || href.front() == '#' || lowerCasedAscii(href.substr(0, 11)) == "javascript:") return true;
   std::optional<std::string> target;
   if (hasScheme(href) && !isWebScheme(href)) {
     target = href;  // mail, telephone and other outside addresses: the delegate decides

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ class WebViewDelegate {
 // kHTTPStatusCodeErrorKey) rather than showing the server's error page.
 class WebView : public View {
  public:
+  // Reads a reply's body (its media type and declared character set given) into a page. Pages
+  // are read on a global queue, never on the main thread.
+  using PageReader = std::function<HTMLDocument(const std::string& body, const std::string& mimeType,
+                                                const std::optional<std::string>& charset)>;
+  // Stands in for the page reader (tests); null restores it.
+  static void setPageReaderForTests(PageReader reader);
+
   WebView();
   explicit WebView(Rect frame);
   ~WebView() override;
@@ -103,6 +111,8 @@ class WebView : public View {
   void fetch(const URLRequest& request);
   void received(std::uint64_t load, const std::shared_ptr<const HTTPURLResponse>& response, const std::string& body,
                 const std::optional<Error>& error);
+  // Reads the body off the main thread, then shows it if the load is still this one.
+  void read(const std::string& body, const std::string& mimeType, const std::optional<std::string>& charset);
   void show(HTMLDocument document);
   void fail(const Error& error);
   void cancelLoad();

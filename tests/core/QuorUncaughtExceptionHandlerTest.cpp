@@ -108,6 +108,64 @@ TEST_F(QuorUncaughtExceptionHandlerTest, OtherSpellingsOfSecretsAreRedactedAndTh
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// Every common spelling of a secret in an exception's text: the value goes, the words around it stay.
+TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
+  struct Case {
+    std::string text;
+    std::string redacted;
+  };
+  const std::vector<Case> cases = {
+      // Passwords, however the name is written and the value quoted.
+      {"password=Sandbox2!", "password=[redacted]"},
+      {"password: Sandbox2!", "password: [redacted]"},
+      {"Password = Sandbox2!", "Password = [redacted]"},
+      {"\"password\":\"Sandbox2!\"", "\"password\":\"[redacted]\""},
+      {"'password': 'Sandbox2!'", "'password': '[redacted]'"},
+      {"{\\\"password\\\":\\\"Sandbox2!\\\"}", "{\\\"password\\\":\\\"[redacted]\\\"}"},
+      {"newPassword=Sandbox2! old_password=Sandbox1!", "newPassword=[redacted] old_password=[redacted]"},
+      {"user[password]=Sandbox2!&user[name]=ana", "user[password]=[redacted]&user[name]=ana"},
+      {"grant_type=password&username=ana&password%3DSandbox2", "grant_type=password&username=ana&password%3D[redacted]"},
+      {"PWD: hunter2; passwd=hunter3; passphrase 'a b c'", "PWD: [redacted]; passwd=[redacted]; passphrase '[redacted]'"},
+      // Tokens, keys and credentials.
+      {"access_token=at-99 refreshToken: rt-1 q-token=qt-7", "access_token=[redacted] refreshToken: [redacted] q-token=[redacted]"},
+      {"client_secret=cs-1, apiKey: k-2, X-API-KEY=k-3", "client_secret=[redacted], apiKey: [redacted], X-API-KEY=[redacted]"},
+      {"Authorization: Bearer eyJhbGciOi.eyJzdWIi.sig", "Authorization: Bearer [redacted]"},
+      {"Authorization=Basic dXNlcjpwYXNz", "Authorization=Basic [redacted]"},
+      {"sent with Bearer abc.def-ghi_jkl and more", "sent with Bearer [redacted] and more"},
+      {"header basic dXNlcjpwYXNzd29yZA== kept", "header basic [redacted] kept"},
+      {"Set-Cookie: sid=abc123; Path=/", "Set-Cookie: [redacted]; Path=/"},
+      // One-time codes, security answers, PINs and card codes.
+      {"otp=123456 otpCode: 654321 one_time_code=111222", "otp=[redacted] otpCode: [redacted] one_time_code=[redacted]"},
+      {"verificationCode=9876 \"smsCode\": \"5555\"", "verificationCode=[redacted] \"smsCode\": \"[redacted]\""},
+      {"security code: 739, securityCode=739", "security code: [redacted], securityCode=[redacted]"},
+      {"answer=Fluffy securityAnswer: 'Blue' security_answer=\"Main St\"",
+       "answer=[redacted] securityAnswer: '[redacted]' security_answer=\"[redacted]\""},
+      {"{\"answers\":[\"Fluffy\", \"x]\"], \"subQuestionId\":\"q1\"}",
+       "{\"answers\":[[redacted]], \"subQuestionId\":\"q1\"}"},
+      {"\"password\": {\"value\": \"x\"} after", "\"password\": {[redacted]} after"},
+      {"PIN: 4321 cardPin=1234 pin 8765", "PIN: [redacted] cardPin=[redacted] pin [redacted]"},
+      {"cvv2: 738; CVC=123; csc 999; cvn=12", "cvv2: [redacted]; CVC=[redacted]; csc [redacted]; cvn=[redacted]"},
+      {"passcode 864209", "passcode [redacted]"},
+      // Card numbers, whatever separates their digits.
+      {"card 4111111111111111 refused", "card [redacted] refused"},
+      {"4111 1111 1111 1111", "[redacted]"},
+      {"4111-1111-1111-1111/4111_1111_1111_1111", "[redacted]"},
+      {"4111_1111_1111_1111 and 4111/1111/1111/1111", "[redacted] and [redacted]"},
+      {"5500.0000.0000.0004 declined", "[redacted] declined"},
+      {"4111 - 1111 - 1111 - 1111", "[redacted]"},
+      {"ref4111111111111111x", "ref[redacted]x"},
+      {"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
+       "[redacted]"},
+      {"cardNumber: 4111", "cardNumber: [redacted]"},
+      // What is no secret stays.
+      {"spinner=7 kept; shipping=standard; code: 100043", "spinner=7 kept; shipping=standard; code: 100043"},
+      {"the password field was empty", "the password field was empty"},
+      {"basic checks failed at step 12345", "basic checks failed at step 12345"},
+      {"order 12345678901 of 3", "order 12345678901 of 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuorUncaughtExceptionHandler::redactSecrets(c.text), c.redacted) << c.text;
+}
+
 TEST_F(QuorUncaughtExceptionHandlerTest, APreviousCrashIsReportedOnceAndThenForgotten) {
   testing::setMerchantKey("merchant-key-1");
   crash();

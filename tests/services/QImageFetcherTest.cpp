@@ -1,5 +1,6 @@
 #include "core/QDataModel.h"
 #include "core/QSecurityManager.h"
+#include "platform/base/Png.h"
 #include "platform/base/Settings.h"
 #include "platform/http/URLError.h"
 #include "platform/ui/Image.h"
@@ -125,6 +126,32 @@ TEST_F(QImageFetcherTest, SizeLimitTimeOutAndNonPictures) {
   EXPECT_TRUE(missing->error);
 }
 
+// A picture bomb (a small file that claims a huge picture) is refused from its header.
+TEST_F(QImageFetcherTest, APictureLargerThanACardOrLogoNeedsIsRefused) {
+  auto picture = [](std::uint32_t width, std::uint32_t height) {
+    platform::Bitmap pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba = std::string(std::size_t{width} * height * 4, '\0');
+    return platform::Png::encode(pixels).value();
+  };
+  const std::string bomb = picture(QImageFetcher::kMaxPictureSide + 1, 2);
+  const std::string card = picture(QImageFetcher::kMaxPictureSide, 2);
+  sandbox->route("GET", "/images/(bomb|wide)\\.png", [bomb, card](sandbox::Sandbox::RouteContext& c) {
+    return sandbox::SandboxReply::png(c.captures[1] == "bomb" ? bomb : card);
+  });
+  auto refused = fetch(image("bomb.png"));
+  ASSERT_TRUE(finish(refused));
+  ASSERT_TRUE(refused->error);
+  EXPECT_EQ(refused->error->code(), QImageFetcher::kTooLargeCode);
+  EXPECT_FALSE(refused->picture);
+  auto wide = fetch(image("wide.png"));
+  ASSERT_TRUE(finish(wide));
+  EXPECT_FALSE(wide->error);
+  ASSERT_TRUE(wide->picture);
+  EXPECT_EQ(wide->picture->pixelSize().width, QImageFetcher::kMaxPictureSide);
+}
+
 TEST_F(QImageFetcherTest, CardArtOnlyFromTheConfiguredImageHosts) {
   struct Case {
     const char* hosts;  // the setting; null keeps the default
@@ -191,6 +218,8 @@ TEST_F(QImageFetcherTest, CardArtOnlyFromTheConfiguredImageHosts) {
   EXPECT_FALSE(moved->picture);
   ASSERT_TRUE(moved->error);
   EXPECT_EQ(moved->error->code(), QImageFetcher::kUnlistedHostCode);
+  // The redirect was judged before it was followed: the unlisted host was never asked.
+  EXPECT_TRUE(sandbox->requestsTo("/images/card_art.png").empty());
   auto listed = std::make_shared<Fetched>();
   QImageFetcher::fetchCardArt(image("card_art.png"), [listed](std::shared_ptr<platform::Image> picture, std::string,
                                                               std::optional<platform::Error> error) {

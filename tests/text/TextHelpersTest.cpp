@@ -40,7 +40,9 @@ TEST(TextHelpersTest, BlankAndDigitTests) {
       {"12 34", false, false, "1234"},
       {"-5", false, false, "5"},
       {"(415) 555-0100", false, false, "4155550100"},
-      {"\u0661\u0662", false, true, "\u0661\u0662"},  // Arabic-Indic digits count
+      // Digits are "0" to "9": those of other scripts (Arabic-Indic, full-width) are not.
+      {"\u0661\u0662", false, false, ""},
+      {"1\u0662\uff13", false, false, "1"},
   };
   for (const auto& c : cases) {
     const auto label = c.text.value_or("(absent)");

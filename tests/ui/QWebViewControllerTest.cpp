@@ -175,6 +175,62 @@ TEST_F(QWebViewControllerTest, ALinkToAnotherHostIsHandedToTheApplication) {
   EXPECT_EQ(platform::Application::sharedApplication().openedURLs().back(), "https://elsewhere.example/terms");
 }
 
+// Only the customer leaves the page, by tapping a link, and only for an https page: a redirect
+// (plain or secure) or a form the page submits by itself hands the application nothing.
+TEST_F(QWebViewControllerTest, OnlyTheCustomersTapLeavesThePageAndOnlyOverHttps) {
+  const auto& opened = [] { return platform::Application::sharedApplication().openedURLs(); };
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+  };
+  const std::vector<Case> cases = {
+      {"redirect to http",
+       [&] {
+         sandbox::Sandbox::Scenario moved;
+         moved.status = 302;
+         moved.headers = {{"Location", "http://elsewhere.example/x?y=1"}};
+         sandbox->scriptNext("/US/pages/terms", moved);
+       }},
+      {"redirect to https",
+       [&] {
+         sandbox::Sandbox::Scenario moved;
+         moved.status = 302;
+         moved.headers = {{"Location", "https://elsewhere.example/x"}};
+         sandbox->scriptNext("/US/pages/terms", moved);
+       }},
+      {"self-submitting form",
+       [&] {
+         sandbox->answerNext("/US/pages/terms", 200,
+                             "<body onload=\"document.forms[0].submit()\"><form action=\"https://elsewhere.example/"
+                             "collect\"><input type=\"hidden\" name=\"who\" value=\"ana\"></form></body>",
+                             "text/html");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.script();
+    auto page = open("Terms");
+    ASSERT_TRUE(page);
+    settle(page);
+    EXPECT_TRUE(opened().empty());
+    EXPECT_EQ(overlayCount(), 0);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    driver->advance(platform::kTransitionDuration);
+  }
+
+  // A tapped link leaves only for https.
+  sandbox->answerNext("/US/pages/terms", 200,
+                      "<title>Terms</title><a href=\"http://elsewhere.example/plain\">Plain</a> "
+                      "<a href=\"https://elsewhere.example/secure\">Secure</a>",
+                      "text/html");
+  auto page = open("Terms");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(driver->tapWebLink("Plain"));
+  EXPECT_TRUE(opened().empty());
+  ASSERT_TRUE(driver->tapWebLink("Secure"));
+  EXPECT_THAT(opened(), ::testing::ElementsAre("https://elsewhere.example/secure"));
+}
+
 // A page lowers the shared overlay once for the one time it raised it, whatever else holds it
 // and however many finishes its web view reports.
 TEST_F(QWebViewControllerTest, TheOverlayIsLoweredOnceForEachTimeThePageRaisedIt) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -209,6 +210,38 @@ TEST_F(GoogleAddressHelperTest, FailedOrEmptyAutocompleteAnswersCountZero) {
   EXPECT_THAT(suggest("Main")->events, ElementsAre("count 0"));
 }
 
+// A hostile map service: answers nested far deeper than any real one are refused as they are read
+// (no crash, no recursive copy), and a long prediction list costs no more than the rows shown.
+TEST_F(GoogleAddressHelperTest, DeepAnswersAreRefusedAndLongListsReadOnlyTheShownRows) {
+  const std::size_t deep = 100000;
+  const std::string nested = std::string(deep, '[') + std::string(deep, ']');
+  EXPECT_FALSE(GoogleAddressHelper::parseResponse(R"({"predictions":[)" + nested + "]}"));
+
+  sandbox->answerNext(kAutocomplete, 200, R"({"predictions":[{"place_id":"x","description":)" + nested + "}]}");
+  EXPECT_THAT(suggest("Main")->events, ElementsAre("count 0"));
+
+  sandbox->answerNext(kDetails, 200, R"({"result":{"address_components":)" + nested + "}}");
+  auto deepDetails = suggest("Portland", "US", 1);
+  ASSERT_EQ(deepDetails->suggestions.size(), 1u);
+  EXPECT_FALSE(deepDetails->suggestions[0]->address);
+
+  json many = json::array();
+  for (int i = 0; i < 5000; ++i)
+    many.push_back({{"place_id", "many-" + std::to_string(i)}, {"description", "Place " + std::to_string(i)}});
+  sandbox->answerNext(kAutocomplete, 200, json{{"predictions", many}}.dump());
+  const std::size_t before = requestsTo(kDetails);
+  auto answer = suggest("Many", "US", GoogleAddressHelper::kMaxPredictions);
+  drain();
+  EXPECT_EQ(answer->events.front(), "count " + std::to_string(GoogleAddressHelper::kMaxPredictions));
+  EXPECT_EQ(answer->suggestions.size(), GoogleAddressHelper::kMaxPredictions);
+  EXPECT_EQ(requestsTo(kDetails) - before, GoogleAddressHelper::kMaxPredictions);
+  // The first rows, each once, in whatever order their details came back.
+  std::vector<std::size_t> rows;
+  for (const auto& suggestion : answer->suggestions) rows.push_back(suggestion->viewIndex);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_THAT(rows, ElementsAre(0, 1, 2, 3, 4, 5, 6));
+}
+
 TEST_F(GoogleAddressHelperTest, IndianPinLookupRunsOffTheMainThreadWithATimeOut) {
   // On the main thread the blocking lookup refuses at once (its answer could never arrive).
   EXPECT_FALSE(GoogleAddressHelper::getIndiaStateFromZipCode("110001"));
@@ -238,6 +271,8 @@ TEST_F(GoogleAddressHelperTest, IndianPinLookupRunsOffTheMainThreadWithATimeOut)
   EXPECT_FALSE(last->param("key"));
 
   sandbox->answerNext(kGeocode, 200, "not json");
+  EXPECT_EQ(lookUp("110001"), std::nullopt);
+  sandbox->answerNext(kGeocode, 200, R"({"results":[)" + std::string(300000, '[') + std::string(300000, ']') + "]}");
   EXPECT_EQ(lookUp("110001"), std::nullopt);
   sandbox->answerNext(kGeocode, 200,
                       R"({"results":[{"address_components":[{"types":["locality"],"long_name":"x"}]}]})");

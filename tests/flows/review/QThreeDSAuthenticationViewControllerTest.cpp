@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -281,11 +283,9 @@ TEST_F(ThreeDSScreenTest, OnlyTheFirstPostToTheTermAddressItselfIsCaught) {
   platform::Settings::set("THREEDS_TERM_URL", "https://pay.example.org/3ds/term");
   EXPECT_EQ(QThreeDSAuthenticationViewController::configuredTermURL(), "https://pay.example.org/3ds/term");
 
-  // Look-alikes are not caught: no result, and (https) they would load.
+  // Look-alikes on other servers are not caught: no result, and (https) they would load.
   EXPECT_TRUE(asks(*screen, "POST", "https://term.example.com.evil.test/", "PaRes=x"));
   EXPECT_TRUE(asks(*screen, "POST", "https://127.0.0.1/other?u=https://term.example.com", "PaRes=x"));
-  // A GET of the term address is never loaded, nor handed over.
-  EXPECT_FALSE(asks(*screen, "GET", "https://term.example.com/?PaRes=x"));
   driver->drain();
   EXPECT_TRUE(review->results.empty());
 
@@ -296,6 +296,71 @@ TEST_F(ThreeDSScreenTest, OnlyTheFirstPostToTheTermAddressItselfIsCaught) {
   ASSERT_TRUE(waitFor([&] { return !review->results.empty() && overlayCount() == 0; }));
   driver->drain();
   EXPECT_EQ(review->results, (std::vector<Text>{std::string("first")}));
+}
+
+// Near misses of the term address on its own server (another path, an escaped or upper-case
+// spelling, a GET): nothing goes there, and the check ends as failed instead of leaving the
+// customer on a page that never comes.
+TEST_F(ThreeDSScreenTest, AnyOtherWayToTheTermServerEndsTheCheckAsFailed) {
+  // The sandbox, by another name, is the term server here, so that what reaches it is on record.
+  std::string termServer = sandbox->baseURL();
+  termServer.replace(termServer.find("127.0.0.1"), 9, "localhost");
+  platform::Settings::set("THREEDS_TERM_URL", termServer + "/term");
+  std::string nearMiss;
+  std::string method;
+  sandbox->route("POST", "/acs/answer", [&](sandbox::Sandbox::RouteContext&) {
+    return sandbox::SandboxReply::text(200,
+                                       "<body onload=\"document.forms[0].submit()\"><form method=\"" + method +
+                                           "\" action=\"" + nearMiss +
+                                           "\"><input type=\"hidden\" name=\"PaRes\" value=\"Y\"></form></body>",
+                                       "text/html");
+  });
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"post", "/term/"}, {"post", "/%74erm"}, {"post", "/TERM"}, {"post", "/term/../other"}, {"get", "/term"}};
+  for (const auto& [how, path] : cases) {
+    SCOPED_TRACE(how + " " + path);
+    method = how;
+    nearMiss = termServer + path;
+    review->results.clear();
+    auto screen = open(challenge());
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(driver->submitWebForm({{"code", "123456"}}));
+    ASSERT_TRUE(waitFor([&] { return !review->results.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return overlayCount() == 0 && !alerts().empty(); }));
+    driver->advance(platform::kTransitionDuration);
+    EXPECT_EQ(review->results, (std::vector<Text>{std::nullopt}));
+    EXPECT_EQ(alerts()[0]->alertTag(), kThreeDSFailedAlertTag);
+    EXPECT_TRUE(driver->chooseAlertButton("OK"));
+    EXPECT_EQ(navigation()->topViewController(), review);
+  }
+  for (const auto& request : sandbox->requests()) {
+    std::string path = request.path;
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(path.rfind("/term", 0), 0u) << request.path;
+    EXPECT_NE(path.rfind("/other", 0), 0u) << request.path;
+  }
+}
+
+// The issuer's page may be slow to come: the page waits under the overlay, but the bar's Cancel
+// (and Back) stay usable the whole time.
+TEST_F(ThreeDSScreenTest, TheBarsCancelStaysUsableWhileAnIssuerPageLoads) {
+  auto answer = challenge();
+  sandbox->delayNext("/acs", 60);
+  review->initiate3DSAuthentication(answer);
+  driver->advance(platform::kTransitionDuration);
+  auto screen = review->threeDSVC.lock();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(screen->authenticationWebView()->isLoading());
+  EXPECT_EQ(overlayCount(), 1);
+  EXPECT_FALSE(screen->authenticationWebView()->isUserInteractionEnabled());
+  EXPECT_TRUE(driver->tapRightBarButton());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->alertTag(), QViewController::kCancelConfirmationAlertTag);
+  EXPECT_TRUE(driver->chooseAlertButton("OK"));
+  driver->advance(platform::kTransitionDuration);
+  EXPECT_EQ(merchant->cancelled, 1);
+  EXPECT_EQ(overlayCount(), 0);
+  sandbox->releaseDelayed();
 }
 
 TEST_F(ThreeDSScreenTest, OnlyHttpsLoadsInside) {

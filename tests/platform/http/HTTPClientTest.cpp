@@ -267,6 +267,21 @@ TEST_F(HTTPClientTest, TransportFailuresMapToUrlErrorCodes) {
   EXPECT_EQ(sandbox->requestCount(), 1u);
 }
 
+// Each transport failure carries the plain text its code stands for.
+TEST(URLErrorTextTest, EachCodeReadsAsWhatItMeans) {
+  const std::vector<std::pair<long, std::string>> texts = {
+      {kURLErrorUnknown, "unknown error"},
+      {kURLErrorUnsupportedURL, "unsupported URL"},
+      {kURLErrorTimedOut, "The request timed out."},
+      {kURLErrorCannotFindHost, "A server with the specified hostname could not be found."},
+      {kURLErrorNotConnectedToInternet, "The Internet connection appears to be offline."},
+      {kURLErrorCancelled, "cancelled"},
+  };
+  for (const auto& [code, text] : texts) EXPECT_EQ(urlErrorDescription(code), text) << code;
+  // Only a code without a meaning of its own reads as unknown.
+  EXPECT_EQ(urlErrorDescription(-424242), "An unknown error occurred.");
+}
+
 TEST_F(HTTPClientTest, OfflineFailsAtOnceWithoutSending) {
   ReachabilityManager::setDeviceOffline(true);
   auto o = send("POST", "echo/x", {{"a", 1}});

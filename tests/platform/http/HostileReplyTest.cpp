@@ -1,11 +1,16 @@
 // The HTTP client against a service that answers badly on purpose: redirects that would carry
 // credentials elsewhere, replies that trickle in, replies too large or nested too deep.
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/Json.h"
 #include "platform/base/Settings.h"
 #include "platform/http/HTTPRequestSerializer.h"
 #include "platform/http/HTTPTransport.h"
+#include "platform/http/ImageResponseSerializer.h"
 #include "platform/http/JSONRequestSerializer.h"
 #include "platform/http/JSONResponseSerializer.h"
 #include "platform/http/SessionManager.h"
@@ -127,6 +132,41 @@ TEST_F(HostileReplyTest, PictureRequestMayFollowToAnotherOrigin) {
   ASSERT_TRUE(waitFor([&] { return o->calls > 0; }));
   EXPECT_TRUE(o->succeeded);
   EXPECT_EQ(elsewhere.requestCount(), 1u);
+}
+
+// A picture takes long to decode; it is decoded off the transfer thread, so a service request
+// made meanwhile is answered without waiting for it.
+TEST_F(HostileReplyTest, APictureBeingDecodedDelaysNoOtherRequest) {
+  struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<bool> decoding{false};
+  };
+  class SlowPictureParser : public ImageResponseSerializer {
+   public:
+    explicit SlowPictureParser(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    ResponseObject responseObjectForResponse(const HTTPURLResponse& response, std::string data,
+                                             std::optional<Error>* error) const override {
+      gate_->decoding = true;
+      gate_->opened.wait_for(std::chrono::seconds(20));  // bounded: a failing test still ends
+      return ImageResponseSerializer::responseObjectForResponse(response, std::move(data), error);
+    }
+
+   private:
+    std::shared_ptr<Gate> gate_;
+  };
+  auto gate = std::make_shared<Gate>();
+  auto picture = send(URLRequest(sandbox->baseURL() + "/images/card_art.png"), std::make_shared<SlowPictureParser>(gate));
+  ASSERT_TRUE(waitFor([&] { return gate->decoding.load(); }));
+  auto answer = send(URLRequest(sandbox->baseURL() + "/mobile-sdk-version"));
+  const bool answeredMeanwhile = waitFor([&] { return answer->calls > 0; });
+  gate->open.set_value();
+  EXPECT_TRUE(answeredMeanwhile);
+  EXPECT_EQ(picture->calls, 0);
+  ASSERT_TRUE(waitFor([&] { return picture->calls > 0 && answer->calls > 0; }));
+  EXPECT_TRUE(answer->succeeded);
+  EXPECT_TRUE(picture->succeeded);
+  EXPECT_TRUE(picture->body.isImage());
 }
 
 TEST_F(HostileReplyTest, ReplyThatTricklesInEndsWithATimeOut) {

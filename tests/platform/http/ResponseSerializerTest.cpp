@@ -91,5 +91,43 @@ TEST_F(ResponseSerializerTest, ImageParserDecodesPngAndKeepsTheBytes) {
   EXPECT_EQ(error->code(), kURLErrorCannotDecodeContentData);
 }
 
+// A picture larger than its parser allows is refused from its header: nothing is decoded.
+TEST_F(ResponseSerializerTest, APictureLargerThanAllowedIsRefusedBeforeDecoding) {
+  auto picture = [](std::uint32_t width, std::uint32_t height) {
+    Bitmap pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgba = std::string(std::size_t{width} * height * 4, '\x40');
+    return Png::encode(pixels).value();
+  };
+  auto parser = ImageResponseSerializer::serializer();
+  EXPECT_EQ(parser->maximumPictureSide(), ImageResponseSerializer::kDefaultMaximumPictureSide);
+  EXPECT_FALSE(parser->parsesOnTransferThread());
+  parser->setMaximumPictureSide(16);
+  struct Case {
+    std::uint32_t width, height;
+    bool accepted;
+  } cases[] = {{16, 16, true}, {17, 1, false}, {1, 17, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::optional<Error> error;
+    ResponseObject body = parser->responseObjectForResponse(reply(200, "image/png"), picture(c.width, c.height), &error);
+    EXPECT_EQ(body.isImage(), c.accepted);
+    EXPECT_EQ(error.has_value(), !c.accepted);
+    if (error) {
+      EXPECT_EQ(error->code(), kURLErrorDataLengthExceedsMaximum);
+    }
+  }
+  // Only the header counts: a bomb's claimed size is refused though its pixels never decode.
+  std::string bomb = picture(2, 2);
+  bomb[16] = 0x00, bomb[17] = 0x00, bomb[18] = 0x20, bomb[19] = 0x00;  // width 8192
+  std::optional<Error> error;
+  EXPECT_TRUE(parser->responseObjectForResponse(reply(200, "image/png"), bomb, &error).isNone());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kURLErrorDataLengthExceedsMaximum);
+  EXPECT_EQ(Png::headerSize(bomb)->width, 8192u);
+  EXPECT_FALSE(Png::decode(picture(17, 1), nullptr, 16));
+}
+
 }  // namespace
 }  // namespace quor::platform

@@ -92,6 +92,83 @@ TEST(HTMLDocumentTest, AnyBytesGiveADocument) {
   EXPECT_EQ(HTMLDocument::parseHTML("<title>Caf\xe9</title>", std::string("iso-8859-1")).title, "Caf\xc3\xa9");
 }
 
+// A page built to make reading slow (an element with endless attributes, endless elements or
+// nesting, a long text in every one of many nested links) is read only within the limits.
+TEST(HTMLDocumentTest, ReadingStaysWithinItsLimits) {
+  HTMLReadLimits small;
+  small.attributesPerElement = 3;
+  small.elements = 12;
+  small.depth = 6;
+  small.elementText = 8;
+
+  std::string handlers = "<div";
+  for (int i = 0; i < 10; ++i) handlers += " onclick" + std::to_string(i) + "=\"h" + std::to_string(i) + "()\"";
+  handlers += ">x</div>";
+  const auto many = HTMLDocument::parseHTML(handlers, std::nullopt, small);
+  EXPECT_EQ(many.scripts, (std::vector<std::string>{"h0()", "h1()", "h2()"}));
+
+  // The first of two same-named attributes counts, as browsers read it.
+  const auto named = HTMLDocument::parseHTML("<form><input name=a name=b value=1></form>");
+  ASSERT_EQ(named.forms.size(), 1u);
+  EXPECT_EQ(named.forms[0].controls.at(0).name, "a");
+
+  std::string links;
+  for (int i = 0; i < 30; ++i) links += "<a href=\"/l" + std::to_string(i) + "\">L" + std::to_string(i) + "</a>";
+  const auto bounded = HTMLDocument::parseHTML(links, std::nullopt, small);
+  EXPECT_FALSE(bounded.links.empty());
+  EXPECT_LT(bounded.links.size(), small.elements);
+  EXPECT_EQ(bounded.links.front().href, "/l0");
+
+  HTMLReadLimits shallowOnly;
+  shallowOnly.depth = 6;
+  std::string nested = "<div><a href=\"/top\">top</a>";
+  for (int i = 0; i < 10; ++i) nested += "<div>";
+  nested += "<a href=\"/deep\">deep</a>";
+  const auto shallow = HTMLDocument::parseHTML(nested, std::nullopt, shallowOnly);
+  ASSERT_EQ(shallow.links.size(), 1u);
+  EXPECT_EQ(shallow.links[0].href, "/top");
+
+  const auto longText = HTMLDocument::parseHTML("<title>A very long title</title><a href=x>click here now</a>",
+                                                std::nullopt, small);
+  EXPECT_EQ(longText.title, "A very l");
+  EXPECT_EQ(longText.links.at(0).text, "click he");
+
+  // With the usual limits, the attack's shape: thousands of handlers on one element.
+  std::string flood = "<body";
+  for (int i = 0; i < 5000; ++i) flood += " onx" + std::to_string(i) + "=a";
+  flood += ">x</body>";
+  EXPECT_EQ(HTMLDocument::parseHTML(flood).scripts.size(), HTMLReadLimits{}.attributesPerElement);
+}
+
+// The page's markup is read once, as a browser reads it: what a comment, a quoted value or a
+// script holds never becomes a tag, and what they hide comes back whole.
+TEST(HTMLDocumentTest, CommentsValuesAndScriptsHoldNoTags) {
+  const auto doc = HTMLDocument::parseHTML(R"(<title>T</title>
+      <!-- <a href="/commented">c</a> --><!--> <a href="/after-short">s</a>
+      <p title='<a href="/in-value">v</a>'>Text &lt;b&gt; &amp; more</p>
+      <script>if (a<b && c</d) { x = "<a href='/in-script'>"; }</script>
+      <a href="/real" data-x=1 checked>Real</a>
+      <a href = /unquoted?x=1&amp;y=2 >Bare</a>
+      <form><input type=checkbox name=c checked><textarea name=t>1 < 2</textarea></form>
+      <a href="/unfinished)");
+  std::vector<std::string> hrefs;
+  for (const auto& link : doc.links) hrefs.push_back(link.href);
+  EXPECT_EQ(hrefs, (std::vector<std::string>{"/after-short", "/real", "/unquoted?x=1&y=2"}));
+  EXPECT_EQ(doc.title, "T");
+  EXPECT_NE(doc.text.find("Text <b> & more"), std::string::npos) << doc.text;
+  ASSERT_EQ(doc.scripts.size(), 1u);
+  EXPECT_NE(doc.scripts[0].find("x = "), std::string::npos);
+  EXPECT_EQ(doc.scripts[0].find("<a"), std::string::npos);
+  ASSERT_EQ(doc.forms.size(), 1u);
+  EXPECT_EQ(HTMLDocument::formData(doc.forms[0]),
+            (std::vector<std::pair<std::string, std::string>>{{"c", "on"}, {"t", "1 < 2"}}));
+  // Wide encodings are read as what they spell.
+  std::string wide;
+  for (char c : std::string("<title>OK</title>")) wide += {c, '\0'};
+  EXPECT_EQ(HTMLDocument::parseHTML(wide, std::string("UTF-16LE")).title, "OK");
+  EXPECT_EQ(HTMLDocument::parseHTML("\xff\xfe" + wide).title, "OK");
+}
+
 TEST(HTMLDocumentTest, ShortTextPrefersTheTitleAndCutsWholeCharacters) {
   EXPECT_EQ(HTMLDocument::parseHTML("<title>Privacy</title><p>long text</p>").shortText(), "Privacy");
   EXPECT_EQ(HTMLDocument::plainText("  \u00e9t\u00e9  d\u00e9j\u00e0 vu ").shortText(5), "\u00e9t\u00e9 d\u2026");

@@ -1,10 +1,15 @@
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/RunLoop.h"
 #include "platform/http/URLError.h"
 #include "platform/ui/WebView.h"
 #include "tests/support/SandboxFixture.h"
@@ -266,6 +271,48 @@ TEST_F(WebViewTest, APageWithOtherScriptSubmitsNothing) {
   settle();
   EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/start", "start", "finish"}));
   EXPECT_EQ(sandbox->requestCount(), 0u);
+}
+
+// Reading a page takes time in proportion to the page: it happens off the main thread, which
+// stays free meanwhile, and the load can still be stopped.
+TEST_F(WebViewTest, PagesAreReadOffTheMainThread) {
+  struct Reading {
+    std::promise<void> go;
+    std::shared_future<void> allowed = go.get_future().share();
+    std::atomic<int> started{0};
+    std::atomic<bool> onMainThread{false};
+  };
+  auto reading = std::make_shared<Reading>();
+  WebView::setPageReaderForTests([reading](const std::string& body, const std::string& mime,
+                                           const std::optional<std::string>& charset) {
+    reading->onMainThread = reading->onMainThread || isMainThread();
+    ++reading->started;
+    reading->allowed.wait_for(std::chrono::seconds(20));  // bounded: a failing test still ends
+    (void)mime;
+    return HTMLDocument::parseHTML(body, charset);
+  });
+  web->loadRequest(URLRequest(base + "/US/pages/terms"));
+  ASSERT_TRUE(waitFor([&] { return reading->started == 1; }));
+  bool otherWorkRan = false;
+  DispatchQueue::main().async([&] { otherWorkRan = true; });
+  drain();
+  EXPECT_TRUE(otherWorkRan);
+  EXPECT_TRUE(web->isLoading());
+  EXPECT_THAT(attributes(), HasSubstr("loading"));
+
+  // Stopped while its page is read: the page never shows.
+  web->stopLoading();
+  reading->go.set_value();
+  DispatchQueue::global().waitUntilIdle();
+  drain();
+  EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/US/pages/terms", "start", "fail -999"}));
+  EXPECT_TRUE(web->document().title.empty());
+
+  web->loadRequest(URLRequest(base + "/US/pages/privacy"));
+  settle();
+  EXPECT_EQ(web->document().title, "Privacy Policy");
+  EXPECT_FALSE(reading->onMainThread);
+  EXPECT_EQ(reading->started, 2);
 }
 
 }  // namespace
