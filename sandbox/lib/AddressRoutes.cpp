@@ -21,8 +21,7 @@ SandboxReply failure(int status, const std::string& code) {
 }
 
 json& addressList(Sandbox::RouteContext& c) {
-  json& who = c.state["customers"]["returning"];
-  if (!who.is_object()) who = json::object();
+  json& who = walletCustomer(c.state);
   json& entries = who["addresses"];
   if (!entries.is_array()) entries = json::array();
   return entries;

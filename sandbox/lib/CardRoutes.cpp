@@ -21,8 +21,7 @@ SandboxReply failure(int status, const std::string& code) {
 }
 
 json& customerList(Sandbox::RouteContext& c, const char* list) {
-  json& who = c.state["customers"]["returning"];
-  if (!who.is_object()) who = json::object();
+  json& who = walletCustomer(c.state);
   json& entries = who[list];
   if (!entries.is_array()) entries = json::array();
   return entries;
