@@ -7,7 +7,9 @@
 #include "core/QMCommLibrary.h"
 #include "core/QSDKManager.h"
 #include "core/QValidSDKVersionInfo.h"
+#include "demo/DemoLocale.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
@@ -51,6 +53,8 @@ void DemoRun::freshDevice() {
   if (!appHome_.empty()) std::filesystem::remove_all(appHome_, ignored);
   appHome_ = makeAppHome();
   services_.reset();
+  // A new device speaks the default language again, whatever the last flow set.
+  platform::Device::resetProfile();
   restartApp();
 }
 
@@ -87,6 +91,7 @@ void DemoRun::makeShopWindow() {
   window_->makeKeyAndVisible();
   driver_ = std::make_unique<platform::UIDriver>();
   merchant_ = std::make_shared<DemoMerchant>();
+  applyDemoLocale(*this, demoLocaleFromSettings());
 }
 
 // The library's button set-up fetches the supported versions before the first checkout; the

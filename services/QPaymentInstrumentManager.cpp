@@ -399,8 +399,9 @@ std::string joinedWithOr(const std::vector<std::string>& texts) {
     if (i) joined += ", ";
     joined += texts[i];
   }
+  // The joining word is the customer's: " or" in English, " ou" in French.
   const auto comma = joined.rfind(',');
-  if (comma != std::string::npos) joined.replace(comma, 1, " or");
+  if (comma != std::string::npos) joined.replace(comma, 1, QLocalizedString::localizedStringForKey(" or"));
   return joined;
 }
 

@@ -1,6 +1,8 @@
 #include "text/QLocalizedString.h"
 
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -139,6 +141,12 @@ QLocalizedString::Text QLocalizedString::stringFromTable(const std::string& key,
   if (table.empty() || table.find('/') != std::string::npos || table.find('\0') != std::string::npos ||
       table.find("..") != std::string::npos) {
     return std::nullopt;
+  }
+  if (const char* log = std::getenv("QUOR_KEYLOG")) {
+    std::string line = table + "\t" + key + "\n";
+    for (auto& ch : line) if (ch == '\n' && &ch != &line.back()) ch = ' ';
+    FILE* f = std::fopen(log, "a");
+    if (f) { std::fwrite(line.data(), 1, line.size(), f); std::fclose(f); }
   }
   const auto folder = bundle ? bundle->path : SDKBundle::mainBundle().path;
   return TableCache::shared().lookup(folder / "strings" / (table + ".json"), key);

@@ -22,10 +22,13 @@ void QLabel::setAttributedContents(std::vector<std::string> pieces) {
   updateAttributedText();
 }
 
-std::string QLabel::translation() const {
+std::string QLabel::translated(const std::string& key) const {
+  if (!locale_) return key;
   return QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
-      *content_, std::nullopt, locale_->shortCountryName, SDKBundle::sdkBundle(), content_, locale_->languageCode);
+      key, std::nullopt, locale_->shortCountryName, SDKBundle::sdkBundle(), key, locale_->languageCode);
 }
+
+std::string QLabel::translation() const { return translated(*content_); }
 
 void QLabel::updateText() {
   if (content_ && locale_) setText(translation());

@@ -37,6 +37,10 @@ class QLabel : public platform::Label, public QUIProtocol {
   // Stores the function; it takes effect at the next change of the locale or of the pieces.
   void updateAttributeFunction(AttributeFunction function) { attributeFunction_ = std::move(function); }
 
+  // A key's text in the label's language (the key itself while the label has no locale); attribute
+  // functions translate their pieces with it.
+  std::string translated(const std::string& key) const;
+
   void updateText();
   // Shows the styled text and answers true when a function and a locale are set.
   bool updateAttributedText();

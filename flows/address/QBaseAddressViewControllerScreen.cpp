@@ -254,6 +254,7 @@ void QBaseAddressViewController::setupLocalizationOnView() {
 }
 
 void QBaseAddressViewController::setupAccessibilityOnView() {
+  if (addButton) addButton->setAccessibilityLabel(localized("Add address line 2"));
   if (showLeftNavBarButton()) setLeftNavButtonAccessibilityHint(localized("Double tap to pop out of this screen."));
   if (displayPreferredAddressLabel)
     displayPreferredAddressLabel->setAccessibilityHint(localized("This is your preferred shipping address"));

@@ -40,13 +40,17 @@ void QSignupFlowAddressViewController::setupBreadCrumbLabelView() {
     continueBreadcrumbVerticalSpacingConstraint->setConstant(kBreadcrumbSpacing);
   if (!breadcrumbLabel) return;
   const auto grey = platform::Color::rgb255(119, 119, 119);
-  breadcrumbLabel->updateAttributeFunction([grey](const std::vector<std::string>& pieces) {
+  // Both pieces read in the breadcrumb's own language, re-rendered when it changes.
+  std::weak_ptr<QLabel> weakLabel = breadcrumbLabel;
+  breadcrumbLabel->updateAttributeFunction([grey, weakLabel](const std::vector<std::string>& pieces) {
+    auto label = weakLabel.lock();
+    auto inLabelLanguage = [&label](const std::string& key) { return label ? label->translated(key) : key; };
     platform::TextAttributes bold, plain;
     bold.font = QFontManager::SDKBoldFont(12);
     plain.font = QFontManager::SDKFont(12);
     bold.foregroundColor = plain.foregroundColor = grey;
-    platform::AttributedString text((pieces.empty() ? std::string() : pieces[0]) + ": ", bold);
-    if (pieces.size() > 1) text.append(platform::AttributedString(pieces[1], plain));
+    platform::AttributedString text((pieces.empty() ? std::string() : inLabelLanguage(pieces[0])) + ": ", bold);
+    if (pieces.size() > 1) text.append(platform::AttributedString(inLabelLanguage(pieces[1]), plain));
     return text;
   });
   breadcrumbLabel->setAttributedContents(

@@ -10,6 +10,7 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "text/QLocalizedString.h"
 #include "ui/QFooterView.h"
 
 namespace quor {
@@ -23,7 +24,7 @@ constexpr const char* kExplanation = "We don’t have this email on record. Try 
 
 QForgotPasswordProfileNotFoundViewController::QForgotPasswordProfileNotFoundViewController()
     : QViewController("QForgotPasswordProfileNotFoundViewController") {
-  setTitle("Reset Password");
+  setTitle(QLocalizedString::localizedStringForKey("Reset Password"));
 }
 
 void QForgotPasswordProfileNotFoundViewController::bindLayout(platform::LayoutBinder& b) {

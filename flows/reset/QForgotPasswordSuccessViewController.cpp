@@ -16,6 +16,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "services/QSignInManager.h"
+#include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
 #include "ui/QLoadingViewController.h"
@@ -52,7 +53,7 @@ void linkWhole(const std::shared_ptr<platform::AttributedLabel>& label, const st
 
 QForgotPasswordSuccessViewController::QForgotPasswordSuccessViewController()
     : QViewController("QForgotPasswordSuccessViewController") {
-  setTitle("Reset Password");
+  setTitle(QLocalizedString::localizedStringForKey("Reset Password"));
 }
 
 // ---------------------------------------------------------------- life cycle

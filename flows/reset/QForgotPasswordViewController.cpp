@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "services/QSignInManager.h"
 #include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
@@ -35,7 +36,7 @@ bool blankOnly(const std::string& text) { return text.find_first_not_of(" \t\r\n
 }  // namespace
 
 QForgotPasswordViewController::QForgotPasswordViewController() : QViewController("QForgotPasswordViewController") {
-  setTitle("Reset Password");
+  setTitle(QLocalizedString::localizedStringForKey("Reset Password"));
 }
 
 QForgotPasswordViewController::~QForgotPasswordViewController() {

@@ -32,6 +32,7 @@
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QGlobalTextFieldFormatter.h"
 #include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
@@ -50,7 +51,7 @@ std::shared_ptr<QOTPCreatePasswordViewController> selfOf(QOTPCreatePasswordViewC
 
 QOTPCreatePasswordViewController::QOTPCreatePasswordViewController(std::optional<std::string> userName)
     : QViewController("QOTPCreatePasswordViewController"), userName_(std::move(userName)) {
-  setTitle("New Password");
+  setTitle(QLocalizedString::localizedStringForKey("New Password"));
   setShowLeftNavBarButton(false);
   platform::NotificationCenter::defaultCenter().addObserver(
       this, platform::kKeyboardDidShowNotification,

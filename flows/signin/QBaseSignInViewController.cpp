@@ -72,7 +72,7 @@ std::string switchHint(bool on) {
 }  // namespace
 
 QBaseSignInViewController::QBaseSignInViewController(std::string nibName) : QViewController(std::move(nibName)) {
-  setTitle("Sign In");
+  setTitle(QLocalizedString::localizedStringForKey("Sign In"));
 }
 
 QBaseSignInViewController::~QBaseSignInViewController() {

@@ -63,7 +63,7 @@ bool QCreateAccountViewController::countryRequiresConsent(const std::string& cou
 }
 
 QCreateAccountViewController::QCreateAccountViewController() : QViewController("QCreateAccountViewController") {
-  setTitle("Create Account");
+  setTitle(QLocalizedString::localizedStringForKey("Create Account"));
   username_ = QSignInManager::sharedInstance()->userNameAfterIdentityLookup();
   importUserInformation();
   setUpMobileNumberEnrollmentSupportedCountryList();

@@ -103,7 +103,7 @@ std::shared_ptr<QAddress> addressFrom(const std::shared_ptr<QBaseAddress>& saved
 
 }  // namespace
 
-QSignUpViewController::QSignUpViewController() : QViewController("QSignUpViewController3") { setTitle("Sign Up"); }
+QSignUpViewController::QSignUpViewController() : QViewController("QSignUpViewController3") { setTitle(QLocalizedString::localizedStringForKey("Sign Up")); }
 
 QSignUpViewController::~QSignUpViewController() {
   for (const auto& field : {firstNameTextField_, lastNameTextField_}) {
@@ -656,6 +656,7 @@ void QSignUpViewController::pickerReported(const std::shared_ptr<QLocale>& oldLo
     }
   }
   refreshQSATextField();
+  setTitle(localized("Sign Up"));
   QSDKManager::sharedInstance()->modifyNavBarForSandbox();
   handleNonRomanLocaleNotification();
   showCookieBannerIfNeeded(true);

@@ -59,7 +59,7 @@ std::shared_ptr<QAddress> savedShippingAddress() {
 
 QUpdatedTCViewController::QUpdatedTCViewController(std::optional<nlohmann::json> guidsArray)
     : QViewController("QUpdatedTCViewController"), guidsArray_(std::move(guidsArray)) {
-  setTitle("Terms");
+  setTitle(QLocalizedString::localizedStringForKey("Terms"));
 }
 
 // ---------------------------------------------------------------- life cycle

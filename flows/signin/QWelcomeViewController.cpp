@@ -12,6 +12,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "services/QSignInManager.h"
 #include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
@@ -32,7 +33,7 @@ void showKey(const std::shared_ptr<QLabel>& label, const std::string& key) {
 
 }  // namespace
 
-QWelcomeViewController::QWelcomeViewController() : QViewController("QWelcomeViewController") { setTitle("Welcome"); }
+QWelcomeViewController::QWelcomeViewController() : QViewController("QWelcomeViewController") { setTitle(QLocalizedString::localizedStringForKey("Welcome")); }
 
 QWelcomeViewController::QWelcomeViewController(std::shared_ptr<QViewController> next) : QWelcomeViewController() {
   setNextController(std::move(next));

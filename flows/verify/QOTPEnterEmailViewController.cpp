@@ -20,6 +20,7 @@
 #include "text/QFieldRules.h"
 #include "text/QGlobalTextFieldFormatter.h"
 #include "text/QLocaleManager.h"
+#include "text/QLocalizedString.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField2.h"
@@ -40,7 +41,7 @@ constexpr double kFormGap = 12;
 
 QOTPEnterEmailViewController::QOTPEnterEmailViewController(std::optional<std::string> userName)
     : QViewController("QOTPEnterEmailViewController"), userName_(std::move(userName)) {
-  setTitle("Forgot Password");
+  setTitle(QLocalizedString::localizedStringForKey("Forgot Password"));
   platform::NotificationCenter::defaultCenter().addObserver(
       this, platform::kKeyboardDidShowNotification,
       [this](const platform::Notification& notification) { keyboardWasShown(notification); });

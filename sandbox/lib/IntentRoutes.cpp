@@ -17,14 +17,6 @@ namespace {
 
 constexpr const char* kIntentsKey = "intents";
 
-const json& returningCustomer(const json& state) {
-  static const json none = json::object();
-  auto customers = state.find("customers");
-  if (customers == state.end() || !customers->is_object()) return none;
-  auto it = customers->find("returning");
-  return it == customers->end() || !it->is_object() ? none : *it;
-}
-
 json merchantWithKey(const json& state, const std::string& key) {
   auto merchants = state.find("merchants");
   if (key.empty() || merchants == state.end() || !merchants->is_object()) return nullptr;
@@ -171,7 +163,7 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   const bool enrolling = !c.request.hasHeader("access_token") && !session.empty() &&
                          c.state.value("enrolment", json::object()).value("sessions", json::object()).contains(session);
   static const json kNewCustomer = json::object();
-  const json& customer = enrolling ? kNewCustomer : returningCustomer(c.state);
+  const json& customer = enrolling ? kNewCustomer : walletCustomer(c.state);
   json cards = listOf(customer, "cards");
   json config = sent["merchantConfig"].is_object() ? sent["merchantConfig"] : json::object();
   const json addresses = listOf(customer, "addresses");
@@ -207,7 +199,7 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
   const json sent = c.request.jsonBody();
   if (!sent.is_object()) return failure(400, "1001", "Malformed update");
 
-  const json& customer = returningCustomer(c.state);
+  const json& customer = walletCustomer(c.state);
   const json card = storedById(listOf(customer, "cards"), sent.value("paymentInstrumentId", ""));
   if (!card.is_object()) return failure(400, "1005", "Unknown payment instrument");
   json address = nullptr;

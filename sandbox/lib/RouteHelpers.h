@@ -9,6 +9,7 @@
 
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxReply.h"
+#include "sandbox/lib/WalletRoutes.h"
 
 namespace quor::sandbox::routes {
 
@@ -49,11 +50,9 @@ inline nlohmann::json& objectAt(nlohmann::json& parent, const char* key) {
   return parent[key];
 }
 
-// One of the returning customer's lists ("cards", "addresses"), made when missing.
+// One of the signed-in customer's wallet lists ("cards", "addresses"), made when missing.
 inline nlohmann::json& customerList(Sandbox::RouteContext& c, const char* list) {
-  nlohmann::json& who = c.state["customers"]["returning"];
-  if (!who.is_object()) who = nlohmann::json::object();
-  nlohmann::json& entries = who[list];
+  nlohmann::json& entries = walletCustomer(c.state)[list];
   if (!entries.is_array()) entries = nlohmann::json::array();
   return entries;
 }

@@ -89,6 +89,7 @@ SandboxReply passwordGrant(json& c, const std::map<std::string, std::string>& fo
     return tokenError(400, "invalid_grant", failures + 1 == lockAfter ? "QMG-00216" : "QMG-00215");
   }
   account["failures"] = 0;
+  c["walletCustomer"] = account.value("customer", "returning");
   return SandboxReply::json(signInAnswer(c, user->second, account, true));
 }
 

@@ -44,13 +44,7 @@ void wallet(Sandbox& sandbox, const char* method, const std::string& pattern, Bo
   });
 }
 
-const json& customer(Sandbox::RouteContext& c) {
-  static const json none = json::object();
-  auto customers = c.state.find("customers");
-  if (customers == c.state.end() || !customers->is_object()) return none;
-  auto it = customers->find("returning");
-  return it == customers->end() ? none : *it;
-}
+const json& customer(Sandbox::RouteContext& c) { return walletCustomer(c.state); }
 
 json tokenBag(Sandbox::RouteContext& c, const std::string& status) {
   json session = c.state.value("session", json::object());
@@ -133,6 +127,18 @@ void installWallet(Sandbox& sandbox) {
   installAddresses(sandbox);
 
   installConfiguration(sandbox);
+}
+
+json& walletCustomer(json& state) {
+  std::string key = "returning";
+  const auto credentials = state.find("credentials");
+  if (credentials != state.end() && credentials->is_object()) {
+    const auto named = credentials->find("walletCustomer");
+    if (named != credentials->end() && named->is_string()) key = named->get<std::string>();
+  }
+  json& who = state["customers"][key];
+  if (!who.is_object()) who = json::object();
+  return who;
 }
 
 }  // namespace quor::sandbox::routes

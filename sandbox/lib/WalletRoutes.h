@@ -22,6 +22,10 @@ void installAddresses(Sandbox& sandbox);
 // The checkout intent: create, update (also after 3-D Secure) and cancel, over the "customers"
 // and "merchants" fixtures; the intents live in the state under "intents".
 void installIntent(Sandbox& sandbox);
+// The wallet the card, address and intent routes serve: the "customers" entry named by the
+// account that last signed in with its password (its "customer"), the returning customer's until
+// then and for accounts that name none.
+nlohmann::json& walletCustomer(nlohmann::json& state);
 // One wallet route: the answer gets the server session token like every other.
 void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,
                  std::function<SandboxReply(Sandbox::RouteContext&)> body);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sandbox/lib/WalletRoutes.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -43,6 +44,29 @@ TEST_F(SignInRoutesTest, SignUpLookupAndSignInWithTheNewAccount) {
   EXPECT_EQ(signedIn.second["status"], "LOGIN_SUCCESS");
   EXPECT_TRUE(signedIn.second.contains("refresh_token"));
   EXPECT_EQ(signedIn.second["expires_in"], 900);
+}
+
+TEST_F(SignInRoutesTest, EachCustomerSignsInToTheirOwnWalletAndLanguage) {
+  auto walletCountry = [&] {
+    std::string country;
+    sandbox->withState([&](json& s) {
+      country = sandbox::routes::walletCustomer(s)["addresses"][0].value("countryCode", "");
+    });
+    return country;
+  };
+  EXPECT_EQ(walletCountry(), "US");  // nobody signed in yet: the returning customer's
+  const std::pair<const char*, const char*> customers[] = {
+      {"camille.dubois@example.com", "fr-FR"}, {"lucas.almeida@example.com", "pt-BR"},
+      {"lucia.garcia@example.com", "es-ES"},   {"anna.kowalska@example.com", "pl-PL"},
+      {"wang.fang@example.com", "zh-CN"},      {"chan.taiman@example.com", "zh-HK"}};
+  for (const auto& [user, locale] : customers) {
+    SCOPED_TRACE(user);
+    auto signedIn = grant(user, "Sandbox1!");
+    EXPECT_EQ(signedIn.second["locale"], locale);
+    EXPECT_EQ(walletCountry(), std::string(locale).substr(3));
+  }
+  grant("returning.customer@example.com", "Sandbox1!");
+  EXPECT_EQ(walletCountry(), "US");
 }
 
 TEST_F(SignInRoutesTest, TokenExpiryIsSettableAndRenewalNeedsAKnownToken) {

@@ -13,6 +13,7 @@
 #include "services/QUrls.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
+#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {
@@ -359,10 +360,15 @@ TEST_F(QCardAndAddressOperationsTest, AcceptedBrandsAndTheirListText) {
   EXPECT_FALSE(QPaymentInstrumentManager::isUserEnteredCardPresentInMerchantConfigArray(""));
   EXPECT_FALSE(QPaymentInstrumentManager::isCardBrandFromCardNumberSupportedByMerchant("9999999999999999"));
 
-  cards()->setAcceptedCardTypesByMerchant({"Alpha", "Beta", "Gamma"});
-  EXPECT_EQ(cards()->getAcceptedCardTypeListString(), "Alpha, Beta or Gamma");
-  cards()->setAcceptedCardTypesByMerchant({"Alpha"});
-  EXPECT_EQ(cards()->getAcceptedCardTypeListString(), "Alpha");
+  // The brand codes read as the brands' names, joined in the customer's language.
+  cards()->setAcceptedCardTypesByMerchant({"qu", "mc", "am", "di", "qe", "el"});
+  EXPECT_EQ(cards()->getAcceptedCardTypeListString(), "Quor, MasterCard, Amex, Discover, Orbelin or ELO");
+  auto locales = QLocaleManager::sharedInstance();
+  locales->setUserLocale(locales->localeFromLanguageCode("fr", "FR"));
+  cards()->setAcceptedCardTypesByMerchant({"qu", "mc", "am"});
+  EXPECT_EQ(cards()->getAcceptedCardTypeListString(), "Quor, MasterCard ou Amex");
+  cards()->setAcceptedCardTypesByMerchant({"mc"});
+  EXPECT_EQ(cards()->getAcceptedCardTypeListString(), "MasterCard");
 }
 
 TEST_F(QCardAndAddressOperationsTest, EloBinsComeFromTheServiceOrTheBuiltInList) {

@@ -171,7 +171,7 @@ TEST_F(QGlobalFormTextField2Test, ACountryChangeReformatsTheValueWithTheNewMask)
   EXPECT_TRUE(phone->verified());
   EXPECT_EQ(phone->getAnswer(), "0212345678");
   EXPECT_EQ(line("phone"),
-            "QGlobalFormTextField2 phone \"(02)1234-5678\" title=\"Phone Number placeholder label\" keyboard=phonePad "
+            "QGlobalFormTextField2 phone \"(02)1234-5678\" title=\"Phone Number\" keyboard=phonePad "
             "verified");
   // The table's rows are shared: the field changed its own copy of the locale.
   EXPECT_EQ(localeRow("en", "US")->countryEnum, QCountryUS);

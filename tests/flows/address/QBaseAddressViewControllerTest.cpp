@@ -293,7 +293,7 @@ TEST_F(AddressFormTest, SpainAndIrelandShowTheirDropDownsInPlaceOfTheState) {
   EXPECT_FALSE(dropDown->isHidden());
   EXPECT_FALSE(dropDown->isPickerViewHidden());
   EXPECT_TRUE(screen->stateTextField->isHidden());
-  EXPECT_EQ(dropDown->displayLabelText(), "Province (XX)");
+  EXPECT_EQ(dropDown->displayLabelText(), "Province");
   EXPECT_EQ(screen->statePicker->datasourceArray().size(), 52u);
 
   // The customer taps the drop-down in its row and turns the wheel: the pick shows in the drop-down

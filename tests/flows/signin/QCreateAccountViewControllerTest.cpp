@@ -175,23 +175,23 @@ TEST_F(QCreateAccountViewControllerTest, ConsentPanelsComeBeforeTheEnrolment) {
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
   EXPECT_EQ(enrolments(), 1u);
 
-  // Poland: two panels; Disagree on the second starts again from the first.
+  // Poland: two panels, in Polish; Disagree on the second starts again from the first.
   setCheckoutLocale("PL", "pl-PL");
   screen = openCreateAccount();
   typePassword(screen, kPassword);
   leave(screen);
   driver->tap(screen->createAccountButton());
   ASSERT_TRUE(panel(screen));
-  EXPECT_EQ(panel(screen)->headerLabel()->text(), "Terms and Conditions (1/2)");
+  EXPECT_EQ(panel(screen)->headerLabel()->text(), "Regulamin (1/2)");
   driver->tap(panel(screen)->agreeButton());
   ASSERT_TRUE(panel(screen));
-  EXPECT_EQ(panel(screen)->headerLabel()->text(), "International Sanctions (2/2)");
+  EXPECT_EQ(panel(screen)->headerLabel()->text(), "Sankcje międzynarodowe (2/2)");
   driver->tap(panel(screen)->disagreeButton());
   EXPECT_FALSE(screen->termsCheckedForEuroUnion());
   EXPECT_FALSE(screen->internationalSanctionsCheckedForPoland());
   driver->tap(screen->createAccountButton());
   ASSERT_TRUE(panel(screen));
-  EXPECT_EQ(panel(screen)->headerLabel()->text(), "Terms and Conditions (1/2)");
+  EXPECT_EQ(panel(screen)->headerLabel()->text(), "Regulamin (1/2)");
   driver->advance(1);
   EXPECT_EQ(enrolments(), 1u);
 }

@@ -57,7 +57,7 @@ TEST_F(QSignInViewControllerTest, FieldMessagesFollowTheLocaleAndTheButtonAgrees
       {"US", "en-US", " ", "", "Enter Email or Mobile number", "Enter password", false},
       {"CA", "en-CA", "", "Sandbox1!", "Enter Email or Mobile number", "", false},
       {"GB", "en-GB", "", "Sandbox1!", "Enter Email address", "", false},
-      {"FR", "fr-FR", "", "Sandbox1!", "Enter Email address", "", false},
+      {"FR", "fr-FR", "", "Sandbox1!", "Saisissez l'adresse e-mail", "", false},
       {"US", "en-US", "jo@example.com", "abc", "", "Invalid password", false},
       {"US", "en-US", "jo@example", "Sandbox1!", "Invalid username", "", false},
       // A ten-digit North-American number is a user name.

@@ -226,8 +226,8 @@ TEST_F(QSignUpViewControllerTest, APickedLocaleRelocalisesTheScreen) {
   auto screen = openSignUp();
   std::vector<std::string> titles;
   for (const auto& item : screen->countryPickerView()->qLocaleList()) titles.push_back(item->titleLabel.value_or(""));
-  EXPECT_THAT(titles, ::testing::Contains("Canada (French)"));
-  ASSERT_TRUE(chooseCountry(screen, "Canada (French)"));
+  EXPECT_THAT(titles, ::testing::Contains("Canada (français)"));
+  ASSERT_TRUE(chooseCountry(screen, "Canada (français)"));
   driver->advance(0.5);
   auto locales = QLocaleManager::sharedInstance();
   EXPECT_EQ(locales->userEnrolledCountry(), "CA");
