@@ -25,6 +25,7 @@
 #include "services/QDataAccessManager.h"
 #include "services/QImageFetcher.h"
 #include "services/QSignInManager.h"
+#include "text/QStringAddition.h"
 #include "text/SDKImage.h"
 
 namespace quor {
@@ -39,7 +40,7 @@ struct ManagerState {
   std::optional<std::string> color;
 };
 
-ManagerState& state() {
+ManagerState& buttonState() {
   static ManagerState s;
   static std::once_flag registered;
   std::call_once(registered, [] {
@@ -87,28 +88,18 @@ void applyGuarded(QuorCheckoutButton& button, bool enabled) {
   button.setShouldEnableCheckoutButton(false);
 }
 
-std::string trimmedUpper(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n");
-  std::string out = text.substr(begin, end - begin + 1);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- colour
 
 void QCheckoutButtonManager::setQuorBtnColor(const std::optional<std::string>& color) {
-  auto& s = state();
+  auto& s = buttonState();
   std::lock_guard<std::mutex> guard(s.lock);
   s.color = color;
 }
 
 std::optional<std::string> QCheckoutButtonManager::quorBtnColor() {
-  auto& s = state();
+  auto& s = buttonState();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.color;
 }
@@ -182,7 +173,7 @@ bool QCheckoutButtonManager::setupButton(const std::shared_ptr<QuorCheckoutButto
 // ---------------------------------------------------------------- supported versions
 
 void QCheckoutButtonManager::setSupportedVersionsFetcher(Fetcher fetcher) {
-  auto& s = state();
+  auto& s = buttonState();
   std::lock_guard<std::mutex> guard(s.lock);
   s.fetcher = std::move(fetcher);
 }
@@ -194,7 +185,7 @@ void QCheckoutButtonManager::fetchSupportedSDKVersions(FetchCompletion completio
   QValidSDKVersionInfo::sharedInstance()->setSdkVersionCheckStatus(QValidSDKVersionInfo::kFetchStarted);
   Fetcher fetcher;
   {
-    auto& s = state();
+    auto& s = buttonState();
     std::lock_guard<std::mutex> guard(s.lock);
     fetcher = s.fetcher;
   }
@@ -244,7 +235,7 @@ nlohmann::json QCheckoutButtonManager::dynamicCheckoutButtonParameters() {
     if (const auto& list = payment->acceptedPaymentTypesAndBrands()) {
       for (const auto& brand : *list) {
         if (!brands.empty()) brands += ",";
-        brands += trimmedUpper(brand);
+        brands += QStringAddition::trimmedUpper(brand);
       }
     }
   }

@@ -5,7 +5,7 @@
 namespace quor {
 
 namespace {
-std::optional<std::string> textAt(const nlohmann::json& list, std::size_t i) {
+std::optional<std::string> countryTextAt(const nlohmann::json& list, std::size_t i) {
   if (!list[i].is_string()) return std::nullopt;
   return list[i].get<std::string>();
 }
@@ -28,8 +28,8 @@ std::int32_t QCountry::int32Value(const nlohmann::json& number) {
 void QCountry::fillCountryFromArray(const nlohmann::json& list) {
   if (!list.is_array() || list.size() < 3) return;
   if (list[0].is_number()) countryEnum = int32Value(list[0]);
-  fullCountryName = textAt(list, 1);
-  shortCountryName = textAt(list, 2);
+  fullCountryName = countryTextAt(list, 1);
+  shortCountryName = countryTextAt(list, 2);
 }
 
 std::shared_ptr<QCountry> QCountry::initWithArray(const nlohmann::json& list) {

@@ -20,7 +20,7 @@ platform::SingletonSlot<QDataStorageManager>& dataStorageManagerSlot() {
   return slot;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& key) {
+bool storedKeyContains(const std::vector<std::string>& list, const std::string& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
@@ -134,9 +134,11 @@ void QDataStorageManager::wipeAllCookiesWithFreshInstall(bool freshInstall) {
   locked([&](QDataStorageManager& m) { m.wipeAll(freshInstall); });
 }
 
-bool QDataStorageManager::ensureKeyIsValid(const std::string& key) const { return contains(allCookies_, key); }
-bool QDataStorageManager::isKeySecure(const std::string& key) const { return contains(keychainKeys_, key); }
-bool QDataStorageManager::isEssential(const std::string& key) const { return contains(essentialCookies_, key); }
+bool QDataStorageManager::ensureKeyIsValid(const std::string& key) const { return storedKeyContains(allCookies_, key); }
+bool QDataStorageManager::isKeySecure(const std::string& key) const { return storedKeyContains(keychainKeys_, key); }
+bool QDataStorageManager::isEssential(const std::string& key) const {
+  return storedKeyContains(essentialCookies_, key);
+}
 
 bool QDataStorageManager::suppressed() { return readsTrue(retrieve(kQSDKCookieShouldBeWiped)); }
 

@@ -75,12 +75,6 @@ std::optional<std::string> stringParameter(const std::optional<json>& parameters
   return it->get<std::string>();
 }
 
-void failSoon(const platform::URLRequest& request, const QBaseSessionManager::FailureBlock& failure,
-              platform::Error error) {
-  if (!failure) return;
-  platform::DispatchQueue::main().async([request, failure, error] { failure(request, nullptr, error, {}); });
-}
-
 }  // namespace
 
 std::shared_ptr<QARMSessionManager> QARMSessionManager::sharedInstance() {

@@ -25,7 +25,7 @@ platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain,
 // Identifiers are compared as plain text: a service-given id is never read as a pattern.
 bool sameId(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
 
-long statusOf(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
+long addressReplyStatus(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
   return response ? response->statusCode() : 0;
 }
 
@@ -102,7 +102,7 @@ void QAddressManager::addShippingAddressWithAddressObject(std::shared_ptr<QAddre
         done(std::nullopt, added, false);
       },
       [done](const auto&, const auto& response, const platform::Error& error, const platform::ResponseObject& answer) {
-        done(addErrorFor(error.code(), statusOf(response), bodyOf(answer)), nullptr, false);
+        done(addErrorFor(error.code(), addressReplyStatus(response), bodyOf(answer)), nullptr, false);
       },
       *address);
 }
@@ -150,7 +150,7 @@ void QAddressManager::updateShippingAddressWithAddressObject(std::shared_ptr<QAd
         done(std::nullopt, updated, false);
       },
       [done](const auto&, const auto& response, const platform::Error& error, const auto&) {
-        done(updateErrorFor(error.code(), statusOf(response)), nullptr, false);
+        done(updateErrorFor(error.code(), addressReplyStatus(response)), nullptr, false);
       },
       *address);
 }
@@ -181,7 +181,7 @@ void QAddressManager::deleteShippingAddress(std::shared_ptr<QAddress> address, D
         if (completionHandler) completionHandler(std::nullopt);
       },
       [completionHandler](const auto&, const auto& response, const platform::Error& error, const auto&) {
-        if (completionHandler) completionHandler(deleteErrorFor(error.code(), statusOf(response)));
+        if (completionHandler) completionHandler(deleteErrorFor(error.code(), addressReplyStatus(response)));
       },
       addressId);
 }

@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "core/QSecurityManager.h"
+#include "platform/base/AsciiText.h"
+#include "platform/base/DispatchQueue.h"
 #include "services/QEndpointConstants.h"
 #include "services/QUrls.h"
 
@@ -18,16 +20,11 @@ struct Origin {
   bool valid = false;
 };
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 Origin originOf(const std::string& url) {
   Origin o;
   auto schemeEnd = url.find("://");
   if (schemeEnd == std::string::npos || schemeEnd == 0) return o;
-  o.scheme = lower(url.substr(0, schemeEnd));
+  o.scheme = platform::asciiLower(url.substr(0, schemeEnd));
   std::size_t start = schemeEnd + 3;
   std::size_t end = url.find_first_of("/?#", start);
   std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -37,7 +34,7 @@ Origin originOf(const std::string& url) {
   if (host.front() == '[') {
     auto close = host.find(']');
     if (close == std::string::npos) return o;
-    o.host = lower(host.substr(0, close + 1));
+    o.host = platform::asciiLower(host.substr(0, close + 1));
     if (close + 1 < host.size()) {
       if (host[close + 1] != ':') return o;
       o.port = host.substr(close + 2);
@@ -48,7 +45,7 @@ Origin originOf(const std::string& url) {
       o.port = host.substr(colon + 1);
       host = host.substr(0, colon);
     }
-    o.host = lower(host);
+    o.host = platform::asciiLower(host);
   }
   if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
   o.valid = !o.host.empty();
@@ -154,6 +151,12 @@ void QBaseSessionManager::sendRequest(const platform::URLRequest& request, const
       },
       parser);
   task->resume();
+}
+
+void QBaseSessionManager::failSoon(const platform::URLRequest& request, const FailureBlock& failure,
+                                   platform::Error error) {
+  if (!failure) return;
+  platform::DispatchQueue::main().async([request, failure, error] { failure(request, nullptr, error, {}); });
 }
 
 }  // namespace quor

@@ -68,6 +68,8 @@ class QBaseSessionManager : public platform::SessionManager {
   // the session-token rotation of the answer, then exactly one block on the main queue.
   void sendRequest(const platform::URLRequest& request, const QEndpoint& endpoint, SuccessBlock success,
                    FailureBlock failure);
+  // A request refused before it is sent fails on the main queue, like any other failure.
+  static void failSoon(const platform::URLRequest& request, const FailureBlock& failure, platform::Error error);
 
   std::shared_ptr<platform::JSONRequestSerializer> jsonRequestSerializer_;
   std::shared_ptr<platform::HTTPRequestSerializer> httpRequestSerializer_;

@@ -10,15 +10,15 @@ namespace {
 
 // The country and locale come from the service and the customer: encoded, they can only ever
 // fill their own slot. A missing value is written as the platform wrote a missing object.
-std::string slot(const std::optional<std::string>& value) {
+std::string constantsSlot(const std::optional<std::string>& value) {
   return value ? platform::HTTPRequestSerializer::percentEscape(*value) : std::string("(null)");
 }
 
 std::string pageURL(const char* page) {
   auto locale = QLocaleManager::sharedInstance();
-  std::string country = slot(locale->userEnrolledCountry());
+  std::string country = constantsSlot(locale->userEnrolledCountry());
   return QUrls::apiEndpoint() + "/" + country + "/" + page + "?country=" + country +
-         "&locale=" + slot(locale->userSelectedLocale()) + "&display=widget";
+         "&locale=" + constantsSlot(locale->userSelectedLocale()) + "&display=widget";
 }
 
 }  // namespace
@@ -29,8 +29,9 @@ std::string QConstants::orbelinicCommunicationURL() { return pageURL(QOrbelinicC
 
 std::string QConstants::cookieURL() {
   auto locale = QLocaleManager::sharedInstance();
-  return QUrls::apiEndpoint() + "/" + QCookieBannerUrlString + "?&country=" + slot(locale->userEnrolledCountry()) +
-         "&locale=" + slot(locale->userSelectedLocale()) + "&display=widget";
+  return QUrls::apiEndpoint() + "/" + QCookieBannerUrlString +
+         "?&country=" + constantsSlot(locale->userEnrolledCountry()) +
+         "&locale=" + constantsSlot(locale->userSelectedLocale()) + "&display=widget";
 }
 
 }  // namespace quor

@@ -14,7 +14,7 @@ using nlohmann::json;
 namespace {
 
 std::string orEmpty(const std::optional<std::string>& text) { return text.value_or(""); }
-bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
+bool isEmptyText(const std::optional<std::string>& text) { return !text || text->empty(); }
 
 std::string currentIntentId() { return QIntentManager::sharedInstance()->intentIdForSession().value_or(""); }
 
@@ -27,7 +27,7 @@ json paymentType(const QPaymentInstrument& card) {
 
 json cardObject(const QPaymentInstrument& card, const std::string& nameOnCard) {
   json object = json::object();
-  if (!isEmpty(card.nickName)) object["nickName"] = *card.nickName;
+  if (!isEmptyText(card.nickName)) object["nickName"] = *card.nickName;
   object["accountNumber"] = orEmpty(card.accountNumber);
   object["nameOnCard"] = nameOnCard;
   object["expirationDate"] = expirationDate(card);
@@ -43,7 +43,7 @@ json updateCardObject(const QPaymentInstrument& card, const std::string& nameOnC
   json object = json::object();
   object["nickName"] = orEmpty(card.nickName);
   object["nameOnCard"] = nameOnCard;
-  if (cvvAlways || !isEmpty(card.cvv)) object["cvv"] = orEmpty(card.cvv);
+  if (cvvAlways || !isEmptyText(card.cvv)) object["cvv"] = orEmpty(card.cvv);
   object["expirationDate"] = expirationDate(card);
   if (card.isPreferredCard) object["default"] = "true";
   if (card.comboProcessMethodChanged) {
@@ -59,7 +59,7 @@ std::string billingName(const QPaymentInstrument& card) {
 
 json newBillingAddressObject(const QAddress& address, bool withLine2) {
   json object = {{"personName", address.getPersonName()}, {"line1", orEmpty(address.line1)}};
-  if (withLine2 && !isEmpty(address.line2)) object["line2"] = *address.line2;
+  if (withLine2 && !isEmptyText(address.line2)) object["line2"] = *address.line2;
   object["city"] = orEmpty(address.city);
   object["stateProvinceCode"] = orEmpty(address.stateProvinceCode);
   object["postalCode"] = orEmpty(address.postalCode);
@@ -102,7 +102,7 @@ json QDataAccessManager::shippingAddressBody(const QAddress& address) {
     if (auto locale = QLocaleManager::sharedInstance()->sdkLocale()) country = orEmpty(locale->shortCountryName);
   }
   json record = {{"personName", address.nickName ? *address.nickName : address.getPersonName()},
-                 {"line1", !isEmpty(address.line1) ? *address.line1 : orEmpty(address.line1Raw)},
+                 {"line1", !isEmptyText(address.line1) ? *address.line1 : orEmpty(address.line1Raw)},
                  {"line2", orEmpty(address.line2)},
                  {"line3", orEmpty(address.line3)},
                  {"city", orEmpty(address.city)},

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t kAdPingSlots = 8;
 
-void failSoon(const platform::URLRequest& request, const QBaseSessionManager::FailureBlock& failure,
-              platform::Error error) {
-  if (!failure) return;
-  platform::DispatchQueue::main().async([request, failure, error] { failure(request, nullptr, error, {}); });
-}
-
 }  // namespace
 
 std::shared_ptr<QGoogleSessionManager> QGoogleSessionManager::sharedInstance() {

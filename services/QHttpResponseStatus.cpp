@@ -8,7 +8,7 @@ namespace quor {
 
 namespace {
 
-std::optional<std::string> text(const nlohmann::json& object, const char* key) {
+std::optional<std::string> memberText(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
@@ -45,10 +45,10 @@ QHttpResponseStatus QHttpResponseStatus::initFromJSON(const std::optional<nlohma
     return status;
   }
   if (!json->is_object()) return status;
-  status.code_ = text(*json, "code");
-  status.info_ = text(*json, "info");
-  status.message_ = text(*json, "message");
-  status.severity_ = text(*json, "severity");
+  status.code_ = memberText(*json, "code");
+  status.info_ = memberText(*json, "info");
+  status.message_ = memberText(*json, "message");
+  status.severity_ = memberText(*json, "severity");
   status.status_ = statusInteger(*json, "status");
   return status;
 }

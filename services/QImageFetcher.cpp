@@ -54,7 +54,7 @@ struct FetcherState {
   std::shared_ptr<LimitedImageParser> parser;
 };
 
-FetcherState& state() {
+FetcherState& fetcherState() {
   static FetcherState s;
   static std::once_flag registered;
   std::call_once(registered, [] {
@@ -111,7 +111,7 @@ bool QImageFetcher::isAllowedAddress(const std::string& address) {
 }
 
 void QImageFetcher::setTransportForTests(Transport transport) {
-  auto& s = state();
+  auto& s = fetcherState();
   std::lock_guard<std::mutex> guard(s.lock);
   s.transport = std::move(transport);
 }
@@ -121,8 +121,8 @@ namespace {
 // The hosts card art may come from, as configured now.
 std::set<std::string> cardArtHosts() {
   std::set<std::string> hosts;
-  std::istringstream list(platform::Settings::get(QImageFetcher::kSettingCardArtHosts,
-                                                  QImageFetcher::kDefaultCardArtHosts));
+  std::istringstream list(
+      platform::Settings::get(QImageFetcher::kSettingCardArtHosts, QImageFetcher::kDefaultCardArtHosts));
   std::string entry;
   while (std::getline(list, entry, ',')) {
     std::istringstream words(entry);
@@ -142,9 +142,7 @@ bool isListedAddress(const std::string& address, const std::set<std::string>& ho
 
 }  // namespace
 
-bool QImageFetcher::isCardArtAddress(const std::string& address) {
-  return isListedAddress(address, cardArtHosts());
-}
+bool QImageFetcher::isCardArtAddress(const std::string& address) { return isListedAddress(address, cardArtHosts()); }
 
 void QImageFetcher::fetchCardArt(const std::string& address, Completion completion) {
   if (!completion) completion = [](auto&&...) {};
@@ -171,7 +169,7 @@ void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::jso
     answerSoon(std::move(completion), insecureAddress());
     return;
   }
-  auto& s = state();
+  auto& s = fetcherState();
   std::unique_lock<std::mutex> guard(s.lock);
   if (!s.session) {
     s.session = platform::SessionManager::manager();

@@ -36,7 +36,7 @@ platform::SingletonSlot<QIntentManager>& intentManagerSlot() {
 
 platform::Error intentError(long code) { return platform::Error(kQSignInErrorDomain, code); }
 
-bool isBlank(const std::optional<std::string>& text) {
+bool isBlankText(const std::optional<std::string>& text) {
   if (!text) return true;
   for (unsigned char ch : *text) {
     if (!std::isspace(ch)) return false;
@@ -45,7 +45,7 @@ bool isBlank(const std::optional<std::string>& text) {
 }
 
 // The leading whole number of a text (or the number itself); zero when there is none.
-long integerValue(const json& value) {
+long integerOf(const json& value) {
   if (value.is_number()) return static_cast<long>(value.get<double>());
   if (value.is_string()) return std::strtol(value.get<std::string>().c_str(), nullptr, 10);
   return 0;
@@ -63,7 +63,7 @@ std::optional<std::string> amountText(const QuorPaymentInfo::Amount& amount) {
   return amount->description();
 }
 
-std::optional<std::string> upper(std::optional<std::string> text) {
+std::optional<std::string> upperCasedCode(std::optional<std::string> text) {
   if (text) {
     for (auto& ch : *text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
@@ -122,7 +122,7 @@ long QIntentManager::updateIntentAfter3DSFailureCode(long transportErrorCode, lo
     auto nested = body.find(QIntentManagerNestedResponseStatusKey);
     if (nested != body.end() && nested->is_object()) {
       auto it = nested->find(QIntentManagerResponseCodeKey);
-      if (it != nested->end()) code = integerValue(*it);
+      if (it != nested->end()) code = integerOf(*it);
     }
     if (code == std::atol(QIntentManager3DSFailedResponseCode)) return kQErrorIntent3DSFailed;
     if (code == std::atol(QIntentManager3DSDenyResponseCode)) return kQErrorIntent3DSDenied;
@@ -149,7 +149,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       [completion](const auto&, const auto&, const auto& reply) {
         const json& body = reply::json(reply);
         recordCardArt(body);
-        if (isBlank(q_textOrNumberForKey(body, QIntentManagerIntentIdKey))) {
+        if (isBlankText(q_textOrNumberForKey(body, QIntentManagerIntentIdKey))) {
           if (completion) completion(nullptr, missingIntentError(body));
           return;
         }
@@ -171,7 +171,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       countryList(payment->acceptedShippingCountries(), "countryCode"),
       countryList(payment->acceptedBillingCountries(), "countryCode"),
       countryList(payment->acceptedPaymentTypesAndBrands(), "cardBrand"), std::string(), std::string(),
-      payment->merchantRequestId().value_or(""), upper(payment->currency()), amountText(payment->amount()),
+      payment->merchantRequestId().value_or(""), upperCasedCode(payment->currency()), amountText(payment->amount()),
       amountText(payment->subtotal()), amountText(payment->tax()), amountText(payment->shippingHandlingCharges()),
       amountText(payment->discount()), amountText(payment->giftWrapCharges()), amountText(payment->miscCharges()),
       payment->orderId().value_or(""), payment->paymentDescription().value_or(""),

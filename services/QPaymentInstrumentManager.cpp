@@ -20,6 +20,7 @@
 #include "services/QDataAccessManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QLocalizedString.h"
+#include "text/QStringAddition.h"
 
 namespace quor {
 
@@ -32,7 +33,7 @@ platform::SingletonSlot<QPaymentInstrumentManager>& paymentInstrumentManagerSlot
 
 using Text = QPaymentInstrumentManager::Text;
 
-size_t length(const std::string& text) { return platform::Utf16::length(text); }
+size_t utf16Length(const std::string& text) { return platform::Utf16::length(text); }
 
 std::string withoutDashes(const std::string& text) {
   std::string out;
@@ -65,7 +66,7 @@ long long intValue(const std::string& text) {
 
 // The integer value of the first six characters' leading digits; absent below six characters.
 std::optional<long long> sixDigitPrefix(const Text& number) {
-  if (!number || length(*number) < 6) return std::nullopt;
+  if (!number || utf16Length(*number) < 6) return std::nullopt;
   const std::string head = platform::Utf16::substringTo(*number, 6);
   long long value = 0;
   for (char c : head) {
@@ -151,7 +152,7 @@ Text QPaymentInstrumentManager::determineCardType(const Text& number) {
 QCardType QPaymentInstrumentManager::cardType(const Text& number) {
   if (!number) return QCardTypeUnknown;
   const std::string digits = withoutDashes(*number);
-  if (length(digits) < 6) return QCardTypeUnknown;
+  if (utf16Length(digits) < 6) return QCardTypeUnknown;
   const Text code = determineCardType(digits);
   if (!code) return QCardTypeUnknown;
   return cardTypeFromCardBrandString(code);
@@ -159,7 +160,7 @@ QCardType QPaymentInstrumentManager::cardType(const Text& number) {
 
 QCardType QPaymentInstrumentManager::cardTypeFromCardBrandString(const Text& brand) {
   if (!brand || brand->empty()) return QCardTypeUnknown;
-  const size_t n = length(*brand);
+  const size_t n = utf16Length(*brand);
   switch ((*brand)[0]) {
     case 'Q':
     case 'q':
@@ -267,7 +268,7 @@ bool QPaymentInstrumentManager::isValidCreditCardNumber(const Text& number) {
 }
 
 bool QPaymentInstrumentManager::isCardNumberFieldValid(const Text& number) {
-  return number && length(*number) >= 15 && isValidCreditCardNumber(number);
+  return number && utf16Length(*number) >= 15 && isValidCreditCardNumber(number);
 }
 
 bool QPaymentInstrumentManager::isExpirationFieldValid(const Text& expiry) {
@@ -276,7 +277,7 @@ bool QPaymentInstrumentManager::isExpirationFieldValid(const Text& expiry) {
   if (slash == std::string::npos || expiry->find('/', slash + 1) != std::string::npos) return false;
   const std::string monthPart = expiry->substr(0, slash);
   const std::string yearPart = expiry->substr(slash + 1);
-  if (length(monthPart) < 2) return false;
+  if (utf16Length(monthPart) < 2) return false;
   const long long month = intValue(monthPart);
   if (month < 1 || month > 12) return false;
   const auto currentYear = currentDatePart("yy");
@@ -296,7 +297,7 @@ bool isAsciiDigits(const QPaymentInstrumentManager::Text& text) {
 
 bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardNumber(const Text& cvv, const Text& cardNumber) {
   if (cvv && !isAsciiDigits(cvv)) return false;
-  const size_t n = cvv ? length(*cvv) : 0;
+  const size_t n = cvv ? utf16Length(*cvv) : 0;
   if (!cardNumber || cardNumber->empty()) return n == 3 || n == 4;
   if (isAmex(cardNumber)) return n >= 4;
   return n == 3;
@@ -304,7 +305,7 @@ bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardNumber(const Text&
 
 bool QPaymentInstrumentManager::hasRequiredLengthForCvvForCardBrand(const Text& cvv, const Text& brand) {
   if (cvv && !isAsciiDigits(cvv)) return false;
-  const size_t n = cvv ? length(*cvv) : 0;
+  const size_t n = cvv ? utf16Length(*cvv) : 0;
   return cardTypeFromCardBrandString(brand) == QCardTypeAmericanExpress ? n == 4 : n == 3;
 }
 
@@ -324,7 +325,7 @@ bool QPaymentInstrumentManager::isCardNickNameFieldValid(const Text& nickname) {
 
 bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
   if (!name || name->empty()) return false;
-  if (static_cast<std::int64_t>(length(*name)) > kCardHolderNameLength) return false;
+  if (static_cast<std::int64_t>(utf16Length(*name)) > kCardHolderNameLength) return false;
   return allCharacters(*name, [](UChar32 c) {
     return isLetter(c) || c == '.' || c == '-' || c == ' ' || c == '\'' || c == '~' || c == '`' || c == '"';
   });
@@ -332,7 +333,7 @@ bool QPaymentInstrumentManager::isCardholderNameFieldValid(const Text& name) {
 
 namespace {
 
-platform::Error errorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
+platform::Error cardErrorWithCode(long code) { return platform::Error(kQErrorDomain, code); }
 
 // A 412's detail code names what was refused, alike for an add and an update; only the code for
 // an unknown detail differs.
@@ -369,11 +370,11 @@ long detailCodeOf(const platform::ResponseObject& body) {
   return 0;
 }
 
-long statusOf(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
+long cardReplyStatus(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
   return response ? response->statusCode() : 0;
 }
 
-bool sameId(const Text& a, const Text& b) { return a && b && *a == *b; }
+bool sameCardId(const Text& a, const Text& b) { return a && b && *a == *b; }
 
 std::optional<std::string> brandCodeForValue(const std::string& value) {
   static const std::pair<const char*, const char*> table[] = {{"QUOR", "qu"}, {"MASTERCARD", "mc"}, {"DISCOVER", "di"},
@@ -382,15 +383,6 @@ std::optional<std::string> brandCodeForValue(const std::string& value) {
     if (value == name) return std::string(code);
   }
   return std::nullopt;
-}
-
-std::string trimmedUpper(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\n\r");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\n\r");
-  std::string out = text.substr(begin, end - begin + 1);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string joinedWithOr(const std::vector<std::string>& texts) {
@@ -441,7 +433,7 @@ void QPaymentInstrumentManager::fetchELOCardBins() {
 void QPaymentInstrumentManager::markPreferredPaymentInstrument(const std::shared_ptr<QPaymentInstrument>& card) {
   if (!card) return;
   auto clearUnlessSame = [&card](const std::shared_ptr<QPaymentInstrument>& other) {
-    if (other && other != card && !sameId(other->paymentInstrumentId, card->paymentInstrumentId)) {
+    if (other && other != card && !sameCardId(other->paymentInstrumentId, card->paymentInstrumentId)) {
       other->isPreferredCard = false;
     }
   };
@@ -487,24 +479,24 @@ void QPaymentInstrumentManager::takeInBillingAddress(const nlohmann::json& cardO
     }
   }
   bool listed = false;
-  for (const auto& held : billingAddresses_) listed = listed || sameId(held->addressID, address->addressID);
+  for (const auto& held : billingAddresses_) listed = listed || sameCardId(held->addressID, address->addressID);
   if (!listed) billingAddresses_.push_back(address);
   listed = false;
   for (const auto& held : addresses->shippingAddresses())
-    listed = listed || sameId(held->addressID, address->addressID);
+    listed = listed || sameCardId(held->addressID, address->addressID);
   if (!listed) addresses->shippingAddressesMutable().push_back(address);
 }
 
 void QPaymentInstrumentManager::addKnownBillingAddress(const Text& billingAddressId) {
   for (const auto& held : billingAddresses_) {
-    if (sameId(held->addressID, billingAddressId)) return;
+    if (sameCardId(held->addressID, billingAddressId)) return;
   }
   if (auto found = QAddressManager::getAddressObjectForAddressId(billingAddressId)) billingAddresses_.push_back(found);
 }
 
 void QPaymentInstrumentManager::removeCardWithId(const Text& paymentInstrumentId) {
   for (auto it = paymentInstruments_.begin(); it != paymentInstruments_.end(); ++it) {
-    if (sameId((*it)->paymentInstrumentId, paymentInstrumentId)) {
+    if (sameCardId((*it)->paymentInstrumentId, paymentInstrumentId)) {
       paymentInstruments_.erase(it);
       return;
     }
@@ -529,8 +521,8 @@ auto addFailure(QPaymentInstrumentManager::CardCompletion completionHandler) {
              const auto&, const std::shared_ptr<const platform::HTTPURLResponse>& response,
              const platform::Error& error, const platform::ResponseObject& body) {
     if (completionHandler) {
-      completionHandler(QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(error.code(), statusOf(response),
-                                                                                 detailCodeOf(body)),
+      completionHandler(QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(
+                            error.code(), cardReplyStatus(response), detailCodeOf(body)),
                         nullptr);
     }
   };
@@ -548,8 +540,8 @@ auto updateRefusal(std::shared_ptr<QPaymentInstrumentManager> self, std::shared_
       self->setRequestedCardTypeForComboCard(std::nullopt);
     }
     if (completionHandler) {
-      completionHandler(QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(error.code(), statusOf(response),
-                                                                                    detailCodeOf(body)),
+      completionHandler(QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(
+                            error.code(), cardReplyStatus(response), detailCodeOf(body)),
                         nullptr);
     }
   };
@@ -569,7 +561,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, nullptr);
         if (!added) {
           // An answer without the card: nothing to list.
-          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
+          if (completionHandler) completionHandler(cardErrorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -598,7 +590,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
         auto added = cardFromAnswer(body, &object);
         if (!added) {
           // An answer without the card is no success: nothing to list or select.
-          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
+          if (completionHandler) completionHandler(cardErrorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->placeReturnedCard(added);
@@ -621,7 +613,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
         nlohmann::json object;
         auto updated = cardFromAnswer(body, &object);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
+          if (completionHandler) completionHandler(cardErrorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -643,7 +635,7 @@ void QPaymentInstrumentManager::updatePaymentInstrument(std::shared_ptr<QPayment
                                                           const platform::ResponseObject& body) {
         auto updated = cardFromAnswer(body, nullptr);
         if (!updated) {
-          if (completionHandler) completionHandler(errorWithCode(kQErrorCardUnexpected), nullptr);
+          if (completionHandler) completionHandler(cardErrorWithCode(kQErrorCardUnexpected), nullptr);
           return;
         }
         self->removeCardWithId(updated->paymentInstrumentId);
@@ -663,13 +655,13 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
       [self, paymentInstrumentId, completionHandler](const auto&, const auto&, const auto&) {
         std::shared_ptr<QPaymentInstrument> found;
         for (const auto& held : self->paymentInstruments_) {
-          if (sameId(held->paymentInstrumentId, paymentInstrumentId)) {
+          if (sameCardId(held->paymentInstrumentId, paymentInstrumentId)) {
             found = held;
             break;
           }
         }
         const auto& preferred = self->preferredPaymentInstrument_;
-        if (preferred && sameId(preferred->paymentInstrumentId, paymentInstrumentId)) {
+        if (preferred && sameCardId(preferred->paymentInstrumentId, paymentInstrumentId)) {
           // No default points at a deleted card; its personalised picture and card art go too.
           self->preferredPaymentInstrument_.reset();
           QCheckoutButtonManager::clearPersonalisedPictures();
@@ -688,9 +680,9 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
       },
       [completionHandler](const auto&, const auto&, const platform::Error& error, const auto&) {
         if (completionHandler)
-          completionHandler(errorWithCode(error.code() == platform::kURLErrorNotConnectedToInternet
-                                              ? kQErrorCardOffline
-                                              : kQErrorCardUnableToProcess));
+          completionHandler(cardErrorWithCode(error.code() == platform::kURLErrorNotConnectedToInternet
+                                                  ? kQErrorCardOffline
+                                                  : kQErrorCardUnableToProcess));
       });
 }
 
@@ -698,52 +690,52 @@ std::shared_ptr<QPaymentInstrument> QPaymentInstrumentManager::getPaymentInstrum
     const Text& paymentInstrumentId) {
   if (!paymentInstrumentId) return nullptr;
   for (const auto& held : sharedInstance()->paymentInstruments_) {
-    if (sameId(held->paymentInstrumentId, paymentInstrumentId)) return held;
+    if (sameCardId(held->paymentInstrumentId, paymentInstrumentId)) return held;
   }
   return nullptr;
 }
 
 platform::Error QPaymentInstrumentManager::handleAddPIErrorWithErrorCode(long errorCode, long responseCode,
                                                                          long detailCode) {
-  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return cardErrorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(kQErrorCardAddInvalid);
+      return cardErrorWithCode(kQErrorCardAddInvalid);
     case 403:
-      return errorWithCode(kQErrorCardAddNotAllowed);
+      return cardErrorWithCode(kQErrorCardAddNotAllowed);
     case 404:
-      return errorWithCode(kQErrorCardAddNotFound);
+      return cardErrorWithCode(kQErrorCardAddNotFound);
     case 409:
-      return errorWithCode(kQErrorCardAlreadyExists);
+      return cardErrorWithCode(kQErrorCardAlreadyExists);
     case 412:
-      return errorWithCode(refusedDetailCode(detailCode, kQErrorCardAddDetailInvalid));
+      return cardErrorWithCode(refusedDetailCode(detailCode, kQErrorCardAddDetailInvalid));
     case 423:
-      return errorWithCode(kQErrorCardAccountLocked);
+      return cardErrorWithCode(kQErrorCardAccountLocked);
     case 500:
-      return errorWithCode(kQErrorCardUnableToProcess);
+      return cardErrorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(kQErrorCardUnexpected);
+      return cardErrorWithCode(kQErrorCardUnexpected);
   }
 }
 
 platform::Error QPaymentInstrumentManager::handleUpdatePIErrorWithErrorCode(long errorCode, long responseCode,
                                                                             long detailCode) {
-  if (errorCode == platform::kURLErrorNotConnectedToInternet) return errorWithCode(kQErrorCardOffline);
+  if (errorCode == platform::kURLErrorNotConnectedToInternet) return cardErrorWithCode(kQErrorCardOffline);
   switch (responseCode) {
     case 400:
-      return errorWithCode(kQErrorCardUnableToProcess);
+      return cardErrorWithCode(kQErrorCardUnableToProcess);
     case 403:
-      return errorWithCode(kQErrorCardUpdateAttemptsExceeded);
+      return cardErrorWithCode(kQErrorCardUpdateAttemptsExceeded);
     case 404:
-      return errorWithCode(kQErrorCardUpdateNotFound);
+      return cardErrorWithCode(kQErrorCardUpdateNotFound);
     case 409:
-      return errorWithCode(kQErrorCardUnableToProcess);
+      return cardErrorWithCode(kQErrorCardUnableToProcess);
     case 412:
-      return errorWithCode(refusedDetailCode(detailCode, kQErrorCardUnableToProcess));
+      return cardErrorWithCode(refusedDetailCode(detailCode, kQErrorCardUnableToProcess));
     case 500:
-      return errorWithCode(kQErrorCardUnableToProcess);
+      return cardErrorWithCode(kQErrorCardUnableToProcess);
     default:
-      return errorWithCode(kQErrorCardUnexpected);
+      return cardErrorWithCode(kQErrorCardUnexpected);
   }
 }
 
@@ -754,7 +746,7 @@ bool QPaymentInstrumentManager::isUserEnteredCardPresentInMerchantConfigArray(co
     if (const auto& info = QDataModel::sharedInstance()->paymentInfo()) {
       if (const auto& entries = info->acceptedPaymentTypesAndBrands()) {
         for (const auto& entry : *entries) {
-          if (auto mapped = brandCodeForValue(trimmedUpper(entry)))
+          if (auto mapped = brandCodeForValue(QStringAddition::trimmedUpper(entry)))
             self->acceptedCardTypesByMerchant_.push_back(*mapped);
         }
       }

@@ -25,8 +25,6 @@ std::optional<platform::Error> errorOrNone(const std::optional<long>& code) {
   return QSignInManager::errorWithCode(*code);
 }
 
-std::optional<std::string> profilingSessionId() { return QSecurityManager::sharedInstance()->threatMetrixSessionId(); }
-
 }  // namespace
 
 void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, ErrorCompletion completion) {
@@ -40,7 +38,8 @@ void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, Err
         const long code = QSignInErrorMap::resetCodeRequestFailure(reply::failure(response, error, body));
         if (completion) completion(errorWithCode(code));
       },
-      userName, profilingSessionId(), QSDKManager::getMerchantAPIKey().value_or(""));
+      userName, QSecurityManager::sharedInstance()->threatMetrixSessionId(),
+      QSDKManager::getMerchantAPIKey().value_or(""));
 }
 
 void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, const std::string& otpCode,
@@ -67,7 +66,8 @@ void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, cons
         const long code = QSignInErrorMap::resetCodeCheckFailure(reply::failure(response, error, body));
         if (completion) completion(errorWithCode(code), nullptr);
       },
-      userName, profilingSessionId(), otpCode, QSDKManager::getMerchantAPIKey().value_or(""));
+      userName, QSecurityManager::sharedInstance()->threatMetrixSessionId(), otpCode,
+      QSDKManager::getMerchantAPIKey().value_or(""));
 }
 
 void QSignInManager::determineFlowForVerifyTokenBlock(const VerifyTokenCompletion& completion,

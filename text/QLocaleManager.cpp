@@ -9,9 +9,9 @@
 namespace quor {
 
 namespace {
-platform::SingletonSlot<QLocaleManager>& slot() {
-  static platform::SingletonSlot<QLocaleManager> slot("QLocaleManager");
-  return slot;
+platform::SingletonSlot<QLocaleManager>& localeManagerSlot() {
+  static platform::SingletonSlot<QLocaleManager> localeManagerSlot("QLocaleManager");
+  return localeManagerSlot;
 }
 
 const nlohmann::json& localeTable() {
@@ -54,10 +54,10 @@ QLocaleManager::LocaleList namedRecords(const std::vector<const char*>& names) {
 }  // namespace
 
 std::shared_ptr<QLocaleManager> QLocaleManager::sharedInstance() {
-  return slot().get([] { return std::make_shared<QLocaleManager>(); });
+  return localeManagerSlot().get([] { return std::make_shared<QLocaleManager>(); });
 }
 
-void QLocaleManager::selfDestruct() { slot().reset(); }
+void QLocaleManager::selfDestruct() { localeManagerSlot().reset(); }
 
 QLocaleManager::QLocaleManager() : qlocaleList_(setupQLocaleList()), defaultRow_(qlocaleList_.front()) {}
 

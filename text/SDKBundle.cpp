@@ -10,7 +10,7 @@
 namespace quor::SDKBundle {
 
 namespace {
-std::mutex& classLock() {
+std::mutex& bundleClassLock() {
   static std::mutex m;
   return m;
 }
@@ -39,11 +39,11 @@ Bundle mainBundle() {
 }
 
 std::optional<Bundle> sdkBundle() {
-  std::lock_guard<std::mutex> lock(classLock());
+  std::lock_guard<std::mutex> lock(bundleClassLock());
   static std::once_flag registered;
   std::call_once(registered, [] {
     platform::registerResetHook("SDKBundle", [] {
-      std::lock_guard<std::mutex> l(classLock());
+      std::lock_guard<std::mutex> l(bundleClassLock());
       cached().reset();
     });
   });

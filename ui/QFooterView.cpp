@@ -12,7 +12,7 @@ namespace quor {
 namespace {
 
 // Layout files name the footer by its class; a footer read from one loads its contents as it wakes.
-const bool kRegistered = [] {
+const bool kFooterViewRegistered = [] {
   platform::ViewClassRegistry::registerClass<QFooterView>("QFooterView");
   return true;
 }();
@@ -21,7 +21,7 @@ const bool kRegistered = [] {
 
 QFooterView::QFooterView() : QFooterView(platform::Rect{}) {}
 
-QFooterView::QFooterView(platform::Rect frame) : platform::View(frame) { (void)kRegistered; }
+QFooterView::QFooterView(platform::Rect frame) : platform::View(frame) { (void)kFooterViewRegistered; }
 
 QFooterView::~QFooterView() {
   if (footerTopBorderView_) footerTopBorderView_->removeFromSuperview();

@@ -14,9 +14,9 @@ namespace {
 
 // Main thread only, as every caller is. Never destroyed at exit, so no overlay outlives the
 // notification centre it unsubscribes from.
-platform::SingletonSlot<QLoadingViewController>& slot() {
-  static auto* slot = new platform::SingletonSlot<QLoadingViewController>("QLoadingViewController");
-  return *slot;
+platform::SingletonSlot<QLoadingViewController>& loadingScreenSlot() {
+  static auto* loadingScreenSlot = new platform::SingletonSlot<QLoadingViewController>("QLoadingViewController");
+  return *loadingScreenSlot;
 }
 
 }  // namespace
@@ -24,10 +24,10 @@ platform::SingletonSlot<QLoadingViewController>& slot() {
 QLoadingViewController::QLoadingViewController() : QViewController("QLoadingViewController") {}
 
 std::shared_ptr<QLoadingViewController> QLoadingViewController::sharedInstance() {
-  return slot().get([] { return std::make_shared<QLoadingViewController>(); });
+  return loadingScreenSlot().get([] { return std::make_shared<QLoadingViewController>(); });
 }
 
-void QLoadingViewController::selfDestruct() { slot().reset(); }
+void QLoadingViewController::selfDestruct() { loadingScreenSlot().reset(); }
 
 void QLoadingViewController::bindLayout(platform::LayoutBinder& binder) {
   QViewController::bindLayout(binder);

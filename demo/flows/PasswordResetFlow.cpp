@@ -29,8 +29,8 @@ std::string mailedCode(quor::demo::DemoRun& run, const std::string& userName) {
   return code;
 }
 
-bool typeInto(quor::demo::DemoRun& run, const std::shared_ptr<quor::QGlobalFormTextField2>& field,
-              const std::string& text) {
+bool typeIntoField(quor::demo::DemoRun& run, const std::shared_ptr<quor::QGlobalFormTextField2>& field,
+                   const std::string& text) {
   if (!field || !run.ui().tap(field->textField())) return false;
   return run.ui().type(text);
 }
@@ -51,7 +51,8 @@ QUOR_DEMO_FLOW("60-password-reset", "A returning customer resets a forgotten pas
   }
   if (!run.waitForScreen("QOTPEnterEmailViewController")) return false;
   auto email = std::dynamic_pointer_cast<quor::QOTPEnterEmailViewController>(quor::platform::ScreenDump::topScreen());
-  if (!run.expect(email && typeInto(run, email->enterEmailField(), quor::demo::kDemoCustomer), "the e-mail field")) {
+  if (!run.expect(email && typeIntoField(run, email->enterEmailField(), quor::demo::kDemoCustomer),
+                  "the e-mail field")) {
     return false;
   }
   run.print("forgot password: the address typed");
@@ -63,13 +64,13 @@ QUOR_DEMO_FLOW("60-password-reset", "A returning customer resets a forgotten pas
   if (!run.expect(!code.empty(), "a code e-mailed by the service")) return false;
   auto codeScreen =
       std::dynamic_pointer_cast<quor::QOTPEnterCodeViewController>(quor::platform::ScreenDump::topScreen());
-  if (!run.expect(codeScreen && typeInto(run, codeScreen->enterCodeField(), code), "the code field")) return false;
+  if (!run.expect(codeScreen && typeIntoField(run, codeScreen->enterCodeField(), code), "the code field")) return false;
   run.print("the code typed");
   ui.tap(codeScreen->sendCodeButton());
   if (!run.waitForScreen("QOTPCreatePasswordViewController")) return false;
   auto create =
       std::dynamic_pointer_cast<quor::QOTPCreatePasswordViewController>(quor::platform::ScreenDump::topScreen());
-  if (!run.expect(create && typeInto(run, create->passwordField(), kRenewedPassword), "the new-password field")) {
+  if (!run.expect(create && typeIntoField(run, create->passwordField(), kRenewedPassword), "the new-password field")) {
     return false;
   }
   run.print("new password typed");

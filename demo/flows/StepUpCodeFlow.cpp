@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kCodeCustomer = "code.customer@example.com";
 
 // The code the sandbox "e-mailed" to the customer.
-std::string mailedCode(quor::demo::DemoRun& run) {
+std::string stepUpMailedCode(quor::demo::DemoRun& run) {
   const auto state = run.services().state();
   if (!state.contains("oneTimeCodes") || !state["oneTimeCodes"].contains("stepUp")) return "";
   const auto& codes = state["oneTimeCodes"]["stepUp"];
@@ -53,7 +53,7 @@ QUOR_DEMO_FLOW("51-step-up-code", "A challenged sign-in passes by an e-mailed co
   run.print("a mistyped code");
 
   run.ui().tap(screen->enterCodeField()->textField());
-  run.ui().type(mailedCode(run));
+  run.ui().type(stepUpMailedCode(run));
   run.ui().tap("Submit");
   if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
   run.print("the code passed: on to review");

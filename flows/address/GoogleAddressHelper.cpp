@@ -84,7 +84,7 @@ std::string firstType(const json& component) {
   return (*types)[0].get<std::string>();
 }
 
-std::string textOf(const json& component, const char* key) {
+std::string placeTextOf(const json& component, const char* key) {
   return platform::q_stringForKey(component, key).value_or("");
 }
 
@@ -178,7 +178,7 @@ void GoogleAddressHelper::getGoogleSuggestedAddresses(const std::string& text, c
             std::size_t index = 0;
             for (const auto& prediction : *predictions) {
               if (index == shown) break;
-              std::string placeId = textOf(prediction, "place_id");
+              std::string placeId = placeTextOf(prediction, "place_id");
               if (auto cached = cachedSuggestion(placeId)) {
                 cached->viewIndex = index++;
                 onDetailCompletion(cached);
@@ -186,7 +186,7 @@ void GoogleAddressHelper::getGoogleSuggestedAddresses(const std::string& text, c
               }
               auto suggestion = std::make_shared<GoogleSuggestedAddress>();
               suggestion->viewIndex = index++;
-              suggestion->addressDescription = textOf(prediction, "description");
+              suggestion->addressDescription = placeTextOf(prediction, "description");
               suggestion->placeId = placeId;
               self->getDetails(placeId, suggestion, onDetailCompletion);
             }
@@ -205,7 +205,7 @@ std::shared_ptr<QBaseAddress> GoogleAddressHelper::addressFromDetails(const json
   std::string line1;
   for (const auto& component : *components) {
     const std::string type = firstType(component);
-    const std::string longName = textOf(component, "long_name");
+    const std::string longName = placeTextOf(component, "long_name");
     if (type == "street_number") {
       line1 = line1.empty() ? longName : longName + " " + line1;
     } else if (type == "route") {
@@ -213,9 +213,9 @@ std::shared_ptr<QBaseAddress> GoogleAddressHelper::addressFromDetails(const json
     } else if (type == "locality") {
       address->city = longName;
     } else if (type == "administrative_area_level_1") {
-      address->stateProvinceCode = textOf(component, "short_name");
+      address->stateProvinceCode = placeTextOf(component, "short_name");
     } else if (type == "country") {
-      address->countryCode = textOf(component, "short_name");
+      address->countryCode = placeTextOf(component, "short_name");
     } else if (type == "postal_code") {
       address->postalCode = longName;
     }

@@ -8,7 +8,7 @@ namespace quor {
 namespace {
 
 // The cell's layout names the cell by its class.
-const bool kRegistered = [] {
+const bool kSuggestionsViewRegistered = [] {
   platform::ViewClassRegistry::registerClass<QAddressSuggestionsView>("QAddressSuggestionsView");
   return true;
 }();
@@ -17,7 +17,7 @@ const bool kRegistered = [] {
 
 void QAddressSuggestionsView::bindLayout(platform::LayoutBinder& b) {
   platform::TableViewCell::bindLayout(b);
-  (void)kRegistered;
+  (void)kSuggestionsViewRegistered;
   b.outlet("name", name);
   b.outlet("line1", line1);
   b.outlet("line2", line2);

@@ -7,6 +7,7 @@
 #include "core/QDataModel.h"
 #include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarouselAddressView.h"
+#include "platform/base/AsciiText.h"
 #include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 
@@ -14,18 +15,13 @@ namespace quor {
 
 namespace {
 
-std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lineText(const std::optional<std::string>& value) { return value.value_or(""); }
 
 // Line 1, a blank, line 2 and a blank when line 2 is there (even empty), then line 3.
 std::string street(const QAddress& a) {
-  std::string out = text(a.line1) + " ";
+  std::string out = lineText(a.line1) + " ";
   if (a.line2) out += *a.line2 + " ";
-  return out + text(a.line3);
+  return out + lineText(a.line3);
 }
 
 // The parts of a house address joined by "{SP}": the second, a blank and the first.
@@ -44,7 +40,7 @@ std::string polishStreet(const std::string& line1) {
 // City, state and postal code, each followed by ", " and left out when empty; no final ", ".
 std::string joinedPlace(const QAddress& a) {
   std::string out;
-  for (const auto& part : {text(a.city), text(a.stateProvinceCode), text(a.postalCode)})
+  for (const auto& part : {lineText(a.city), lineText(a.stateProvinceCode), lineText(a.postalCode)})
     if (!part.empty()) out += part + ", ";
   if (out.size() >= 2) out.erase(out.size() - 2);
   return out;
@@ -56,7 +52,7 @@ std::string countryName(const std::optional<std::string>& code) {
   auto row = QCountry::foundByCountryShortName(code, QLocaleManager::sharedInstance()->qlocaleList());
   std::optional<std::string> name = row ? row->fullCountryName : std::nullopt;
   if (!name) name = QCountry::fullCountryNameForCode(code);
-  if (!name) return text(code);
+  if (!name) return lineText(code);
   return QLocalizedString::localizedStringForKey(*name);
 }
 
@@ -66,10 +62,10 @@ void QAddressCardFormatter::formatCarouselAddressView(const std::shared_ptr<QCar
                                                       const QAddress& address, bool asShipping) {
   if (!view) return;
   // An absent name part reads as empty rather than as a placeholder word.
-  const std::string name = text(address.firstName) + " " + text(address.lastName);
-  const std::string country = text(address.countryCode);
-  const std::string city = text(address.city), state = text(address.stateProvinceCode),
-                    postal = text(address.postalCode);
+  const std::string name = lineText(address.firstName) + " " + lineText(address.lastName);
+  const std::string country = lineText(address.countryCode);
+  const std::string city = lineText(address.city), state = lineText(address.stateProvinceCode),
+                    postal = lineText(address.postalCode);
   std::optional<std::string> lines[4];
   lines[0] = name;
   if (country == "US" || country == "CA" || country == "AU") {
@@ -77,7 +73,7 @@ void QAddressCardFormatter::formatCarouselAddressView(const std::shared_ptr<QCar
     lines[2] = city + ", " + state + ", " + postal;
     lines[3] = "";
   } else if (country == "PL") {
-    lines[1] = polishStreet(text(address.line1));
+    lines[1] = polishStreet(lineText(address.line1));
     lines[2] = postal + ", " + city;
     lines[3] = "";
   } else if (country == "FR" || country == "ES") {
@@ -91,7 +87,7 @@ void QAddressCardFormatter::formatCarouselAddressView(const std::shared_ptr<QCar
   } else if (country == "IE") {
     lines[1] = address.line1;
     lines[2] = address.line2;
-    lines[3] = lower(state) == "dublin" ? city + ", " + postal : city + ", " + state + ", " + postal;
+    lines[3] = platform::asciiLower(state) == "dublin" ? city + ", " + postal : city + ", " + state + ", " + postal;
   } else {
     lines[1] = street(address);
     lines[2] = joinedPlace(address);

@@ -38,7 +38,7 @@ std::string fillFormat(const std::string& format, const std::vector<std::string>
   return out + format.substr(at);
 }
 
-bool isBlank(char32_t c) {
+bool isBlankCharacter(char32_t c) {
   return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) || c == 0x1680 ||
          c == 0x202F || c == 0x205F;
 }
@@ -55,8 +55,8 @@ std::string trimBlanks(const std::string& text) {
     i += static_cast<std::size_t>(extra) + 1;
   }
   std::size_t begin = 0, end = wide.size();
-  while (begin < end && isBlank(wide[begin])) ++begin;
-  while (end > begin && isBlank(wide[end - 1])) --end;
+  while (begin < end && isBlankCharacter(wide[begin])) ++begin;
+  while (end > begin && isBlankCharacter(wide[end - 1])) --end;
   // Cut the UTF-8 text at the same code points.
   std::size_t byteBegin = 0, byteEnd = 0, cp = 0;
   for (std::size_t i = 0; i <= text.size(); ++cp) {
@@ -78,7 +78,7 @@ struct FormatterState {
   std::uint64_t generation = 0;
 };
 
-FormatterState& state() {
+FormatterState& formatterState() {
   static FormatterState s;
   static std::once_flag registered;
   std::call_once(registered, [] {
@@ -103,7 +103,7 @@ bool expiresWithinThirtyDays(const std::string& year, const std::string& month) 
 }  // namespace
 
 std::shared_ptr<QPaymentCardFormatter> QPaymentCardFormatter::sharedInstance() {
-  auto& s = state();
+  auto& s = formatterState();
   if (!s.instance) s.instance = std::make_shared<QPaymentCardFormatter>();
   return s.instance;
 }
@@ -164,10 +164,10 @@ void QPaymentCardFormatter::showCardArt(const std::shared_ptr<QCarouselPIView>& 
   auto& tiles = waiting_[address];
   tiles.push_back(view);
   if (tiles.size() > 1) return;  // already on its way
-  std::uint64_t generation = state().generation;
+  std::uint64_t generation = formatterState().generation;
   QImageFetcher::fetchCardArt(address, [address, generation](std::shared_ptr<platform::Image> picture, std::string,
                                                              std::optional<platform::Error>) {
-    if (generation != state().generation) return;
+    if (generation != formatterState().generation) return;
     sharedInstance()->arrived(address, picture);
   });
 }

@@ -24,15 +24,15 @@ bool allDigits(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-std::string textOf(const std::shared_ptr<QGlobalFormTextField>& field) {
+std::string fieldTextOf(const std::shared_ptr<QGlobalFormTextField>& field) {
   return field ? field->textField()->storedText() : std::string();
 }
 
 }  // namespace
 
-std::string QPaymentInstrumentViewController::expiryText() const { return textOf(expirationTextField_); }
-std::string QPaymentInstrumentViewController::cvvText() const { return textOf(cvvTextField_); }
-std::string QPaymentInstrumentViewController::nickNameText() const { return textOf(cardNickNameTextField_); }
+std::string QPaymentInstrumentViewController::expiryText() const { return fieldTextOf(expirationTextField_); }
+std::string QPaymentInstrumentViewController::cvvText() const { return fieldTextOf(cvvTextField_); }
+std::string QPaymentInstrumentViewController::nickNameText() const { return fieldTextOf(cardNickNameTextField_); }
 
 std::size_t QPaymentInstrumentViewController::securityCodeLength() const {
   if (cardRowLocked_ && !editMode()) {

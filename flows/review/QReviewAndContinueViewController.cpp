@@ -17,6 +17,7 @@
 #include "core/QuorPaymentInfo.h"
 #include "core/QuorPaymentSummary.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "platform/base/AsciiText.h"
 #include "platform/base/Device.h"
 #include "platform/base/NumberFormatter.h"
 #include "platform/base/RunLoop.h"
@@ -65,18 +66,13 @@ std::string format(const std::string& pattern, const std::vector<std::string>& a
   return out + pattern.substr(from);
 }
 
-std::string upper(std::string text) {
-  for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return text;
-}
-
 std::shared_ptr<QuorMerchantInfo> merchantInfo() {
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   return payment ? payment->merchantInfo() : nullptr;
 }
 
 // A text member of an answer, nested by keys; anything but a text reads as absent.
-std::optional<std::string> textAt(const nlohmann::json& answer, std::initializer_list<const char*> path) {
+std::optional<std::string> reviewTextAt(const nlohmann::json& answer, std::initializer_list<const char*> path) {
   const nlohmann::json* at = &answer;
   for (const char* key : path) {
     if (!at->is_object()) return std::nullopt;
@@ -265,7 +261,7 @@ void QReviewAndContinueViewController::customizeView() {
     const std::string amount =
         payment->amount() ? platform::NumberFormatter::format(*payment->amount(), localeId, "#,##0.00").value_or("")
                           : std::string();
-    const std::string currency = upper(payment->currency().value_or(""));
+    const std::string currency = platform::asciiUpper(payment->currency().value_or(""));
     std::string pattern;
     if (currency == "USD" || currency == "AUD" || currency == "CAD") {
       pattern = localized(french ? "Total: %@ $ %@" : "Total: $%@ %@");
@@ -430,8 +426,8 @@ void QReviewAndContinueViewController::updateIntentFinished(const std::optional<
 
 void QReviewAndContinueViewController::initiate3DSAuthentication(const nlohmann::json& answer) {
   auto screen = std::make_shared<QThreeDSAuthenticationViewController>();
-  screen->setAcsURL(textAt(answer, {"threeDSData", "acsURL"}));
-  screen->setPayload(textAt(answer, {"threeDSData", "payload"}));
+  screen->setAcsURL(reviewTextAt(answer, {"threeDSData", "acsURL"}));
+  screen->setPayload(reviewTextAt(answer, {"threeDSData", "payload"}));
   auto card = QPaymentInstrumentManager::sharedInstance()->selectedPaymentInstrument();
   screen->setCardBrand(card ? card->cardBrand : std::nullopt);
   screen->setParentVC(self());
@@ -477,13 +473,13 @@ std::shared_ptr<QuorPaymentSummary> QReviewAndContinueViewController::paymentSum
   summary->callId = QIntentManager::sharedInstance()->intentIdForSession().value_or("");
   auto payment = QDataModel::sharedInstance()->paymentInfo();
   if (payment && payment->datalevel() == std::optional<std::string>("NONE")) return summary;
-  summary->encKey = textAt(answer, {"encKey"});
-  summary->encPaymentData = textAt(answer, {"encPaymentData"});
-  summary->lastFourDigits = textAt(answer, {"partialPaymentInstrument", "lastFourDigits"});
-  summary->cardBrand = textAt(answer, {"partialPaymentInstrument", "paymentType", "cardBrand"});
-  summary->cardType = textAt(answer, {"partialPaymentInstrument", "paymentType", "cardType"});
-  summary->countryCode = textAt(answer, {"partialShippingAddress", "countryCode"});
-  summary->postalCode = textAt(answer, {"partialShippingAddress", "postalCode"});
+  summary->encKey = reviewTextAt(answer, {"encKey"});
+  summary->encPaymentData = reviewTextAt(answer, {"encPaymentData"});
+  summary->lastFourDigits = reviewTextAt(answer, {"partialPaymentInstrument", "lastFourDigits"});
+  summary->cardBrand = reviewTextAt(answer, {"partialPaymentInstrument", "paymentType", "cardBrand"});
+  summary->cardType = reviewTextAt(answer, {"partialPaymentInstrument", "paymentType", "cardType"});
+  summary->countryCode = reviewTextAt(answer, {"partialShippingAddress", "countryCode"});
+  summary->postalCode = reviewTextAt(answer, {"partialShippingAddress", "postalCode"});
   return summary;
 }
 

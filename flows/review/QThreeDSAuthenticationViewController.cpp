@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/AsciiText.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Settings.h"
 #include "platform/http/WebAddress.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kThreeDSScreen = "3DS";
 constexpr double kMargin = 15;
 constexpr double kLogoTop = 12;
-constexpr double kLogoHeight = 30;
+constexpr double kIssuerLogoHeight = 30;
 constexpr double kGap = 8;
 
 struct BrandLine {
@@ -41,21 +42,14 @@ constexpr BrandLine kBrandLines[] = {
      "requesting that you authenticate the transaction before you can continue."},
 };
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Every "%XX" escape in either case becomes its byte; a "%" not followed by two hex digits stays.
 std::string percentDecoded(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
+      const int high = platform::hexDigitValue(text[i + 1]);
+      const int low = platform::hexDigitValue(text[i + 2]);
       if (high >= 0 && low >= 0) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
@@ -141,8 +135,8 @@ void QThreeDSAuthenticationViewController::viewDidLayoutSubviews() {
   const double logoWidth = width ? width->constant() : 0;
   double bottom = kLogoTop;
   if (auto logo = brandLogoImageView()) {
-    logo->setFrame({kMargin, kLogoTop, logoWidth, kLogoHeight});
-    if (logoWidth > 0) bottom = kLogoTop + kLogoHeight;
+    logo->setFrame({kMargin, kLogoTop, logoWidth, kIssuerLogoHeight});
+    if (logoWidth > 0) bottom = kLogoTop + kIssuerLogoHeight;
   }
   if (auto label = messageLabel()) {
     const double x = logoWidth > 0 ? kMargin + logoWidth + kGap : kMargin;

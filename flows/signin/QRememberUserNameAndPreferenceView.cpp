@@ -15,7 +15,7 @@ namespace quor {
 
 namespace {
 
-const bool kRegistered = [] {
+const bool kRememberViewRegistered = [] {
   platform::ViewClassRegistry::registerClass<QRememberUserNameAndPreferenceView>("QRememberUserNameAndPreferenceView");
   return true;
 }();
@@ -42,7 +42,7 @@ QRememberUserNameAndPreferenceView::QRememberUserNameAndPreferenceView()
     : QRememberUserNameAndPreferenceView(platform::Rect{}) {}
 
 QRememberUserNameAndPreferenceView::QRememberUserNameAndPreferenceView(platform::Rect frame) : platform::View(frame) {
-  (void)kRegistered;
+  (void)kRememberViewRegistered;
 }
 
 std::string QRememberUserNameAndPreferenceView::titleText() {

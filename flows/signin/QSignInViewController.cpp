@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kLandingEvent = "QUC - Welcome Back Landing Pg";
 
-std::weak_ptr<QSignInViewController> weakOf(QSignInViewController& screen) {
+std::weak_ptr<QSignInViewController> weakSignIn(QSignInViewController& screen) {
   return std::static_pointer_cast<QSignInViewController>(screen.shared_from_this());
 }
 
@@ -96,14 +96,14 @@ void QSignInViewController::setUpAuthenticationMethod() {
     setUpPasswordBasedAuthenticationForRememberedUser();
     return;
   }
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   platform::DispatchQueue::main().after(kBiometricPromptDelay, [weak] {
     if (auto self = weak.lock()) self->setUpBiometricAuthentication();
   });
 }
 
 void QSignInViewController::setUpBiometricAuthentication() {
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   // The remembered name is on screen behind the prompt.
   platform::DispatchQueue::main().async([weak] {
     if (auto self = weak.lock()) self->loadDataIntoView();
@@ -138,7 +138,7 @@ void QSignInViewController::signInButtonClicked() {
     signInActionAfterTouchIDFeatureChoice();
     return;
   }
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   QSDKManager::sharedInstance()->showTouchIDAlert(shared_from_this(), [weak] {
     if (auto self = weak.lock()) self->signInActionAfterTouchIDFeatureChoice();
   });
@@ -159,7 +159,7 @@ void QSignInViewController::signInAndGetRefreshToken() { sendGrant(Grant::Passwo
 void QSignInViewController::signInWithRefreshToken(const platform::AuthenticationContext& context) {
   QLoadingViewController::sharedInstance()->showSpinner();
   view()->endEditing(true);
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   signInManager_->createAccessTokenForGrantTypeRefreshTokenWithCompletion(
       [weak](const auto& error, const auto& challenge, bool acceptNewTerms, const auto& tnc) {
         if (auto self = weak.lock()) {
@@ -176,7 +176,7 @@ void QSignInViewController::sendGrant(Grant grant) {
   view()->endEditing(true);
   const std::string user = usernameField_ ? usernameField_->textField()->storedText() : std::string();
   const std::string password = passwordField_ ? passwordField_->textField()->storedText() : std::string();
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   signInManager_->createAccessTokenForGrantTypeCredentialsWithUser(
       user, password, [weak, grant](const auto& error, const auto& challenge, bool acceptNewTerms, const auto& tnc) {
         if (auto self = weak.lock()) {
@@ -233,7 +233,7 @@ void QSignInViewController::handleSignInErrorViewUpdatesForNonTouchIDFlow() {
 }
 
 void QSignInViewController::handleSignInErrorViewUpdatesForTouchIDFlow() {
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   platform::DispatchQueue::main().async([weak] {
     if (auto self = weak.lock()) self->setUpPasswordBasedAuthenticationForRememberedUser();
   });
@@ -270,7 +270,7 @@ void QSignInViewController::loadUpdatedTCVCForObject(const std::optional<nlohman
 }
 
 void QSignInViewController::performCreateIntentCallForObject() {
-  auto weak = weakOf(*this);
+  auto weak = weakSignIn(*this);
   createIntentOnSuccessSignIn(
       [weak](bool success, bool hasCards) {
         if (!success) return;

@@ -56,14 +56,14 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kSignUpStep = "sign_up";
+constexpr const char* kSignUpScreenStep = "sign_up";
 constexpr const char* kReturnToSignInStep = "return_to_sign_in";
 constexpr const char* kEnrollEvent = "QUC - New User Enroll";
 constexpr double kFlipDuration = 0.75;
 constexpr std::uint64_t kEmailMaximumLength = 256;
 constexpr const char* kBannerCountries[] = {"IE", "FR", "PT", "PL", "GB", "ES"};
 
-std::weak_ptr<QSignUpViewController> weakOf(QSignUpViewController& screen) {
+std::weak_ptr<QSignUpViewController> weakSignUp(QSignUpViewController& screen) {
   return std::static_pointer_cast<QSignUpViewController>(screen.shared_from_this());
 }
 
@@ -103,7 +103,9 @@ std::shared_ptr<QAddress> addressFrom(const std::shared_ptr<QBaseAddress>& saved
 
 }  // namespace
 
-QSignUpViewController::QSignUpViewController() : QViewController("QSignUpViewController3") { setTitle(QLocalizedString::localizedStringForKey("Sign Up")); }
+QSignUpViewController::QSignUpViewController() : QViewController("QSignUpViewController3") {
+  setTitle(QLocalizedString::localizedStringForKey("Sign Up"));
+}
 
 QSignUpViewController::~QSignUpViewController() {
   for (const auto& field : {firstNameTextField_, lastNameTextField_}) {
@@ -148,7 +150,7 @@ void QSignUpViewController::bindLayout(platform::LayoutBinder& b) {
 
 void QSignUpViewController::viewDidLoad() {
   QViewController::viewDidLoad();
-  sendZNTScreenLoad(kSignUpStep);
+  sendZNTScreenLoad(kSignUpScreenStep);
   QSDKManager::logFBEvent(kEnrollEvent);
   auto sdk = QSDKManager::sharedInstance();
   sdk->setTimeOfSignUpScreenLoad(platform::Clock::current().wallTime());
@@ -156,7 +158,7 @@ void QSignUpViewController::viewDidLoad() {
   setEnableLeftNavBarButton(true);
 
   // The gap between the sign-in block and the footer, once the content has its height.
-  auto weak = weakOf(*this);
+  auto weak = weakSignUp(*this);
   platform::DispatchQueue::main().after(kGapRuleDelay, [weak] {
     auto self = weak.lock();
     if (!self || !self->signInContainerViewFooterViewVerticalSpacingConstraint_) return;
@@ -204,7 +206,7 @@ void QSignUpViewController::viewWillAppear(bool animated) {
     resetOffsetOfTheScrollViewToZero(scroll);
   }
   if (countryPickerView_) countryPickerView_->hideCountryPicker();
-  setCurrentAbondonScreenForZNT(std::string(kSignUpStep));
+  setCurrentAbondonScreenForZNT(std::string(kSignUpScreenStep));
   // What the platform does as the screen joins its container (Cancel at the root).
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
@@ -244,7 +246,7 @@ void QSignUpViewController::setupQSATextField() {
     input->setReturnKeyType(platform::ReturnKeyType::Next);
     input->setAutocapitalizationType(platform::AutocapitalizationType::None);
     input->setAutocorrectionType(platform::AutocorrectionType::No);
-    std::weak_ptr<QSignUpViewController> weak = weakOf(*this);
+    std::weak_ptr<QSignUpViewController> weak = weakSignUp(*this);
     input->addTarget(
         this,
         [weak](platform::Control&) {
@@ -302,7 +304,7 @@ void QSignUpViewController::setupNameField(const std::shared_ptr<QGlobalFormText
   }
   field->setPageIndex(first ? 2 : 3);
   field->setDelegate(std::static_pointer_cast<QGlobalFormTextFieldNextButtonProtocol>(selfPointer()));
-  std::weak_ptr<QSignUpViewController> weak = weakOf(*this);
+  std::weak_ptr<QSignUpViewController> weak = weakSignUp(*this);
   std::weak_ptr<QGlobalFormTextField2> weakField = field;
   field->verifiedObservable().addObserver(this, [weak, weakField](const bool&, const bool& verified) {
     auto self = weak.lock();
@@ -324,7 +326,7 @@ void QSignUpViewController::nameVerifiedChanged(const std::shared_ptr<QGlobalFor
 
 void QSignUpViewController::setupCountryPickerView() {
   if (!countryPickerView_) return;
-  std::weak_ptr<QSignUpViewController> weak = weakOf(*this);
+  std::weak_ptr<QSignUpViewController> weak = weakSignUp(*this);
   countryPickerView_->selectedLocaleObservable().addObserver(
       this, [weak](const std::shared_ptr<QLocale>& oldLocale, const std::shared_ptr<QLocale>& newLocale) {
         if (auto self = weak.lock()) self->pickerReported(oldLocale, newLocale);
@@ -389,7 +391,7 @@ void QSignUpViewController::setupLocalizationOnView() {
   QViewController::setupLocalizationOnView();
   setLeftNavButtonTitle(localized("Cancel"));
   if (signInContainerView_ && !signInTapGesture_) {
-    std::weak_ptr<QSignUpViewController> weak = weakOf(*this);
+    std::weak_ptr<QSignUpViewController> weak = weakSignUp(*this);
     signInTapGesture_ =
         std::make_shared<platform::TapGestureRecognizer>(this, [weak](platform::GestureRecognizer& recognizer) {
           auto self = weak.lock();
@@ -527,7 +529,7 @@ void QSignUpViewController::signUp() {
     } else {
       pushEnrolmentScreens(false);
     }
-    sendZNTButtonClick(kSignUpStep);
+    sendZNTButtonClick(kSignUpScreenStep);
     return;
   }
   QLoadingViewController::sharedInstance()->showSpinner();
@@ -540,7 +542,7 @@ void QSignUpViewController::signUp() {
       [keep](const std::optional<platform::Error>& error, bool existing) {
         keep->identityLookupAnswered(error, existing);
       });
-  sendZNTButtonClick(kSignUpStep);
+  sendZNTButtonClick(kSignUpScreenStep);
 }
 
 void QSignUpViewController::identityLookupAnswered(const std::optional<platform::Error>& error, bool existing) {

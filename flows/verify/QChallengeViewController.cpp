@@ -15,6 +15,7 @@
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QStepupContinuation.h"
 #include "flows/verify/QStepupOptionsViewController.h"
+#include "platform/base/AsciiText.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
@@ -54,14 +55,9 @@ constexpr const char *kOptionRowIdentifier = "multi-question-identifier";
 // The answer view inside a reused answer cell.
 constexpr std::int64_t kAnswerViewTag = 4242;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
+bool textContains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
-
-bool isBlank(const std::string &text) { return text.find_first_not_of(" \t\n\r") == std::string::npos; }
+bool isBlankAnswer(const std::string &text) { return text.find_first_not_of(" \t\n\r") == std::string::npos; }
 
 std::vector<std::string> optionsOf(const QChallengeQuestion &question) {
   std::vector<std::string> options;
@@ -389,16 +385,18 @@ std::shared_ptr<platform::TableViewCell> QChallengeViewController::answerCell(pl
     input->setKeyboardType(platform::KeyboardType::NumberPad);
     field->setAccessibilityHint(localized("Please type expiry as MM/YY"));
   } else if (question && question->answerType().value_or("") == kTypeIn) {
-    const std::string label = lower(question->questionLabel().value_or(""));
-    if (contains(label, lower(localized("digit"))) || contains(label, lower(localized("number")))) {
+    const std::string label = platform::asciiLower(question->questionLabel().value_or(""));
+    if (textContains(label, platform::asciiLower(localized("digit"))) ||
+        textContains(label, platform::asciiLower(localized("number")))) {
       input->setKeyboardType(platform::KeyboardType::NumberPad);
-    } else if (contains(label, "phone")) {
+    } else if (textContains(label, "phone")) {
       input->setKeyboardType(platform::KeyboardType::Default);
-    } else if (contains(label, lower(localized("Zip Code"))) || contains(label, lower(localized("Post Code"))) ||
-               contains(label, "zipcode") || contains(label, "postcode") || contains(label, "postal code")) {
+    } else if (textContains(label, platform::asciiLower(localized("Zip Code"))) ||
+               textContains(label, platform::asciiLower(localized("Post Code"))) || textContains(label, "zipcode") ||
+               textContains(label, "postcode") || textContains(label, "postal code")) {
       auto locale = QLocaleManager::sharedInstance()->sdkLocale();
-      const std::string country = lower(locale ? locale->shortCountryName.value_or("") : std::string());
-      if (contains(country, "us") || contains(country, "au") || contains(country, "ca")) {
+      const std::string country = platform::asciiLower(locale ? locale->shortCountryName.value_or("") : std::string());
+      if (textContains(country, "us") || textContains(country, "au") || textContains(country, "ca")) {
         input->setKeyboardType(platform::KeyboardType::Default);
         input->setAutocapitalizationType(platform::AutocapitalizationType::AllCharacters);
       }
@@ -574,7 +572,7 @@ void QChallengeViewController::handleTextFieldAndContinueButton(QGlobalFormTextF
   if (tag == kSingleFieldTag) {
     a1_ =
         text.empty() ? nullptr : std::make_shared<QChallengeAnswer>(q1() ? q1()->subQuestionId() : std::nullopt, text);
-    q1Answered_ = !isBlank(text);
+    q1Answered_ = !isBlankAnswer(text);
   } else if ((tag == kFirstFieldTag || tag == kSecondFieldTag) && challengeHasSubQuestions()) {
     const auto *question = questionForTag(tag);
     auto &answer = tag == kFirstFieldTag ? a1_ : a2_;
@@ -586,8 +584,9 @@ void QChallengeViewController::handleTextFieldAndContinueButton(QGlobalFormTextF
         const bool date = question->answerType().value_or("") == kTypeDateIn;
         answer = std::make_shared<QChallengeAnswer>(question->subQuestionId(), date ? dateAnswer(text) : text);
       }
-      const std::size_t least = contains(lower(question->questionLabel().value_or("")), "phone") ? 1 : 3;
-      answered = platform::Utf16::length(text) >= least && !isBlank(text);
+      const std::size_t least =
+          textContains(platform::asciiLower(question->questionLabel().value_or("")), "phone") ? 1 : 3;
+      answered = platform::Utf16::length(text) >= least && !isBlankAnswer(text);
     }
   }
   enableContinueButtonIfApplicable();

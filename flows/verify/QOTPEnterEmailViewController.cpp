@@ -31,7 +31,7 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kNotFoundMessage =
+constexpr const char* kEmailNotFoundMessage =
     "We could not find that email address in our system. Please try entering another email address, or you can "
     "create a new Quor Riduvori account.";
 constexpr double kFormTop = 20;
@@ -142,7 +142,7 @@ void QOTPEnterEmailViewController::setupSubTitleLabel() {
 }
 
 void QOTPEnterEmailViewController::setupErrorLabel() {
-  QResetScreenParts::styleLabel(errorLabel_, localized(kNotFoundMessage), 10, QResetScreenParts::alertRed(), 0);
+  QResetScreenParts::styleLabel(errorLabel_, localized(kEmailNotFoundMessage), 10, QResetScreenParts::alertRed(), 0);
 }
 
 void QOTPEnterEmailViewController::setupGlobalButton() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/AsciiText.h"
+
 namespace quor::platform {
 
 namespace {
@@ -14,11 +16,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 HTTPURLResponse::HTTPURLResponse(std::string url, long statusCode, HTTPHeaderFields headers)
@@ -27,15 +24,15 @@ HTTPURLResponse::HTTPURLResponse(std::string url, long statusCode, HTTPHeaderFie
   if (it == headers_.end()) return;
   const std::string& value = it->second;
   std::size_t semi = value.find(';');
-  mimeType_ = lower(trim(value.substr(0, semi)));
+  mimeType_ = asciiLower(trim(value.substr(0, semi)));
   while (semi != std::string::npos) {
     std::size_t next = value.find(';', semi + 1);
     std::string param = trim(value.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1));
     std::size_t eq = param.find('=');
-    if (eq != std::string::npos && lower(trim(param.substr(0, eq))) == "charset") {
+    if (eq != std::string::npos && asciiLower(trim(param.substr(0, eq))) == "charset") {
       std::string v = trim(param.substr(eq + 1));
       if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      charset_ = lower(v);
+      charset_ = asciiLower(v);
     }
     semi = next;
   }

@@ -8,13 +8,13 @@
 namespace quor::platform {
 
 namespace {
-struct Registry {
+struct HostClasses {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<const HostClass>> classes;
 };
-Registry& registry() {
-  static Registry* r = [] {
-    auto* made = new Registry;
+HostClasses& hostClasses() {
+  static HostClasses* r = [] {
+    auto* made = new HostClasses;
     registerResetHook("Host class registry", [made] {
       std::lock_guard lock(made->mutex);
       made->classes.clear();
@@ -26,19 +26,19 @@ Registry& registry() {
 }  // namespace
 
 void HostClassRegistry::registerClass(const HostClass& hostClass) {
-  auto& r = registry();
+  auto& r = hostClasses();
   std::lock_guard lock(r.mutex);
   r.classes[hostClass.name] = std::make_shared<const HostClass>(hostClass);
 }
 
 void HostClassRegistry::unregisterClass(const std::string& name) {
-  auto& r = registry();
+  auto& r = hostClasses();
   std::lock_guard lock(r.mutex);
   r.classes.erase(name);
 }
 
 std::shared_ptr<const HostClass> HostClassRegistry::classNamed(const std::string& name) {
-  auto& r = registry();
+  auto& r = hostClasses();
   std::lock_guard lock(r.mutex);
   auto it = r.classes.find(name);
   return it == r.classes.end() ? nullptr : it->second;

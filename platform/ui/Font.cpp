@@ -32,14 +32,14 @@ const std::set<std::string>& systemNames() {
   return names;
 }
 
-struct Registry {
+struct FontRegistry {
   std::mutex mutex;
   std::set<std::string> names;
 };
 
-Registry& registry() {
-  static Registry* r = [] {
-    auto* made = new Registry;
+FontRegistry& fontRegistry() {
+  static FontRegistry* r = [] {
+    auto* made = new FontRegistry;
     registerResetHook("Font registry", [made] {
       std::lock_guard lock(made->mutex);
       made->names.clear();
@@ -69,7 +69,7 @@ bool Font::registerFontFile(const std::filesystem::path& file) {
     static const std::string kName = "name: ";
     if (line.rfind(kName, 0) == 0 && line.size() > kName.size()) names.push_back(line.substr(kName.size()));
   }
-  auto& r = registry();
+  auto& r = fontRegistry();
   std::lock_guard lock(r.mutex);
   r.names.insert(names.begin(), names.end());
   return true;
@@ -92,13 +92,13 @@ int Font::registerBundleFonts() {
 
 bool Font::isKnownName(const std::string& name) {
   if (systemNames().count(name)) return true;
-  auto& r = registry();
+  auto& r = fontRegistry();
   std::lock_guard lock(r.mutex);
   return r.names.count(name) > 0;
 }
 
 std::vector<std::string> Font::registeredNames() {
-  auto& r = registry();
+  auto& r = fontRegistry();
   std::lock_guard lock(r.mutex);
   return {r.names.begin(), r.names.end()};
 }

@@ -17,6 +17,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include "platform/base/AsciiText.h"
+
 namespace quor::platform {
 
 namespace {
@@ -35,11 +37,6 @@ void initParser() {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 // Runs of blanks become one blank; none at either end.
 std::string collapse(const std::string& s) {
@@ -336,8 +333,7 @@ std::optional<std::string> wideEncoding(const std::string& html, const std::opti
     return std::nullopt;
   }
   if (html.size() >= 4 && html.compare(0, 4, std::string("\xff\xfe\0\0", 4)) == 0) return "UTF-32";
-  if (html.size() >= 2 && (html.compare(0, 2, "\xff\xfe") == 0 || html.compare(0, 2, "\xfe\xff") == 0))
-    return "UTF-16";
+  if (html.size() >= 2 && (html.compare(0, 2, "\xff\xfe") == 0 || html.compare(0, 2, "\xfe\xff") == 0)) return "UTF-16";
   return std::nullopt;
 }
 
@@ -381,7 +377,7 @@ HTMLFormControl readControl(xmlNode* n, const std::string& tag, std::size_t text
   c.name = attribute(n, "name");
   c.disabled = hasAttribute(n, "disabled");
   if (tag == "input") {
-    c.type = hasAttribute(n, "type") ? lower(attribute(n, "type")) : "text";
+    c.type = hasAttribute(n, "type") ? asciiLower(attribute(n, "type")) : "text";
     c.checked = hasAttribute(n, "checked");
     c.value = attribute(n, "value");
     if ((c.type == "checkbox" || c.type == "radio") && !hasAttribute(n, "value")) c.value = "on";
@@ -389,7 +385,7 @@ HTMLFormControl readControl(xmlNode* n, const std::string& tag, std::size_t text
     c.type = "textarea";
     c.value = boundedContent(n, textLimit);
   } else if (tag == "button") {
-    c.type = hasAttribute(n, "type") ? lower(attribute(n, "type")) : "submit";
+    c.type = hasAttribute(n, "type") ? asciiLower(attribute(n, "type")) : "submit";
     c.value = attribute(n, "value");
   } else {  // select: the chosen option, else the first
     c.type = "select";
@@ -421,7 +417,7 @@ HTMLFormControl readControl(xmlNode* n, const std::string& tag, std::size_t text
 // The calls that submit `form` when the page's script is nothing else.
 bool submitsForm(const std::string& script, const HTMLForm& form) {
   std::string s = withoutBlanks(script);
-  if (lower(s.substr(0, 11)) == "javascript:") s = s.substr(11);
+  if (asciiLower(s.substr(0, 11)) == "javascript:") s = s.substr(11);
   while (!s.empty() && s.back() == ';') s.pop_back();
   std::set<std::string> calls = {"document.forms[0].submit()"};
   const std::string formName = withoutBlanks(form.name), id = withoutBlanks(form.id);
@@ -450,7 +446,7 @@ struct Walker {
   void element(xmlNode* n, long form, bool& skipChildren, long& childForm) {
     const std::string tag = name(n);
     for (xmlAttr* a = n->properties; a; a = a->next) {
-      const std::string attr = lower(reinterpret_cast<const char*>(a->name));
+      const std::string attr = asciiLower(reinterpret_cast<const char*>(a->name));
       if (attr.size() > 2 && attr.compare(0, 2, "on") == 0) {
         if (tag == "body" && attr == "onload") loadScripts.push_back(doc.scripts.size());
         doc.scripts.push_back(attributeValue(a));
@@ -476,7 +472,7 @@ struct Walker {
       f.name = attribute(n, "name");
       f.id = attribute(n, "id");
       f.action = collapse(attribute(n, "action"));
-      f.method = lower(attribute(n, "method")) == "post" ? "post" : "get";
+      f.method = asciiLower(attribute(n, "method")) == "post" ? "post" : "get";
       childForm = static_cast<long>(doc.forms.size());
       doc.forms.push_back(std::move(f));
     } else if (form >= 0 && (tag == "input" || tag == "select" || tag == "textarea" || tag == "button")) {
@@ -528,7 +524,8 @@ struct Walker {
       std::vector<xmlNode*> children;
       for (xmlNode* c = n->children; c; c = c->next) children.push_back(c);
       const std::size_t childDepth = n->type == XML_ELEMENT_NODE ? item.depth + 1 : item.depth;
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, childForm, false, childDepth});
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        stack.push_back({*it, childForm, false, childDepth});
     }
     doc.text = collapse(text);
     if (doc.forms.size() == 1 && doc.scripts.size() == 1 && loadScripts.size() == 1 &&

@@ -25,14 +25,14 @@ namespace quor::platform {
 
 namespace {
 
-struct Registry {
+struct ViewClasses {
   std::mutex mutex;
   std::map<std::string, ViewClassRegistry::Factory> factories;
 };
 
-Registry& registry() {
-  static Registry* r = [] {
-    auto* made = new Registry;
+ViewClasses& viewClasses() {
+  static ViewClasses* r = [] {
+    auto* made = new ViewClasses;
     auto add = [made](const std::string& name, ViewClassRegistry::Factory f) { made->factories[name] = std::move(f); };
     add("View", [] { return std::make_shared<View>(); });
     add("Label", [] { return std::make_shared<Label>(); });
@@ -59,7 +59,7 @@ Registry& registry() {
 }  // namespace
 
 void ViewClassRegistry::registerClass(const std::string& name, Factory factory) {
-  auto& r = registry();
+  auto& r = viewClasses();
   std::lock_guard lock(r.mutex);
   r.factories[name] = std::move(factory);
 }
@@ -67,7 +67,7 @@ void ViewClassRegistry::registerClass(const std::string& name, Factory factory) 
 std::shared_ptr<View> ViewClassRegistry::create(const std::string& name) {
   Factory f;
   {
-    auto& r = registry();
+    auto& r = viewClasses();
     std::lock_guard lock(r.mutex);
     auto it = r.factories.find(name);
     if (it == r.factories.end()) return nullptr;
@@ -77,7 +77,7 @@ std::shared_ptr<View> ViewClassRegistry::create(const std::string& name) {
 }
 
 bool ViewClassRegistry::isRegistered(const std::string& name) {
-  auto& r = registry();
+  auto& r = viewClasses();
   std::lock_guard lock(r.mutex);
   return r.factories.count(name) > 0;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/base/AsciiText.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/http/HTTPResponseSerializer.h"
@@ -22,13 +23,8 @@ namespace {
 
 constexpr int kMaxRedirects = 16;
 
-std::string lowerCasedAscii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 bool isWebScheme(const std::string& url) {
-  const std::string l = lowerCasedAscii(url.substr(0, 8));
+  const std::string l = asciiLower(url.substr(0, 8));
   return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 
@@ -305,7 +301,7 @@ bool WebView::clickLinkWithText(const std::string& text) {
   if (it == document_.links.end()) return false;
   const std::string href = it->href;
   // No script runs, and a link within the page goes nowhere.
-  if (href.empty() || href.front() == '#' || lowerCasedAscii(href.substr(0, 11)) == "javascript:") return true;
+  if (href.empty() || href.front() == '#' || asciiLower(href.substr(0, 11)) == "javascript:") return true;
   std::optional<std::string> target;
   if (hasScheme(href) && !isWebScheme(href)) {
     target = href;  // mail, telephone and other outside addresses: the delegate decides

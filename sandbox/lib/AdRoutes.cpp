@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/AsciiText.h"
 #include "sandbox/lib/Sandbox.h"
 
 namespace quor::sandbox::routes {
@@ -12,18 +13,13 @@ namespace {
 
 constexpr const char* kActivityPath = "/ddm/activity/";
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percentDecoded(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+    if (text[i] == '%' && i + 2 < text.size() && platform::hexDigitValue(text[i + 1]) >= 0 &&
+        platform::hexDigitValue(text[i + 2]) >= 0) {
+      out.push_back(
+          static_cast<char>(platform::hexDigitValue(text[i + 1]) * 16 + platform::hexDigitValue(text[i + 2])));
       i += 2;
     } else {
       out.push_back(text[i]);

@@ -53,7 +53,7 @@ json cardAnswer(const json& stored, const json& addresses = json::array()) {
   return card;
 }
 
-void makeOnlyDefault(json& list, const std::string& id, const char* flag) {
+void makeOnlyDefaultCard(json& list, const std::string& id, const char* flag) {
   for (auto& entry : list) entry[flag] = textOf(entry, "id") == id;
 }
 
@@ -135,7 +135,7 @@ void installCards(Sandbox& sandbox) {
                 stored["billingAddressId"] = billingId;
                 stored["isDefault"] = textOf(sent, "default") == "true" || cards.empty();
                 cards.push_back(stored);
-                if (stored["isDefault"]) makeOnlyDefault(cards, stored["id"], "isDefault");
+                if (stored["isDefault"]) makeOnlyDefaultCard(cards, stored["id"], "isDefault");
                 json card = cardAnswer(stored, customerList(c, "addresses"));
                 if (answer.contains("billingAddress")) card["billingAddress"] = answer["billingAddress"];
                 return ok({{"paymentInstrument", card}});
@@ -163,7 +163,7 @@ void installCards(Sandbox& sandbox) {
                   card = cardAnswer(*held, customerList(c, "addresses"));
                 }
                 if (textOf(sent, "default") == "true") {
-                  makeOnlyDefault(cards, c.captures[2], "isDefault");
+                  makeOnlyDefaultCard(cards, c.captures[2], "isDefault");
                   card["default"] = true;
                 }
                 return ok({{"paymentInstrument", card}});

@@ -2,18 +2,12 @@
 
 #include <strings.h>
 
+#include "platform/base/AsciiText.h"
 #include "platform/base/Json.h"
 
 namespace quor::sandbox {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string formDecode(const std::string& text) {
   std::string out;
@@ -22,8 +16,9 @@ std::string formDecode(const std::string& text) {
     const char c = text[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    } else if (c == '%' && i + 2 < text.size() && platform::hexDigitValue(text[i + 1]) >= 0 &&
+               platform::hexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(platform::hexDigitValue(text[i + 1]) * 16 + platform::hexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += c;

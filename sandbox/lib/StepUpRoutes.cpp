@@ -70,7 +70,7 @@ std::string stepUpOwner(Sandbox::RouteContext& ctx) {
   return found == sessions.end() || !found->is_string() ? std::string() : found->get<std::string>();
 }
 
-json tokenBag(json& c, const std::string& userName) {
+json stepUpTokenBag(json& c, const std::string& userName) {
   const std::string access = "at-" + std::to_string(nextCounter(c));
   const std::string refresh = "rt-" + std::to_string(nextCounter(c));
   c["issued"]["access"][access] = userName;
@@ -138,7 +138,7 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
   // Inside a reset the passed code only clears the reset's challenge: no tokens, so the reset's
   // server session still sets the new password.
   const bool insideReset = bearerOwner(c, ctx.request).empty();
-  json reply = insideReset ? json::object() : tokenBag(c, userName);
+  json reply = insideReset ? json::object() : stepUpTokenBag(c, userName);
   reply["locale"] = account.value("locale", "en-US");
   if (account.value("afterCode", "") == "ACCEPT_NEW_TERMS") {
     json guids = json::array();

@@ -42,7 +42,7 @@ std::string hidden(const std::string& name, const std::string& value) {
   return "<input type=\"hidden\" name=\"" + escaped(name) + "\" value=\"" + escaped(value) + "\">\n";
 }
 
-SandboxReply page(int status, const std::string& title, const std::string& body) {
+SandboxReply acsPage(int status, const std::string& title, const std::string& body) {
   return SandboxReply::text(
       status, "<!DOCTYPE html>\n<html><head><title>" + escaped(title) + "</title></head>" + body + "</html>\n",
       "text/html; charset=utf-8");
@@ -62,17 +62,17 @@ SandboxReply authenticationRequest(Sandbox::RouteContext& c) {
   auto term = form.find("TermUrl");
   auto pareq = form.find("PaReq");
   if (term == form.end() || term->second.empty() || pareq == form.end() || pareq->second.empty())
-    return page(400, "Authentication not possible", "<body><p>The request is incomplete.</p></body>");
+    return acsPage(400, "Authentication not possible", "<body><p>The request is incomplete.</p></body>");
   json& all = threeDS(c.state);
   json& transactions = all["transactions"];
   const std::string id = "acs-" + std::to_string(transactions.size() + 1);
   auto md = form.find("MD");
   transactions[id] = {{"termUrl", term->second}, {"paReq", pareq->second}, {"md", md == form.end() ? "" : md->second}};
-  return page(200, "Verify your purchase",
-              "<body><h1>Verify your purchase</h1>\n<p>Enter the code we sent to your phone.</p>\n"
-              "<form method=\"post\" action=\"/acs/answer\">\n" +
-                  hidden("transaction", id) +
-                  "<input type=\"text\" name=\"code\">\n<button type=\"submit\">Submit</button>\n</form></body>");
+  return acsPage(200, "Verify your purchase",
+                 "<body><h1>Verify your purchase</h1>\n<p>Enter the code we sent to your phone.</p>\n"
+                 "<form method=\"post\" action=\"/acs/answer\">\n" +
+                     hidden("transaction", id) +
+                     "<input type=\"text\" name=\"code\">\n<button type=\"submit\">Submit</button>\n</form></body>");
 }
 
 // The customer's answer: the scripted outcome decides what goes to the term address. "pass"
@@ -82,10 +82,10 @@ SandboxReply authenticationAnswer(Sandbox::RouteContext& c) {
   json& all = threeDS(c.state);
   auto number = form.find("transaction");
   if (number == form.end() || !all["transactions"].contains(number->second))
-    return page(404, "Unknown transaction", "<body><p>This authentication has expired.</p></body>");
+    return acsPage(404, "Unknown transaction", "<body><p>This authentication has expired.</p></body>");
   json& transaction = all["transactions"][number->second];
   if (transaction.value("answered", false))
-    return page(409, "Already answered", "<body><p>This authentication is over.</p></body>");
+    return acsPage(409, "Already answered", "<body><p>This authentication is over.</p></body>");
   transaction["answered"] = true;
 
   const std::string outcome = all.value("outcome", std::string(kThreeDSOutcomePass));
@@ -97,9 +97,9 @@ SandboxReply authenticationAnswer(Sandbox::RouteContext& c) {
     fields += hidden("PaRes", "fail");
   }
   fields += hidden("MD", transaction.value("md", ""));
-  return page(200, "Returning to the merchant",
-              "<body onload=\"document.forms[0].submit()\">\n<form method=\"post\" action=\"" +
-                  escaped(transaction.value("termUrl", "")) + "\">\n" + fields + "</form></body>");
+  return acsPage(200, "Returning to the merchant",
+                 "<body onload=\"document.forms[0].submit()\">\n<form method=\"post\" action=\"" +
+                     escaped(transaction.value("termUrl", "")) + "\">\n" + fields + "</form></body>");
 }
 
 }  // namespace

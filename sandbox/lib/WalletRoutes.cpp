@@ -17,7 +17,7 @@ constexpr const char* kQToken = "q-token";
 // Every wallet answer carries the server session token: a request without one (or sent with
 // an access token) is given a fresh token; a request with one gets it back, or a new one while
 // the state asks for rotation on every answer ("session"/"rotateEveryAnswer").
-void attachSessionToken(Sandbox::RouteContext& c, SandboxReply& reply) {
+void attachWalletSessionToken(Sandbox::RouteContext& c, SandboxReply& reply) {
   json& session = c.state["session"];
   if (!session.is_object()) session = json::object();
   auto sent = c.request.header(kQToken);
@@ -39,14 +39,14 @@ using Body = std::function<SandboxReply(Sandbox::RouteContext&)>;
 void wallet(Sandbox& sandbox, const char* method, const std::string& pattern, Body body) {
   sandbox.route(method, pattern, [body = std::move(body)](Sandbox::RouteContext& c) {
     SandboxReply reply = body(c);
-    attachSessionToken(c, reply);
+    attachWalletSessionToken(c, reply);
     return reply;
   });
 }
 
 const json& customer(Sandbox::RouteContext& c) { return walletCustomer(c.state); }
 
-json tokenBag(Sandbox::RouteContext& c, const std::string& status) {
+json walletTokenBag(Sandbox::RouteContext& c, const std::string& status) {
   json session = c.state.value("session", json::object());
   int grants = session.value("grants", 0) + 1;
   c.state["session"]["grants"] = grants;
@@ -100,19 +100,19 @@ void installWallet(Sandbox& sandbox) {
 
   // Token grants and the server session.
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token",
-         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "LOGIN_SUCCESS")); });
+         [](Sandbox::RouteContext& c) { return ok(walletTokenBag(c, "LOGIN_SUCCESS")); });
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa/challenge", [](auto&) {
     return ok({{"status", "SUCCESS"}});
   });
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/2fa", [](Sandbox::RouteContext& c) {
-    json bag = tokenBag(c, "LOGIN_SUCCESS");
+    json bag = walletTokenBag(c, "LOGIN_SUCCESS");
     bag["challengeStatus"] = "SUCCESS";
     return ok(bag);
   });
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/tnc",
-         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "LOGIN_SUCCESS")); });
+         [](Sandbox::RouteContext& c) { return ok(walletTokenBag(c, "LOGIN_SUCCESS")); });
   wallet(sandbox, "POST", "/apps/qxo-mobile/oauth2/token/renewal",
-         [](Sandbox::RouteContext& c) { return ok(tokenBag(c, "SUCCESS")); });
+         [](Sandbox::RouteContext& c) { return ok(walletTokenBag(c, "SUCCESS")); });
   wallet(sandbox, "POST", "/consumer-api/v1/renewal", [](auto&) {
     auto reply = ok();
     reply.withHeader("Q-TOKEN.EXPIRES-IN", "600");

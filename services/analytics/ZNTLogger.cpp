@@ -24,7 +24,7 @@ struct State {
   std::function<void(const ZNTLogger::Record&)> observer;
 };
 
-State& state() {
+State& loggerState() {
   static State* s = [] {
     auto* made = new State;
     platform::registerResetHook("ZNTLogger", [made] {
@@ -37,7 +37,7 @@ State& state() {
 }
 
 // The class lock: covers queueing a post, not the sending.
-std::mutex& classLock() {
+std::mutex& loggerClassLock() {
   static std::mutex lock;
   return lock;
 }
@@ -56,8 +56,8 @@ void setActivityIndicator(bool visible) {
 void ZNTLogger::sendZNTInfo(Record record) {
   std::function<void(const Record&)> observer;
   {
-    std::lock_guard lock(state().mutex);
-    observer = state().observer;
+    std::lock_guard lock(loggerState().mutex);
+    observer = loggerState().observer;
   }
   if (observer) {
     observer(record);
@@ -92,7 +92,7 @@ void ZNTLogger::createMerchantDetails(Record& record) {
 }
 
 void ZNTLogger::createZNTEventInfoWithSuccess(const Record& record, SuccessBlock success, FailureBlock failure) {
-  std::lock_guard lock(classLock());
+  std::lock_guard lock(loggerClassLock());
   platform::DispatchQueue::global().async([record, success = std::move(success), failure = std::move(failure)] {
     nlohmann::json body = nlohmann::json::object();
     for (const auto& [key, value] : record) body[key] = value;
@@ -113,8 +113,8 @@ std::uint64_t ZNTLogger::currentTime() {
 }
 
 void ZNTLogger::setRecordObserverForTests(std::function<void(const Record&)> observer) {
-  std::lock_guard lock(state().mutex);
-  state().observer = std::move(observer);
+  std::lock_guard lock(loggerState().mutex);
+  loggerState().observer = std::move(observer);
 }
 
 }  // namespace quor

@@ -23,7 +23,7 @@ namespace {
 
 using sandbox::Sandbox;
 
-struct Outcome {
+struct HostileOutcome {
   int calls = 0;
   bool succeeded = false;
   std::optional<Error> error;
@@ -33,9 +33,9 @@ struct Outcome {
 class HostileReplyTest : public testing::SandboxFixture {
  protected:
   // Sends `request` through the client and waits for its one answer.
-  std::shared_ptr<Outcome> send(const URLRequest& request,
-                                std::shared_ptr<HTTPResponseSerializer> parser = JSONResponseSerializer::serializer()) {
-    auto o = std::make_shared<Outcome>();
+  std::shared_ptr<HostileOutcome> send(const URLRequest& request, std::shared_ptr<HTTPResponseSerializer> parser =
+                                                                      JSONResponseSerializer::serializer()) {
+    auto o = std::make_shared<HostileOutcome>();
     auto client = SessionManager::manager();
     client
         ->dataTaskWithRequest(
@@ -156,7 +156,8 @@ TEST_F(HostileReplyTest, APictureBeingDecodedDelaysNoOtherRequest) {
     std::shared_ptr<Gate> gate_;
   };
   auto gate = std::make_shared<Gate>();
-  auto picture = send(URLRequest(sandbox->baseURL() + "/images/card_art.png"), std::make_shared<SlowPictureParser>(gate));
+  auto picture =
+      send(URLRequest(sandbox->baseURL() + "/images/card_art.png"), std::make_shared<SlowPictureParser>(gate));
   ASSERT_TRUE(waitFor([&] { return gate->decoding.load(); }));
   auto answer = send(URLRequest(sandbox->baseURL() + "/mobile-sdk-version"));
   const bool answeredMeanwhile = waitFor([&] { return answer->calls > 0; });

@@ -14,7 +14,7 @@
 namespace quor::platform {
 namespace {
 
-using Log = std::vector<std::string>;
+using NavigationLog = std::vector<std::string>;
 
 // A bar that asks the top screen on every layout pass, as the checkout's bar does.
 class AskingBar : public NavigationBar {
@@ -29,7 +29,7 @@ class AskingBar : public NavigationBar {
       top->setRightBarButtonItem(std::make_shared<BarButtonItem>(cancel));
     }
   }
-  Log asked;
+  NavigationLog asked;
 };
 
 class HookedNavigation : public NavigationController, public NavigationControllerDelegate {
@@ -50,7 +50,7 @@ class HookedNavigation : public NavigationController, public NavigationControlle
   void navigationControllerDidShowViewController(NavigationController&, ViewController& vc, bool) override {
     log.push_back("didShow " + vc.title());
   }
-  Log log;
+  NavigationLog log;
 };
 
 class NavigationTest : public testing::QuorTest {
@@ -85,7 +85,7 @@ TEST_F(NavigationTest, BarIsLaidOutAfterEveryChangeAndHooksRun) {
 
   nav->log.clear();
   nav->popToRootViewControllerAnimated(false);
-  EXPECT_EQ(nav->log, (Log{"willPopTo A", "willShow A", "didShow A"}));
+  EXPECT_EQ(nav->log, (NavigationLog{"willPopTo A", "willShow A", "didShow A"}));
   EXPECT_EQ(bar->asked.back(), "A");
   EXPECT_EQ(cancel->superview(), bar);
   EXPECT_TRUE(driver.tapBarButtonItem(a->navigationItem()->rightBarButtonItem()));
@@ -93,7 +93,7 @@ TEST_F(NavigationTest, BarIsLaidOutAfterEveryChangeAndHooksRun) {
   nav->pushViewController(b, false);
   nav->log.clear();
   EXPECT_EQ(nav->popViewControllerAnimated(false), b);
-  EXPECT_EQ(nav->log, (Log{"willPop B", "willShow A", "didShow A"}));
+  EXPECT_EQ(nav->log, (NavigationLog{"willPop B", "willShow A", "didShow A"}));
   // Pushing a screen already in the stack changes nothing.
   nav->pushViewController(a, false);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -107,13 +107,13 @@ TEST_F(NavigationTest, PushCompletionRunsAfterTheAnimation) {
   auto a = screen("A"), b = screen("B"), c = screen("C");
   nav->setViewControllers({a});
   driver.setRootViewController(nav);
-  Log log;
+  NavigationLog log;
 
   nav->pushViewController(b, true, [&] { log.push_back("pushed " + nav->topViewController()->title()); });
   advance(kTransitionDuration - 0.01);
   EXPECT_TRUE(log.empty());
   advance(0.01);
-  EXPECT_EQ(log, (Log{"pushed B"}));
+  EXPECT_EQ(log, (NavigationLog{"pushed B"}));
 
   nav->pushViewController(c, false, [&] { log.push_back("pushed C"); });
   EXPECT_EQ(log.size(), 1u);

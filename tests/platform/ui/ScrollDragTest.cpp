@@ -32,7 +32,7 @@ class RecordingScrollDelegate : public ScrollViewDelegate {
 };
 
 // A view that writes down the phases of the touches it gets.
-class TouchLog : public View {
+class DragLog : public View {
  public:
   using View::View;
   void touchesBegan(const Touch&) override { phases.push_back("began"); }
@@ -51,12 +51,12 @@ class ScrollDragTest : public OneScreenTest {
     scroll->setBounces(false);
     scroll->setDelegate(delegate);
     screen->view()->addSubview(scroll);
-    content = std::make_shared<TouchLog>(Rect(0, 0, 900, 200));
+    content = std::make_shared<DragLog>(Rect(0, 0, 900, 200));
     scroll->addSubview(content);
   }
 
   std::shared_ptr<ScrollView> scroll;
-  std::shared_ptr<TouchLog> content;
+  std::shared_ptr<DragLog> content;
   std::shared_ptr<RecordingScrollDelegate> delegate = std::make_shared<RecordingScrollDelegate>();
 };
 

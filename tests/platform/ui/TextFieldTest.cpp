@@ -15,10 +15,10 @@
 namespace quor::platform {
 namespace {
 
-using Log = std::vector<std::string>;
+using FieldLog = std::vector<std::string>;
 
 struct FieldDelegate : TextFieldDelegate {
-  Log calls;
+  FieldLog calls;
   bool allowEnd = true;
   std::size_t maxLength = 100;
   bool textFieldShouldBeginEditing(TextField& f) override { return add("shouldBegin", f); }
@@ -64,7 +64,7 @@ class TextFieldTest : public OneScreenTest {
   }
   std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
   std::vector<std::shared_ptr<TextField>> fields;
-  Log keyboard;
+  FieldLog keyboard;
   std::vector<double> beginHeights;
 };
 
@@ -74,8 +74,9 @@ TEST_F(TextFieldTest, DelegateIsAskedInPlatformOrderForBeginKeysReturnAndEnd) {
   ASSERT_TRUE(driver->deleteBackward());
   ASSERT_TRUE(driver->pressReturn());
   fields[0]->resignFirstResponder();
-  EXPECT_EQ(delegate->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 'h'", "a.changed", "a.change 1,0 'é'",
-                                  "a.changed", "a.change 1,1 ''", "a.changed", "a.return", "a.shouldEnd", "a.didEnd"}));
+  EXPECT_EQ(delegate->calls,
+            (FieldLog{"a.shouldBegin", "a.didBegin", "a.change 0,0 'h'", "a.changed", "a.change 1,0 'é'", "a.changed",
+                      "a.change 1,1 ''", "a.changed", "a.return", "a.shouldEnd", "a.didEnd"}));
   EXPECT_EQ(fields[0]->text(), "h");
 }
 
@@ -90,7 +91,7 @@ TEST_F(TextFieldTest, RefusedKeysAndPasteLeaveTextAlone) {
   delegate->maxLength = 100;
   delegate->calls.clear();
   EXPECT_TRUE(driver->paste("12"));
-  EXPECT_EQ(delegate->calls, (Log{"a.change 3,0 '12'", "a.changed"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"a.change 3,0 '12'", "a.changed"}));
 }
 
 // A delegate that refuses a key and sets the text itself (a formatting field) gets no change
@@ -111,28 +112,28 @@ TEST_F(TextFieldTest, RefusedKeySetByTheDelegateSendsNoChangeEvent) {
   driver->tap(fields[0]);
   EXPECT_FALSE(driver->type("1"));
   EXPECT_EQ(fields[0]->text(), "1-");
-  EXPECT_EQ(formatting->calls, (Log{"a.shouldBegin", "a.didBegin", "a.change 0,0 '1'"}));
+  EXPECT_EQ(formatting->calls, (FieldLog{"a.shouldBegin", "a.didBegin", "a.change 0,0 '1'"}));
   EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(TextFieldTest, KeyboardShowsOnFirstFocusAndHidesOnLastResign) {
   driver->tap(fields[0]);
-  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
+  EXPECT_EQ(keyboard, (FieldLog{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
   ASSERT_FALSE(beginHeights.empty());
   EXPECT_EQ(beginHeights.front(), 216);
   // Moving focus keeps the keyboard up; the old field ends before the new one begins.
   delegate->calls.clear();
   driver->tap(fields[1]);
   EXPECT_EQ(keyboard.size(), 2u);
-  EXPECT_EQ(delegate->calls, (Log{"b.shouldBegin", "a.shouldEnd", "a.didEnd", "b.didBegin"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"b.shouldBegin", "a.shouldEnd", "a.didEnd", "b.didBegin"}));
   // A field that refuses to end keeps focus unless forced.
   delegate->allowEnd = false;
   EXPECT_FALSE(screen->view()->endEditing(false));
   EXPECT_TRUE(fields[1]->isFirstResponder());
   EXPECT_TRUE(screen->view()->endEditing(true));
   EXPECT_FALSE(fields[1]->isFirstResponder());
-  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification, kKeyboardWillHideNotification,
-                           kKeyboardDidHideNotification}));
+  EXPECT_EQ(keyboard, (FieldLog{kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                                kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
   EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
@@ -150,7 +151,7 @@ TEST_F(TextFieldTest, FieldLeavingTheWindowEndsEditing) {
   driver->tap(fields[0]);
   delegate->calls.clear();
   fields[0]->removeFromSuperview();
-  EXPECT_EQ(delegate->calls, (Log{"a.shouldEnd", "a.didEnd"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"a.shouldEnd", "a.didEnd"}));
   EXPECT_EQ(View::currentFirstResponder(), nullptr);
 }
 
@@ -180,8 +181,8 @@ TEST_F(TextFieldTest, CaretSelectionAndMarkedTextAreOffsets) {
   driver->type("\u4f60");
   EXPECT_EQ(fields[0]->text(), "hXo\u4f60");
   EXPECT_FALSE(fields[0]->markedTextRange().has_value());
-  EXPECT_EQ(delegate->calls, (Log{"a.change 3,0 'n'", "a.changed", "a.change 3,1 'ni'", "a.changed", "a.change 4,1 ''",
-                                  "a.changed", "a.change 3,1 '\u4f60'", "a.changed"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"a.change 3,0 'n'", "a.changed", "a.change 3,1 'ni'", "a.changed",
+                                       "a.change 4,1 ''", "a.changed", "a.change 3,1 '\u4f60'", "a.changed"}));
 }
 
 TEST_F(TextFieldTest, EditMenuGatesPasteAndSelectAll) {
@@ -214,7 +215,7 @@ TEST_F(TextFieldTest, EditMenuGatesPasteAndSelectAll) {
 // closes its wheel there); the old responder is asked before the new one takes over.
 TEST_F(TextFieldTest, ResponderQuestionsComeInPlatformOrderWithTheirSideEffects) {
   struct Wheel : View {
-    Log* calls = nullptr;
+    FieldLog* calls = nullptr;
     bool open = false;
     bool mayResign = true;
     bool canBecomeFirstResponder() override {
@@ -236,12 +237,12 @@ TEST_F(TextFieldTest, ResponderQuestionsComeInPlatformOrderWithTheirSideEffects)
   delegate->calls.clear();
   ASSERT_TRUE(wheel->becomeFirstResponder());
   EXPECT_TRUE(wheel->open);
-  EXPECT_EQ(delegate->calls, (Log{"wheel.canBecome", "a.shouldEnd", "a.didEnd"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"wheel.canBecome", "a.shouldEnd", "a.didEnd"}));
   // Leaving a non-text responder hides no keyboard twice; focus to a field asks the wheel first.
   delegate->calls.clear();
   driver->tap(fields[1]);
   EXPECT_FALSE(wheel->open);
-  EXPECT_EQ(delegate->calls, (Log{"b.shouldBegin", "wheel.canResign", "b.didBegin"}));
+  EXPECT_EQ(delegate->calls, (FieldLog{"b.shouldBegin", "wheel.canResign", "b.didBegin"}));
 
   // A responder that refuses keeps the focus unless editing is ended by force.
   wheel->becomeFirstResponder();
@@ -267,8 +268,8 @@ TEST_F(TextFieldTest, ReloadedInputViewsShowTheNewAccessoryBar) {
   bar->setItems(
       {std::make_shared<BarButtonItem>("Importer", BarButtonItem::Style::Plain, nullptr, [](BarButtonItem&) {})});
   fields[0]->reloadInputViews();
-  EXPECT_EQ(keyboard, (Log{kKeyboardWillShowNotification, kKeyboardDidShowNotification, kKeyboardWillShowNotification,
-                           kKeyboardDidShowNotification}));
+  EXPECT_EQ(keyboard, (FieldLog{kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                                kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
   EXPECT_EQ(Keyboard::shared().frame().height(), 216 + 88);
   EXPECT_NE(driver->describe().find("Toolbar \"Importer\""), std::string::npos);
   fields[0]->resignFirstResponder();

@@ -12,12 +12,12 @@
 namespace quor::platform {
 namespace {
 
-using Log = std::vector<std::string>;
+using LifeCycleLog = std::vector<std::string>;
 
 // Records every life-cycle call as "<name>.<call>".
 class Screen : public ViewController {
  public:
-  Screen(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
+  Screen(std::string name, std::shared_ptr<LifeCycleLog> log) : name_(std::move(name)), log_(std::move(log)) {}
   void viewDidLoad() override { add("didLoad"); }
   void viewWillAppear(bool) override { add("willAppear"); }
   void viewDidAppear(bool) override { add("didAppear"); }
@@ -29,16 +29,16 @@ class Screen : public ViewController {
  private:
   void add(const std::string& call) { log_->push_back(name_ + "." + call); }
   std::string name_;
-  std::shared_ptr<Log> log_;
+  std::shared_ptr<LifeCycleLog> log_;
 };
 
 class ViewControllerTest : public testing::QuorTest {
  protected:
-  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::shared_ptr<LifeCycleLog> log = std::make_shared<LifeCycleLog>();
   std::shared_ptr<Screen> make(const std::string& name) { return std::make_shared<Screen>(name, log); }
   // Only appearance calls (layout passes may repeat).
-  Log appearance() const {
-    Log out;
+  LifeCycleLog appearance() const {
+    LifeCycleLog out;
     for (auto& l : *log)
       if (l.find("Layout") == std::string::npos) out.push_back(l);
     return out;
@@ -50,7 +50,7 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder) {
   auto a = make("A");
   auto nav = NavigationController::withRootViewController(a);
   driver.setRootViewController(nav);
-  EXPECT_EQ(*log, (Log{"A.didLoad", "A.willAppear", "A.willLayout", "A.didLayout", "A.didAppear"}));
+  EXPECT_EQ(*log, (LifeCycleLog{"A.didLoad", "A.willAppear", "A.willLayout", "A.didLayout", "A.didAppear"}));
 
   struct Case {
     bool animated;
@@ -61,19 +61,19 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInPlatformOrder) {
     auto b = make("B");
     nav->pushViewController(b, c.animated);
     if (c.animated) {
-      EXPECT_EQ(appearance(), (Log{"B.didLoad", "A.willDisappear", "B.willAppear"}));
+      EXPECT_EQ(appearance(), (LifeCycleLog{"B.didLoad", "A.willDisappear", "B.willAppear"}));
       advance(kTransitionDuration - 0.01);
       EXPECT_EQ(appearance().size(), 3u);
       advance(0.01);
     }
-    EXPECT_EQ(*log, (Log{"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "B.didLayout",
-                         "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(*log, (LifeCycleLog{"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "B.didLayout",
+                                  "A.didDisappear", "B.didAppear"}));
     EXPECT_EQ(b->navigationController(), nav);
 
     log->clear();
     EXPECT_EQ(nav->popViewControllerAnimated(c.animated), b);
     if (c.animated) advance(kTransitionDuration);
-    EXPECT_EQ(appearance(), (Log{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(appearance(), (LifeCycleLog{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
     EXPECT_EQ(b->navigationController(), nullptr);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
   }
@@ -92,7 +92,8 @@ TEST_F(ViewControllerTest, ReplacingTheStackTellsOnlyTheOldAndNewTop) {
   log->clear();
 
   nav->setViewControllers({c}, false);
-  EXPECT_EQ(appearance(), (Log{"C.didLoad", "B.willDisappear", "C.willAppear", "B.didDisappear", "C.didAppear"}));
+  EXPECT_EQ(appearance(),
+            (LifeCycleLog{"C.didLoad", "B.willDisappear", "C.willAppear", "B.didDisappear", "C.didAppear"}));
   EXPECT_EQ(a->navigationController(), nullptr);
   EXPECT_EQ(nav->topViewController(), c);
 
@@ -114,11 +115,12 @@ TEST_F(ViewControllerTest, PresentAndDismissWithCompletionOnTheClock) {
 
   int presented = 0, dismissed = 0;
   base->presentViewController(nav, true, [&] { ++presented; });
-  EXPECT_EQ(appearance(), (Log{"M.didLoad", "Base.willDisappear", "M.willAppear"}));
+  EXPECT_EQ(appearance(), (LifeCycleLog{"M.didLoad", "Base.willDisappear", "M.willAppear"}));
   EXPECT_EQ(presented, 0);
   advance(kTransitionDuration);
   EXPECT_EQ(presented, 1);
-  EXPECT_EQ(appearance(), (Log{"M.didLoad", "Base.willDisappear", "M.willAppear", "Base.didDisappear", "M.didAppear"}));
+  EXPECT_EQ(appearance(),
+            (LifeCycleLog{"M.didLoad", "Base.willDisappear", "M.willAppear", "Base.didDisappear", "M.didAppear"}));
   EXPECT_EQ(nav->presentingViewController(), base);
   EXPECT_EQ(m->presentingViewController(), base);
   EXPECT_EQ(base->presentedViewController(), nav);
@@ -132,11 +134,11 @@ TEST_F(ViewControllerTest, PresentAndDismissWithCompletionOnTheClock) {
 
   log->clear();
   m->dismissViewControllerAnimated(true, [&] { ++dismissed; });
-  EXPECT_EQ(appearance(), (Log{"M.willDisappear", "Base.willAppear"}));
+  EXPECT_EQ(appearance(), (LifeCycleLog{"M.willDisappear", "Base.willAppear"}));
   EXPECT_EQ(dismissed, 0);
   advance(kTransitionDuration);
   EXPECT_EQ(dismissed, 1);
-  EXPECT_EQ(appearance(), (Log{"M.willDisappear", "Base.willAppear", "M.didDisappear", "Base.didAppear"}));
+  EXPECT_EQ(appearance(), (LifeCycleLog{"M.willDisappear", "Base.willAppear", "M.didDisappear", "Base.didAppear"}));
   EXPECT_EQ(base->presentedViewController(), nullptr);
   EXPECT_NE(base->view()->window(), nullptr);
 
@@ -155,15 +157,15 @@ TEST_F(ViewControllerTest, ContainerOffScreenDefersAppearanceUntilPresented) {
   EXPECT_TRUE(log->size() == 5u);  // only Base's first appearance so far
   log->clear();
   base->presentViewController(nav, false);
-  EXPECT_EQ(appearance(),
-            (Log{"Root.didLoad", "Base.willDisappear", "Root.willAppear", "Base.didDisappear", "Root.didAppear"}));
+  EXPECT_EQ(appearance(), (LifeCycleLog{"Root.didLoad", "Base.willDisappear", "Root.willAppear", "Base.didDisappear",
+                                        "Root.didAppear"}));
 }
 
 TEST_F(ViewControllerTest, ViewLoadsOnceAndPresentationNeedsAWindow) {
   auto lone = make("Lone");
   auto v = lone->view();
   EXPECT_EQ(lone->view(), v);
-  EXPECT_EQ(*log, (Log{"Lone.didLoad"}));
+  EXPECT_EQ(*log, (LifeCycleLog{"Lone.didLoad"}));
   // Not in a window: the platform refuses to present.
   int done = 0;
   lone->presentViewController(make("Other"), false, [&] { ++done; });

@@ -19,7 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Log = std::vector<std::string>;
+using WebLog = std::vector<std::string>;
 
 // Writes down every question and report, and answers the questions with `allow`.
 class RecordingDelegate : public WebViewDelegate {
@@ -41,7 +41,7 @@ class RecordingDelegate : public WebViewDelegate {
   std::vector<URLRequest> asked;
   std::vector<WebViewNavigationType> types;
   std::vector<Error> errors;
-  Log log;
+  WebLog log;
 };
 
 class WebViewTest : public testing::SandboxFixture {
@@ -89,7 +89,7 @@ TEST_F(WebViewTest, LoadsAPageAfterAskingWithTheWholeRequest) {
   request.setCachePolicy(URLRequestCachePolicy::ReloadRevalidatingCacheData);
   request.setTimeoutInterval(30);
   web->loadRequest(request);
-  EXPECT_EQ(delegate->log, (Log{"should GET " + request.url(), "start"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET " + request.url(), "start"}));
   EXPECT_TRUE(web->isLoading());
   EXPECT_THAT(attributes(), HasSubstr("loading"));
   settle();
@@ -120,7 +120,7 @@ TEST_F(WebViewTest, ARefusedRequestIsNeverSent) {
   delegate->allow = [](const URLRequest&) { return false; };
   web->loadRequest(URLRequest(base + "/US/pages/terms"));
   drain();
-  EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/US/pages/terms"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET " + base + "/US/pages/terms"}));
   EXPECT_FALSE(web->isLoading());
   EXPECT_EQ(sandbox->requestCount(), 0u);
   EXPECT_FALSE(web->request());
@@ -135,7 +135,7 @@ TEST_F(WebViewTest, RedirectsAreAskedOneAtATime) {
   web->loadRequest(URLRequest(base + "/moved"));
   settle();
   EXPECT_EQ(delegate->log,
-            (Log{"should GET " + base + "/moved", "start", "should GET " + base + "/US/pages/privacy", "finish"}));
+            (WebLog{"should GET " + base + "/moved", "start", "should GET " + base + "/US/pages/privacy", "finish"}));
   EXPECT_EQ(delegate->types[1], WebViewNavigationType::Other);
   EXPECT_EQ(web->request()->url(), base + "/US/pages/privacy");
   EXPECT_EQ(web->document().title, "Privacy Policy");
@@ -153,7 +153,7 @@ TEST_F(WebViewTest, RedirectsAreAskedOneAtATime) {
   web->loadRequest(URLRequest(base + "/moved"));
   settle();
   EXPECT_EQ(delegate->log,
-            (Log{"should GET " + base + "/moved", "start", "should GET " + base + "/US/pages/privacy", "fail 102"}));
+            (WebLog{"should GET " + base + "/moved", "start", "should GET " + base + "/US/pages/privacy", "fail 102"}));
   EXPECT_EQ(delegate->errors.back().domain(), kWebKitErrorDomain);
   EXPECT_TRUE(sandbox->requestsTo("/US/pages/privacy").empty());
 }
@@ -203,8 +203,8 @@ TEST_F(WebViewTest, ANewLoadCancelsTheOneInProgress) {
   web->loadRequest(URLRequest(base + "/US/pages/terms"));
   web->loadRequest(URLRequest(base + "/US/pages/privacy"));
   settle();
-  EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/US/pages/terms", "start",
-                                "should GET " + base + "/US/pages/privacy", "fail -999", "start", "finish"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET " + base + "/US/pages/terms", "start",
+                                   "should GET " + base + "/US/pages/privacy", "fail -999", "start", "finish"}));
   EXPECT_EQ(web->document().title, "Privacy Policy");
   sandbox->releaseDelayed();
 }
@@ -227,7 +227,7 @@ TEST_F(WebViewTest, SelfSubmittingFormsLinksAndCustomerForms) {
       <input type="hidden" name="MD" value="">
       </input></form></body></html>)html";
   web->loadHTMLString(page, std::nullopt);
-  EXPECT_EQ(delegate->log, (Log{"should GET about:blank", "start"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET about:blank", "start"}));
   settle();
   ASSERT_EQ(delegate->asked.size(), 2u);
   EXPECT_EQ(delegate->types[1], WebViewNavigationType::FormSubmitted);
@@ -269,7 +269,7 @@ TEST_F(WebViewTest, APageWithOtherScriptSubmitsNothing) {
       <form method="post" action="/acs"><input type="hidden" name="PaReq" value="x"></form></body>)html",
                       base + "/start");
   settle();
-  EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/start", "start", "finish"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET " + base + "/start", "start", "finish"}));
   EXPECT_EQ(sandbox->requestCount(), 0u);
 }
 
@@ -283,14 +283,14 @@ TEST_F(WebViewTest, PagesAreReadOffTheMainThread) {
     std::atomic<bool> onMainThread{false};
   };
   auto reading = std::make_shared<Reading>();
-  WebView::setPageReaderForTests([reading](const std::string& body, const std::string& mime,
-                                           const std::optional<std::string>& charset) {
-    reading->onMainThread = reading->onMainThread || isMainThread();
-    ++reading->started;
-    reading->allowed.wait_for(std::chrono::seconds(20));  // bounded: a failing test still ends
-    (void)mime;
-    return HTMLDocument::parseHTML(body, charset);
-  });
+  WebView::setPageReaderForTests(
+      [reading](const std::string& body, const std::string& mime, const std::optional<std::string>& charset) {
+        reading->onMainThread = reading->onMainThread || isMainThread();
+        ++reading->started;
+        reading->allowed.wait_for(std::chrono::seconds(20));  // bounded: a failing test still ends
+        (void)mime;
+        return HTMLDocument::parseHTML(body, charset);
+      });
   web->loadRequest(URLRequest(base + "/US/pages/terms"));
   ASSERT_TRUE(waitFor([&] { return reading->started == 1; }));
   bool otherWorkRan = false;
@@ -305,7 +305,7 @@ TEST_F(WebViewTest, PagesAreReadOffTheMainThread) {
   reading->go.set_value();
   DispatchQueue::global().waitUntilIdle();
   drain();
-  EXPECT_EQ(delegate->log, (Log{"should GET " + base + "/US/pages/terms", "start", "fail -999"}));
+  EXPECT_EQ(delegate->log, (WebLog{"should GET " + base + "/US/pages/terms", "start", "fail -999"}));
   EXPECT_TRUE(web->document().title.empty());
 
   web->loadRequest(URLRequest(base + "/US/pages/privacy"));
