@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "flows/address/GoogleAddressHelper.h"
 #include "flows/address/QUserInputAddress.h"
+#include "services/GoogleAddressHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

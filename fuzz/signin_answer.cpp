@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "core/QChallengeInfo.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/http/JSONResponseSerializer.h"
+#include "records/QChallengeInfo.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"

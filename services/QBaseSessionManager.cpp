@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "core/QSecurityManager.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 #include "services/QUrls.h"
 
 namespace quor {

@@ -8,7 +8,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
-#include "text/QLocaleManager.h"
+#include "text/QLocaleInForce.h"
 #include "text/UnicodeText.h"
 
 namespace quor {
@@ -113,8 +113,8 @@ std::string QLocalizedString::tableNameForCountryCode(const Text& countryCode, c
     lang = languages.empty() ? std::string() : languages.front().substr(0, 2);
     if (!isSupportedDeviceLanguage(lang)) lang = "en";
   } else {
-    const auto locale = QLocaleManager::sharedInstance()->sdkLocale();
-    const std::string localeCountry = UnicodeText::lowerCased(locale->shortCountryName.value_or(""));
+    const auto locale = localeInForce();
+    const std::string localeCountry = UnicodeText::lowerCased(locale.shortCountryName.value_or(""));
     if (countryCode && !countryCode->empty()) {
       country = *countryCode;
     } else if (!localeCountry.empty()) {
@@ -122,7 +122,7 @@ std::string QLocalizedString::tableNameForCountryCode(const Text& countryCode, c
     } else {
       country = "us";
     }
-    lang = language ? *language : locale->languageCode.value_or("");
+    lang = language ? *language : locale.languageCode.value_or("");
     if (lang.empty()) lang = UnicodeText::lowerCased(country) == "br" ? "pt" : "en";
   }
   std::string table = "quor." + UnicodeText::lowerCased(lang);

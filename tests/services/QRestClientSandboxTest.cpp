@@ -1,14 +1,14 @@
 #include <atomic>
 #include <set>
 
-#include "core/QDataModel.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/http/URLError.h"
 #include "platform/kits/DeviceProfiler.h"
+#include "records/QDataModel.h"
 #include "services/QARMSessionManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 #include "services/QTokenManager.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 // What one request ended with.
-struct Outcome {
+struct RestOutcome {
   bool done = false;
   bool success = false;
   std::optional<platform::Error> error;
@@ -37,9 +37,9 @@ class QRestClientSandboxTest : public testing::SandboxFixture {
     profiler = platform::DeviceProfiler::sharedProfiler();
   }
 
-  std::shared_ptr<Outcome> send(const std::string& key, std::optional<std::vector<std::string>> literals = {},
-                                std::optional<json> params = {}) {
-    auto outcome = std::make_shared<Outcome>();
+  std::shared_ptr<RestOutcome> send(const std::string& key, std::optional<std::vector<std::string>> literals = {},
+                                    std::optional<json> params = {}) {
+    auto outcome = std::make_shared<RestOutcome>();
     QDataAccessManager::sharedInstance()->sendRequestForEndpointKey(
         key, literals, params,
         [outcome](const platform::URLRequest& request, const std::shared_ptr<const platform::HTTPURLResponse>& response,
@@ -61,7 +61,7 @@ class QRestClientSandboxTest : public testing::SandboxFixture {
         });
     return outcome;
   }
-  bool finish(const std::shared_ptr<Outcome>& o) {
+  bool finish(const std::shared_ptr<RestOutcome>& o) {
     return waitFor([&] { return o->done; }, 10);
   }
 
