@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QuorMerchantInfo.h"
 #include "demo/DemoRun.h"
 #include "platform/base/Device.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/ScreenDump.h"
+#include "records/QuorMerchantInfo.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKBundle.h"
 
@@ -58,7 +58,8 @@ void applyDemoLocale(DemoRun& run, const DemoLocale& locale) {
     if (!locale.deviceRegion.empty()) profile.regionCode = locale.deviceRegion;
     platform::Device::setProfile(profile);
   }
-  if (!locale.merchantLocale.empty()) run.merchant().paymentInfo()->merchantInfo()->preferredLocale = locale.merchantLocale;
+  if (!locale.merchantLocale.empty())
+    run.merchant().paymentInfo()->merchantInfo()->preferredLocale = locale.merchantLocale;
 }
 
 bool printAndCheckTexts(DemoRun& run, const std::string& heading) {

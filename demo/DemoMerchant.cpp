@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentSummary.h"
 #include "platform/base/Decimal.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentSummary.h"
 
 namespace quor::demo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/QuorLibraryDelegate.h"
-#include "core/QuorPaymentInfo.h"
+#include "records/QuorLibraryDelegate.h"
+#include "records/QuorPaymentInfo.h"
 
 namespace quor::demo {
 

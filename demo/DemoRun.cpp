@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/QMCommLibrary.h"
-#include "core/QSDKManager.h"
-#include "core/QValidSDKVersionInfo.h"
 #include "demo/DemoLocale.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
@@ -19,6 +16,9 @@
 #include "platform/http/SessionManager.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
+#include "records/QValidSDKVersionInfo.h"
+#include "session/QMCommLibrary.h"
+#include "session/QSDKManager.h"
 #include "ui/QLoadingViewController.h"
 
 namespace quor::demo {

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentSummary.h"
 #include "demo/DemoRun.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
+#include "records/QuorPaymentSummary.h"
 #include "services/QIntentManager.h"
 #include "services/QSignInManager.h"
+#include "session/QSDKManager.h"
 #include "ui/QNavigationController.h"
 
 namespace quor::demo {

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "flows/address/GoogleAddressHelper.h"
 #include "flows/address/QUserInputAddress.h"
 #include "platform/base/Json.h"
+#include "services/GoogleAddressHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quor::GoogleAddressHelper::stateFromGeocode(answer);
     quor::QUserInputAddress record;
     record.updateFromBrazilAutoCompletionResponse(answer);
-    if (const auto* addresses = quor::platform::q_memberForKey(answer, "addresses"); addresses && addresses->is_array()) {
+    if (const auto* addresses = quor::platform::q_memberForKey(answer, "addresses");
+        addresses && addresses->is_array()) {
       for (const auto& entry : *addresses) record.updateFromBrazilAutoCompletionResponse(entry);
     }
   }

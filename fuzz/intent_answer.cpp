@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "core/QIntent.h"
-#include "core/QMerchantConfig.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/http/JSONResponseSerializer.h"
+#include "records/QIntent.h"
+#include "records/QMerchantConfig.h"
 #include "services/QAddressManager.h"
 #include "services/QImageFetcher.h"
 #include "services/QIntentManager.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/QChallengeInfo.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/http/JSONResponseSerializer.h"
+#include "records/QChallengeInfo.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"

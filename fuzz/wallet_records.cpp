@@ -8,16 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QAddress.h"
-#include "core/QBillingAddress.h"
-#include "core/QCardArt.h"
-#include "core/QIntent.h"
-#include "core/QMerchantConfig.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSuggestedShippingAddress.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "records/QAddress.h"
+#include "records/QBillingAddress.h"
+#include "records/QCardArt.h"
+#include "records/QIntent.h"
+#include "records/QMerchantConfig.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSuggestedShippingAddress.h"
 #include "services/QAddressManager.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"

@@ -2,15 +2,15 @@
 
 #include <cctype>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Md5.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/http/URLError.h"
+#include "records/QDataModel.h"
+#include "records/QSessionController.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 #include "services/QTokenManager.h"
 #include "services/QUrls.h"
 
@@ -303,7 +303,7 @@ platform::URLRequest QARMSessionManager::setAdditionalHeadersForRequest(
     } else if (name == kDeviceID) {
       if (trusted) computed = tokens->deviceId();
     } else if (name == kClientMerchantAPIKey) {
-      if (trusted) computed = QSDKManager::getMerchantAPIKey().value_or("");
+      if (trusted) computed = QSessionController::getMerchantAPIKey().value_or("");
     } else {
       known = false;
     }

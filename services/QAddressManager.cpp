@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/QErrorCodes.h"
-#include "core/QSuggestedShippingAddress.h"
 #include "platform/base/Singleton.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "platform/http/URLError.h"
+#include "records/QErrorCodes.h"
+#include "records/QSuggestedShippingAddress.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/QLocalizedString.h"

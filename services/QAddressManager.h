@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QAddress.h"
 #include "platform/base/Error.h"
+#include "records/QAddress.h"
 
 namespace quor {
 

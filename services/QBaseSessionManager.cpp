@@ -5,10 +5,10 @@
 #include <map>
 #include <mutex>
 
-#include "core/QSecurityManager.h"
 #include "platform/base/AsciiText.h"
 #include "platform/base/DispatchQueue.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 #include "services/QUrls.h"
 
 namespace quor {

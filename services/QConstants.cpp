@@ -1,8 +1,8 @@
 #include "services/QConstants.h"
 
 #include "platform/http/HTTPRequestSerializer.h"
+#include "records/QLocaleManager.h"
 #include "services/QUrls.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 

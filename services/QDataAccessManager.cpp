@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/QSDKManager.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/http/HTTPRequestSerializer.h"
+#include "records/QSessionController.h"
 #include "services/QARMSessionManager.h"
 #include "services/QEndpointConstants.h"
 
@@ -29,7 +29,7 @@ constexpr const char* kMissing = "(null)";
 
 }  // namespace
 
-std::string QDataAccessManager::merchantKey() { return QSDKManager::getMerchantAPIKey().value_or(""); }
+std::string QDataAccessManager::merchantKey() { return QSessionController::getMerchantAPIKey().value_or(""); }
 
 std::shared_ptr<QDataAccessManager> QDataAccessManager::sharedInstance() {
   static platform::OnceToken once;
@@ -94,7 +94,7 @@ bool QDataAccessManager::isValidIntentId(const std::optional<std::string>& inten
 }
 
 std::string QDataAccessManager::apikeyAppendedPath(const std::string& path) const {
-  auto key = QSDKManager::getMerchantAPIKey();
+  auto key = QSessionController::getMerchantAPIKey();
   return path + "?apikey=" + platform::HTTPRequestSerializer::percentEscape(key.value_or(kMissing));
 }
 

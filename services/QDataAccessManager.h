@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QAddress.h"
-#include "core/QPaymentInstrument.h"
+#include "records/QAddress.h"
+#include "records/QPaymentInstrument.h"
 #include "services/QBaseSessionManager.h"
 #include "services/QImageFetcher.h"
 

@@ -1,5 +1,5 @@
 // The account, password-recovery and security-question operations of the catalogue.
-#include "core/QSDKManager.h"
+#include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 
@@ -15,7 +15,8 @@ void QDataAccessManager::signUpUserWithSuccess(SuccessBlock success, FailureBloc
   json user = {{"firstName", firstName.value_or("")},       {"lastName", lastName.value_or("")},
                {"password", password.value_or("")},         {"countryCode", countryCode.value_or("")},
                {"languageCode", languageCode.value_or("")}, {"taxId", CPFforBrazil.value_or("")}};
-  const json context = loginContextObject("ENROLLMENT", std::nullopt, std::nullopt, QSDKManager::getMerchantAPIKey());
+  const json context =
+      loginContextObject("ENROLLMENT", std::nullopt, std::nullopt, QSessionController::getMerchantAPIKey());
   if (notificationEmail) {
     user["phoneNumber"] = username.value_or("");
     user["emailAddress"] = *notificationEmail;
@@ -37,8 +38,9 @@ void QDataAccessManager::identityLookupWithSuccess(SuccessBlock success, Failure
                                                    const std::string& username) const {
   json body = {{"context", loginContextObject("PAY_ENROLL", std::nullopt, dfpSessionId.value_or(""), std::nullopt)},
                {"userName", username}};
-  sendRequestForEndpointKey(kIdentityLookup, std::vector<std::string>{QSDKManager::getMerchantAPIKey().value_or("")},
-                            body, std::move(success), std::move(failure));
+  sendRequestForEndpointKey(kIdentityLookup,
+                            std::vector<std::string>{QSessionController::getMerchantAPIKey().value_or("")}, body,
+                            std::move(success), std::move(failure));
 }
 
 void QDataAccessManager::getUpdatedTermsAndConditionsWithSuccess(SuccessBlock success, FailureBlock failure,
@@ -104,7 +106,7 @@ void QDataAccessManager::verifyChallengeAnswerWithSuccess(SuccessBlock success, 
                {"questionText", questionText.value_or("")},
                {"answerList", answerList.value_or(json::array())}};
   sendRequestForEndpointKey(kVerifyChallengeAnswer,
-                            std::vector<std::string>{QSDKManager::getMerchantAPIKey().value_or("")}, body,
+                            std::vector<std::string>{QSessionController::getMerchantAPIKey().value_or("")}, body,
                             std::move(success), std::move(failure));
 }
 

@@ -1,11 +1,11 @@
 // The card and shipping-address operations of the catalogue.
-#include "core/QSDKManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Regex.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 #include "services/QIntentManager.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 

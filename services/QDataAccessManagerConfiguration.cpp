@@ -5,17 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QMCommLibrary.h"
-#include "core/QSDKManager.h"
-#include "core/QValidSDKVersionInfo.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/kits/AdvertisingIdentifier.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QSessionController.h"
+#include "records/QValidSDKVersionInfo.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QARMSessionManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
@@ -88,7 +87,7 @@ void QDataAccessManager::fetchCheckoutButtonImageSuccess(QImageFetcher::Completi
 }
 
 void QDataAccessManager::fetchMerchantHeaderImageSuccess(QImageFetcher::Completion completion) const {
-  auto manager = QSDKManager::existingInstance();
+  auto manager = QSessionController::existingInstance();
   fetchImageWithPath(manager ? manager->merchantHeaderURL() : std::nullopt, std::move(completion));
 }
 
@@ -106,7 +105,7 @@ json QDataAccessManager::crashReportBody(const std::optional<json>& params) {
 }
 
 json QDataAccessManager::deviceInfoBody() {
-  return loggingRecord("INFO", "DEVICE_INFO", getCurrentTimeStamp(), textOr(QSDKManager::getMerchantAPIKey()));
+  return loggingRecord("INFO", "DEVICE_INFO", getCurrentTimeStamp(), textOr(QSessionController::getMerchantAPIKey()));
 }
 
 void QDataAccessManager::crashReportWithSuccess(SuccessBlock success, FailureBlock failure,
@@ -134,7 +133,7 @@ void QDataAccessManager::addCampaignEventWithSuccess(SuccessBlock success, Failu
                                                      const std::optional<std::string>& intentID,
                                                      const std::optional<std::string>& paymentID) const {
   if (QDataStorageManager::cookiesSuppressed()) return;
-  auto caller = QSDKManager::getMerchantAPIKey();
+  auto caller = QSessionController::getMerchantAPIKey();
   if (!caller) {
     // The caller is a required member: without a merchant key the event cannot be attributed.
     if (failure) {

@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
-#include "core/QuorThreeDSSetUp.h"
 #include "platform/base/Error.h"
+#include "records/QDataModel.h"
+#include "records/QSessionController.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
+#include "records/QuorThreeDSSetUp.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
 #include "text/QStringAddition.h"

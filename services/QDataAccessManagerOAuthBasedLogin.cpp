@@ -1,7 +1,7 @@
 // The token-grant and session-token operations of the catalogue.
-#include "core/QSecurityManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 
 namespace quor {
 

@@ -1,20 +1,20 @@
 #include "services/QEnrollmentManager.h"
 
-#include "core/QErrorCodes.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
 #include "platform/http/URLError.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QSignInManager.h"
 #include "services/QTermsAndConditionsManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 
@@ -81,7 +81,7 @@ void QEnrollmentManager::signUpUserWithFirstName(const Text& firstName, const Te
         QDataAccessManager::sharedInstance()->signUpUserWithSuccess(
             [completion](const auto&, const auto&, const auto&) {
               QGATracking::sharedInstance()->setLogintype(1);
-              QSDKManager::sharedInstance()->setCurrentSDKStatus(1);
+              QSessionController::sharedInstance()->setCurrentSDKStatus(1);
               QTokenManager::sharedInstance()->deleteRefreshToken();
               if (completion) completion(std::nullopt);
               QuorAdTrackingManager::addCampaignEvent("ENROLLMENT");
@@ -113,7 +113,7 @@ void QEnrollmentManager::identityLookup(const std::string& username, const Text&
           signIn->setUsersFirstNameAfterIdentityLookup(firstname);
           signIn->setUserslastNameAfterIdentityLookup(lastName);
         }
-        QSDKManager::sharedInstance()->setCurrentSDKStatus(2);
+        QSessionController::sharedInstance()->setCurrentSDKStatus(2);
         if (!completion) return;
         if (lookupStatus == "USERNOTALLOWED") {
           completion(enrollmentError(kQErrorIdentityNotAllowed), false);

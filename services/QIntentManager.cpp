@@ -3,17 +3,17 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/QDataModel.h"
-#include "core/QErrorCodes.h"
-#include "core/QIntent.h"
-#include "core/QMerchantConfig.h"
-#include "core/QSDKManager.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
 #include "platform/base/Json.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Singleton.h"
 #include "platform/http/URLError.h"
+#include "records/QDataModel.h"
+#include "records/QErrorCodes.h"
+#include "records/QIntent.h"
+#include "records/QMerchantConfig.h"
+#include "records/QSessionController.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -91,7 +91,7 @@ void recordCardArt(const json& body) {
   auto brand = q_textOrNumberForKey(*art, QIntentManagerCardBrandKey);
   auto base = q_textOrNumberForKey(*art, QIntentManagerCardArtBaseFileNameKey);
   if (!brand || brand->empty() || !base || base->empty()) return;
-  QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + *brand + "|" + *base);
+  QSessionController::sharedInstance()->setCardArtBaseFileName("1|" + *brand + "|" + *base);
 }
 
 }  // namespace

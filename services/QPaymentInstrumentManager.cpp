@@ -7,15 +7,15 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "core/QCheckoutButtonManager.h"
-#include "core/QDataModel.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/Singleton.h"
 #include "platform/base/Utf16.h"
 #include "platform/http/URLError.h"
+#include "records/QCheckoutButtonPictures.h"
+#include "records/QDataModel.h"
+#include "records/QErrorCodes.h"
+#include "records/QSessionController.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
@@ -123,7 +123,7 @@ std::shared_ptr<QPaymentInstrumentManager> QPaymentInstrumentManager::sharedInst
   return paymentInstrumentManagerSlot().get([] {
     auto made = std::make_shared<QPaymentInstrumentManager>();
     // Only a configured checkout talks to the service; a bare instance (checks, tests) does not.
-    if (QSDKManager::getMerchantAPIKey()) made->fetchELOCardBins();
+    if (QSessionController::getMerchantAPIKey()) made->fetchELOCardBins();
     return made;
   });
 }
@@ -445,7 +445,8 @@ void QPaymentInstrumentManager::markPreferredPaymentInstrument(const std::shared
 
 void QPaymentInstrumentManager::preferReturnedCard(const std::shared_ptr<QPaymentInstrument>& card) {
   markPreferredPaymentInstrument(card);
-  if (QSDKManager::sharedInstance()->quorButtonType() == 0) QCheckoutButtonManager::fetchDynamicCheckoutButton();
+  if (QSessionController::sharedInstance()->quorButtonType() == 0)
+    QCheckoutButtonPictures::fetchDynamicCheckoutButton();
 }
 
 void QPaymentInstrumentManager::placeReturnedCard(const std::shared_ptr<QPaymentInstrument>& card) {
@@ -455,7 +456,7 @@ void QPaymentInstrumentManager::placeReturnedCard(const std::shared_ptr<QPayment
   }
   paymentInstruments_.insert(paymentInstruments_.begin(), card);
   const std::string artURL = card->cardArts.empty() ? std::string() : card->cardArts.front().url.value_or("");
-  QSDKManager::sharedInstance()->setCardArtBaseFileName("1|" + card->cardBrand.value_or("") + "|" + artURL);
+  QSessionController::sharedInstance()->setCardArtBaseFileName("1|" + card->cardBrand.value_or("") + "|" + artURL);
   preferReturnedCard(card);
 }
 
@@ -557,7 +558,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
   QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
       [self, withExistingBillingAddressId, completionHandler](const auto&, const auto&,
                                                               const platform::ResponseObject& body) {
-        QSDKManager::logGoogleAdTrackingEventForCategory("PI_ADDED");
+        QSessionController::logGoogleAdTrackingEventForCategory("PI_ADDED");
         auto added = cardFromAnswer(body, nullptr);
         if (!added) {
           // An answer without the card: nothing to list.
@@ -585,7 +586,7 @@ void QPaymentInstrumentManager::addPaymentInstrument(std::shared_ptr<QPaymentIns
   auto self = shared_from_this();
   QDataAccessManager::sharedInstance()->addUserEnteredPaymentInstrument(
       [self, completionHandler](const auto&, const auto&, const platform::ResponseObject& body) {
-        QSDKManager::logGoogleAdTrackingEventForCategory("PI_ADDED");
+        QSessionController::logGoogleAdTrackingEventForCategory("PI_ADDED");
         nlohmann::json object;
         auto added = cardFromAnswer(body, &object);
         if (!added) {
@@ -664,7 +665,7 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
         if (preferred && sameCardId(preferred->paymentInstrumentId, paymentInstrumentId)) {
           // No default points at a deleted card; its personalised picture and card art go too.
           self->preferredPaymentInstrument_.reset();
-          QCheckoutButtonManager::clearPersonalisedPictures();
+          QCheckoutButtonPictures::clearPersonalisedPictures();
         }
         if (found) {
           auto& list = self->paymentInstruments_;

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QAddress.h"
-#include "core/QPaymentInstrument.h"
 #include "platform/base/Error.h"
+#include "records/QAddress.h"
+#include "records/QPaymentInstrument.h"
 #include "services/QCardType.h"
 #include "text/QFieldRules.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "core/QErrorCodes.h"
 #include "platform/base/Json.h"
 #include "platform/http/URLError.h"
+#include "records/QErrorCodes.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/analytics/QGATracking.h"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QErrorCodes.h"
+#include "records/QErrorCodes.h"
 
 namespace quor {
 

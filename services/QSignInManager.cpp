@@ -2,25 +2,25 @@
 
 #include <cstdlib>
 
-#include "core/QChallengeAnswer.h"
-#include "core/QChallengeInfo.h"
-#include "core/QDataStorageManager.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Singleton.h"
 #include "platform/kits/Biometrics.h"
+#include "records/QChallengeAnswer.h"
+#include "records/QChallengeInfo.h"
+#include "records/QDataStorageManager.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorCheckoutButtonDelegate.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
-#include "text/QLocaleManager.h"
 #include "text/QStringAddition.h"
 #include "text/QValidator.h"
 
@@ -82,7 +82,7 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
       [weak, completion](const auto&, const auto&, const auto& body) {
         const nlohmann::json reply = reply::json(body);
         QGATracking::sharedInstance()->setLogintype(1);
-        auto sdk = QSDKManager::sharedInstance();
+        auto sdk = QSessionController::sharedInstance();
         sdk->setOAuthFlowEnabled(true);
         auto self = weak.lock();
         if (self) self->activateSDKAndInitiateSession();
@@ -119,7 +119,7 @@ void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(
       [self, completion](const auto&, const auto&, const auto& body) {
         const nlohmann::json reply = reply::json(body);
         QGATracking::sharedInstance()->setLogintype(2);
-        auto sdk = QSDKManager::sharedInstance();
+        auto sdk = QSessionController::sharedInstance();
         sdk->setOAuthFlowEnabled(true);
         self->activateSDKAndInitiateSession();
         sdk->setRestrictedAccess(true);
@@ -158,12 +158,12 @@ void QSignInManager::createAccessTokenForGrantTypeChallengeWithInfo(const std::s
         const auto status = q_stringForKey(reply, "status");
         if (!completion) return;
         if (status == "LOGIN_SUCCESS" || status == "SUCCESS") {
-          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          QSessionController::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, false, std::nullopt);
         } else if (status == "CHALLENGE") {
           completion(std::nullopt, self->challengeRecordOf(reply), false, std::nullopt);
         } else if (status == "ACCEPT_NEW_TERMS") {
-          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          QSessionController::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, q_nilOrObjectForKey(reply, "tncEntryInfo"));
         } else {
           completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
@@ -198,14 +198,14 @@ void QSignInManager::verifyChallengerAnswer(const std::shared_ptr<QChallengeInfo
         };
         if (!completion) return;
         if (status == "LOGIN_SUCCESS" || status == "SUCCESS") {
-          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          QSessionController::sharedInstance()->setRestrictedAccess(false);
           takeSessionLength();
           completion(std::nullopt, nullptr, false, std::nullopt);
         } else if (status == "CHALLENGE") {
           completion(std::nullopt, self->challengeRecordOf(reply), false, std::nullopt);
         } else if (status == "ACCEPT_NEW_TERMS") {
           takeSessionLength();
-          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          QSessionController::sharedInstance()->setRestrictedAccess(false);
           completion(std::nullopt, nullptr, true, std::nullopt);
         } else {
           completion(errorWithCode(kQErrorChallengeFailed), nullptr, false, std::nullopt);
@@ -232,7 +232,7 @@ void QSignInManager::loginAndAuthenticateWithCompletion(
         const nlohmann::json reply = reply::json(body);
         QGATracking::sharedInstance()->setLogintype(1);
         self->activateSDKAndInitiateSession();
-        QSDKManager::sharedInstance()->setRestrictedAccess(false);
+        QSessionController::sharedInstance()->setRestrictedAccess(false);
         auto header = reply::header(response, kQTokenExpiresInHeader);
         if (nonEmpty(header)) {
           QTokenManager::sharedInstance()->setV2TokenExpireTime(std::strtoll(header->c_str(), nullptr, 10));
@@ -262,8 +262,8 @@ void QSignInManager::parseTokenAttributesForOauthFlowFromDictionary(const nlohma
 }
 
 void QSignInManager::activateSDKAndInitiateSession() {
-  QSDKManager::updateVisitIDIfNeeded();
-  QSDKManager::sharedInstance()->setCurrentSDKStatus(1);
+  QSessionController::updateVisitIDIfNeeded();
+  QSessionController::sharedInstance()->setCurrentSDKStatus(1);
 }
 
 void QSignInManager::determineFlowForSignInCompletionBlock(const GrantCompletion& completion,
@@ -302,7 +302,7 @@ std::shared_ptr<QChallengeInfo> QSignInManager::getChallengeInfoFromDictionary(c
     parts.push_back(scope->substr(start));
     info->setScope(std::move(parts));
   }
-  if (QSDKManager::sharedInstance()->oAuthFlowEnabled()) parseTokenAttributesForOauthFlowFromDictionary(reply);
+  if (QSessionController::sharedInstance()->oAuthFlowEnabled()) parseTokenAttributesForOauthFlowFromDictionary(reply);
   return info;
 }
 
@@ -329,7 +329,7 @@ QSignInManager::Text QSignInManager::showEmailAddressForReturnedUser() const {
 }
 
 void QSignInManager::askCheckoutButtonToResetImage() {
-  if (auto delegate = QSDKManager::sharedInstance()->checkoutButtonDelegate().lock()) {
+  if (auto delegate = QSessionController::sharedInstance()->checkoutButtonDelegate().lock()) {
     delegate->resetCheckoutButtonImage();
   }
 }

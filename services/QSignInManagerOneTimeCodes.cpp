@@ -1,17 +1,17 @@
 // The one-time-code operations of the sign-in manager: the password reset by code, the step-up
 // by code and the older reset by e-mail link.
-#include "core/QChallengeInfo.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/MainThread.h"
+#include "records/QChallengeInfo.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 
@@ -39,7 +39,7 @@ void QSignInManager::sendOTPForgotPasswordEmail(const std::string& userName, Err
         if (completion) completion(errorWithCode(code));
       },
       userName, QSecurityManager::sharedInstance()->threatMetrixSessionId(),
-      QSDKManager::getMerchantAPIKey().value_or(""));
+      QSessionController::getMerchantAPIKey().value_or(""));
 }
 
 void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, const std::string& otpCode,
@@ -55,7 +55,7 @@ void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, cons
           // The session runs on the server session token the client took from this reply; no
           // token bag is read.
           self->activateSDKAndInitiateSession();
-          auto sdk = QSDKManager::sharedInstance();
+          auto sdk = QSessionController::sharedInstance();
           sdk->setRestrictedAccess(false);
           sdk->setOAuthFlowEnabled(false);
           QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
@@ -67,7 +67,7 @@ void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, cons
         if (completion) completion(errorWithCode(code), nullptr);
       },
       userName, QSecurityManager::sharedInstance()->threatMetrixSessionId(), otpCode,
-      QSDKManager::getMerchantAPIKey().value_or(""));
+      QSessionController::getMerchantAPIKey().value_or(""));
 }
 
 void QSignInManager::determineFlowForVerifyTokenBlock(const VerifyTokenCompletion& completion,

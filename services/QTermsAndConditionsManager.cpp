@@ -1,7 +1,7 @@
 #include "services/QTermsAndConditionsManager.h"
 
-#include "core/QErrorCodes.h"
 #include "platform/http/URLError.h"
+#include "records/QErrorCodes.h"
 #include "services/QDataAccessManager.h"
 #include "services/QReply.h"
 #include "services/QSignInErrorMap.h"

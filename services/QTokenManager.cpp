@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "core/QDataStorageManager.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/Singleton.h"
+#include "records/QDataStorageManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QHttpResponseStatus.h"
 #include "services/QReply.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInManager.h"
 
 namespace quor {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/QDataModel.h"
 #include "platform/base/Settings.h"
 #include "platform/http/WebAddress.h"
+#include "records/QDataModel.h"
 
 namespace quor {
 

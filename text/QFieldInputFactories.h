@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/QCountryEnum.h"
 #include "platform/ui/TextField.h"
+#include "text/QCountryEnum.h"
 #include "text/QGlobalTextFieldFormatter.h"
 
 namespace quor {

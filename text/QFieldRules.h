@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/QCountryEnum.h"
+#include "text/QCountryEnum.h"
 
 namespace quor {
 

@@ -1,8 +1,8 @@
 #include "text/QLocalizedString.h"
 
-#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +10,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
-#include "text/QLocaleManager.h"
+#include "text/QLocaleInForce.h"
 #include "text/UnicodeText.h"
 
 namespace quor {
@@ -115,8 +115,8 @@ std::string QLocalizedString::tableNameForCountryCode(const Text& countryCode, c
     lang = languages.empty() ? std::string() : languages.front().substr(0, 2);
     if (!isSupportedDeviceLanguage(lang)) lang = "en";
   } else {
-    const auto locale = QLocaleManager::sharedInstance()->sdkLocale();
-    const std::string localeCountry = UnicodeText::lowerCased(locale->shortCountryName.value_or(""));
+    const auto locale = localeInForce();
+    const std::string localeCountry = UnicodeText::lowerCased(locale.shortCountryName.value_or(""));
     if (countryCode && !countryCode->empty()) {
       country = *countryCode;
     } else if (!localeCountry.empty()) {
@@ -124,7 +124,7 @@ std::string QLocalizedString::tableNameForCountryCode(const Text& countryCode, c
     } else {
       country = "us";
     }
-    lang = language ? *language : locale->languageCode.value_or("");
+    lang = language ? *language : locale.languageCode.value_or("");
     if (lang.empty()) lang = UnicodeText::lowerCased(country) == "br" ? "pt" : "en";
   }
   std::string table = "quor." + UnicodeText::lowerCased(lang);
@@ -144,9 +144,13 @@ QLocalizedString::Text QLocalizedString::stringFromTable(const std::string& key,
   }
   if (const char* log = std::getenv("QUOR_KEYLOG")) {
     std::string line = table + "\t" + key + "\n";
-    for (auto& ch : line) if (ch == '\n' && &ch != &line.back()) ch = ' ';
+    for (auto& ch : line)
+      if (ch == '\n' && &ch != &line.back()) ch = ' ';
     FILE* f = std::fopen(log, "a");
-    if (f) { std::fwrite(line.data(), 1, line.size(), f); std::fclose(f); }
+    if (f) {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fclose(f);
+    }
   }
   const auto folder = bundle ? bundle->path : SDKBundle::mainBundle().path;
   return TableCache::shared().lookup(folder / "strings" / (table + ".json"), key);

@@ -1,6 +1,6 @@
 #include "ui/QContactBookKeyboardBar.h"
 
-#include "core/QLocale.h"
+#include "records/QLocale.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKBundle.h"
 

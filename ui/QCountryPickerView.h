@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/QCountryPickerItem.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "records/QCountryPickerItem.h"
 
 namespace quor {
 

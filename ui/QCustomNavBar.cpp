@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "records/QDataModel.h"
+#include "records/QSessionController.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKImage.h"
 #include "text/ScaledImage.h"
@@ -34,7 +34,7 @@ std::shared_ptr<platform::Image> scaled(const std::shared_ptr<platform::Image>& 
 }  // namespace
 
 QCustomNavBar::Geometry QCustomNavBar::geometry() {
-  bool pad = QSDKManager::isIPad();
+  bool pad = QSessionController::isIPad();
   if (isSandbox()) {
     return pad ? Geometry{104, {0, 28, 50, 84}, 56} : Geometry{84, {0, 20, 50, 84}, 40};
   }
@@ -51,11 +51,11 @@ platform::Size QCustomNavBar::sizeThatFits(platform::Size size) const {
 }
 
 std::shared_ptr<platform::Image> QCustomNavBar::imageWithColor(const platform::Color& color) {
-  return platform::Image::imageWithColor(color, {QSDKManager::sdkWindowWidth(), 1});
+  return platform::Image::imageWithColor(color, {QSessionController::sdkWindowWidth(), 1});
 }
 
 void QCustomNavBar::setFrame(platform::Rect frame) {
-  platform::NavigationBar::setFrame({0, 0, QSDKManager::sdkWindowWidth(), frame.height()});
+  platform::NavigationBar::setFrame({0, 0, QSessionController::sdkWindowWidth(), frame.height()});
 }
 
 void QCustomNavBar::layoutSubviews() {
@@ -68,7 +68,7 @@ void QCustomNavBar::layoutSubviews() {
 // and the header height; in the sandbox, composed with a band of the default header in the middle.
 std::shared_ptr<platform::Image> QCustomNavBar::headerImage(double barWidth) const {
   auto fallback = SDKImage::sdkImageNamed("img_fullheader.png");
-  auto image = QSDKManager::sharedInstance()->merchantHeaderImage();
+  auto image = QSessionController::sharedInstance()->merchantHeaderImage();
   if (!image || image->size().width < barWidth - kTolerance || image->size().height < kHeaderHeight - kTolerance) {
     image = scaled(fallback, {barWidth, kHeaderHeight});
   }
@@ -85,7 +85,7 @@ std::shared_ptr<platform::Image> QCustomNavBar::headerImage(double barWidth) con
   }
   if (isSandbox()) {
     double width = image->size().width;
-    bool bigPhone = !QSDKManager::isIPad() && std::fabs(QSDKManager::sdkWindowWidth() - 414) < kTolerance;
+    bool bigPhone = !QSessionController::isIPad() && std::fabs(QSessionController::sdkWindowWidth() - 414) < kTolerance;
     double s = bigPhone ? 3 : 2;
     auto top = image->croppedToRect({0, 0, width * s, 21 * s});
     auto lower = image->croppedToRect({0, 19 * s + 1, width * s, 45 * s});

@@ -1,8 +1,8 @@
 #include "ui/QGlobalCTAButton.h"
 
-#include "core/QLocale.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutContext.h"
+#include "records/QLocale.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKBundle.h"
 

@@ -1,8 +1,8 @@
 #include "ui/QGlobalFormSuggestionView.h"
 
-#include "core/QLocale.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/LayoutLoader.h"
+#include "records/QLocale.h"
 #include "ui/QFontManager.h"
 #include "ui/QGlobalFormTextField2.h"
 

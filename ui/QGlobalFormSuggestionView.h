@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "core/QBaseAddress.h"
-#include "flows/address/GoogleAddressHelper.h"
 #include "platform/ui/StackView.h"
+#include "records/QBaseAddress.h"
+#include "services/GoogleAddressHelper.h"
 #include "ui/UIButtonWithAddress.h"
 
 namespace quor {

@@ -1,9 +1,9 @@
 #include "ui/QGlobalFormTextField2.h"
 
-#include "core/QLocale.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutLoader.h"
+#include "records/QLocale.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKBundle.h"
 #include "ui/QContactBookKeyboardBar.h"

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "core/QCountryEnum.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "text/QCountryEnum.h"
 #include "text/QFieldInputFactories.h"
 #include "text/QFieldRules.h"
 #include "text/QGlobalTextFieldFormatter.h"

@@ -1,8 +1,8 @@
 #include "ui/QGlobalFormTextField2_IndiaZip.h"
 
-#include "flows/address/GoogleAddressHelper.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Utf16.h"
+#include "services/GoogleAddressHelper.h"
 
 namespace quor {
 

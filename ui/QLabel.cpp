@@ -1,7 +1,7 @@
 #include "ui/QLabel.h"
 
-#include "core/QLocale.h"
 #include "platform/ui/LayoutContext.h"
+#include "records/QLocale.h"
 #include "text/QLocalizedString.h"
 #include "text/SDKBundle.h"
 

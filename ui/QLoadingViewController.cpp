@@ -1,11 +1,11 @@
 #include "ui/QLoadingViewController.h"
 
-#include "core/QSDKManager.h"
 #include "platform/base/Singleton.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/Window.h"
+#include "records/QSessionController.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {
@@ -38,12 +38,12 @@ void QLoadingViewController::bindLayout(platform::LayoutBinder& binder) {
 void QLoadingViewController::positionView() {
   auto window = platform::Application::sharedApplication().keyWindow();
   auto overlay = view();
-  if (QSDKManager::isIPad()) {
-    auto manager = QSDKManager::sharedInstance();
+  if (QSessionController::isIPad()) {
+    auto manager = QSessionController::sharedInstance();
     if (manager->sdkPresented()) {
       platform::Rect f = overlay->frame();
-      overlay->setFrame(
-          {f.x(), f.y(), QSDKManager::sdkWindowWidth(), QSDKManager::sdkWindowHeight() + manager->sdkNavBarHeight()});
+      overlay->setFrame({f.x(), f.y(), QSessionController::sdkWindowWidth(),
+                         QSessionController::sdkWindowHeight() + manager->sdkNavBarHeight()});
     } else if (window) {
       overlay->setFrame(window->frame());
     }

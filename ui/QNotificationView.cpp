@@ -1,8 +1,8 @@
 #include "ui/QNotificationView.h"
 
-#include "core/QSDKManager.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutLoader.h"
+#include "records/QSessionController.h"
 #include "ui/QFontManager.h"
 
 namespace quor {
@@ -79,7 +79,7 @@ void QNotificationView::showNotificationWithText(const std::string& text,
   if (auto background = banner->notificationBackground()) background->setBackgroundColor(platform::Color::whiteColor());
   double h = banner->bannerHeight();
   if (banner->viewFromXib_) {
-    banner->viewFromXib_->setFrame({banner->viewFromXib_->frame().x(), -h, QSDKManager::sdkWindowWidth(), h});
+    banner->viewFromXib_->setFrame({banner->viewFromXib_->frame().x(), -h, QSessionController::sdkWindowWidth(), h});
   }
   if (parentView) parentView->addSubview(banner);
   banner->showNotification();
@@ -105,7 +105,7 @@ void QNotificationView::showCookieNotificationWithText(const platform::Attribute
   }
   double h = banner->bannerHeight();
   if (banner->viewFromXib_) {
-    banner->viewFromXib_->setFrame({banner->viewFromXib_->frame().x(), -h, QSDKManager::sdkWindowWidth(), h});
+    banner->viewFromXib_->setFrame({banner->viewFromXib_->frame().x(), -h, QSessionController::sdkWindowWidth(), h});
   }
   if (parentView) parentView->addSubview(banner);
   banner->showNotificationPermenent();

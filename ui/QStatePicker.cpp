@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/TapGestureRecognizer.h"
-#include "text/QLocaleManager.h"
+#include "records/QLocaleManager.h"
 #include "ui/QPickerView.h"
 
 namespace quor {

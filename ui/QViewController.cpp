@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QSDKManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MainThread.h"
 #include "platform/ui/Accessibility.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "records/QSessionController.h"
 #include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QLocalizedString.h"
@@ -308,14 +308,14 @@ void QViewController::alertViewClickedButtonAtIndex(platform::AlertView& alertVi
   auto keep = selfPointer();
   if (buttonIndex == 1 && alertView.tag() == kCancelConfirmationAlertTag) {
     sendZNTAbondonment();
-    QSDKManager::sharedInstance()->cancelCheckout();
+    QSessionController::sharedInstance()->cancelCheckout();
   }
   if (&alertView == sharedAlertView_.get()) dismissSharedAlertView();
 }
 
 void QViewController::handleError(const std::optional<platform::Error>& error) {
   QUOR_ASSERT_MAIN_THREAD();
-  QSDKManager::sharedInstance()->handleError(error);
+  QSessionController::sharedInstance()->handleError(error);
 }
 
 void QViewController::dismissSharedAlertView() {
@@ -538,7 +538,7 @@ void QViewController::keyboardWasShown(const platform::Notification& notificatio
   auto scroll = scrollView();
   if (!scroll) return;
   const auto* frame = notification.value<platform::Rect>(platform::kKeyboardFrameBeginUserInfoKey);
-  double bottom = (frame ? frame->height() : 0) + QSDKManager::sharedInstance()->keyBoardCorrectionForiPad();
+  double bottom = (frame ? frame->height() : 0) + QSessionController::sharedInstance()->keyBoardCorrectionForiPad();
   scroll->setContentInset({0, 0, bottom, 0});
   scroll->setScrollIndicatorInsets({0, 0, bottom, 0});
 }

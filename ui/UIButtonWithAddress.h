@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "flows/address/GoogleSuggestedAddress.h"
 #include "platform/ui/Button.h"
+#include "services/GoogleSuggestedAddress.h"
 
 namespace quor {
 

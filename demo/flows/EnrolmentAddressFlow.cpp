@@ -6,9 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QSDKManager.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
@@ -16,6 +13,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "session/QSDKManager.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QNavigationController.h"

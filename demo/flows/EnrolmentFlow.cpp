@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/QSDKManager.h"
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
+#include "session/QSDKManager.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QNavigationController.h"

@@ -1,6 +1,6 @@
 #include "demo/flows/ExpressFlows.h"
 
-#include "flows/express/QCardArtView.h"
+#include "session/express/QCardArtView.h"
 
 namespace quor::demo {
 

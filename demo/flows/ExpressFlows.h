@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "demo/DemoRun.h"
-#include "flows/express/QuorExpressCheckoutView.h"
+#include "session/express/QuorExpressCheckoutView.h"
 
 namespace quor::demo {
 

@@ -3,7 +3,6 @@
 // the review screen, each screen checked for lookup keys and untranslated English.
 #include <memory>
 
-#include "core/QSDKManager.h"
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoLocale.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
+#include "session/QSDKManager.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QNavigationController.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/QSDKManager.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "session/QSDKManager.h"
 #include "ui/QNavigationController.h"
 
 QUOR_DEMO_FLOW("30-returning-checkout", "A returning customer picks their second card and pays") {

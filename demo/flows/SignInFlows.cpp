@@ -1,8 +1,8 @@
 #include "demo/flows/SignInFlows.h"
 
-#include "core/QuorMerchantInfo.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
+#include "records/QuorMerchantInfo.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
 

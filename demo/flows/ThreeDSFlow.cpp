@@ -6,9 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentSummary.h"
-#include "core/QuorThreeDSSetUp.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
@@ -17,8 +14,11 @@
 #include "platform/base/Settings.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
+#include "records/QuorPaymentSummary.h"
+#include "records/QuorThreeDSSetUp.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/SelfSignedCertificate.h"
+#include "session/QSDKManager.h"
 #include "ui/QNavigationController.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/QAddress.h"
 #include "flows/address/QAddShippingAddress.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QAddress.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QLabel.h"
 #include "ui/QViewController.h"

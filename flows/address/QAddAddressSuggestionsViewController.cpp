@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QAddressSuggestionsView.h"
 #include "flows/address/QBaseAddressViewController.h"
 #include "platform/base/Utf16.h"
@@ -11,6 +9,8 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QDataModel.h"
+#include "records/QSessionController.h"
 #include "services/analytics/QGATracking.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
@@ -96,7 +96,7 @@ void QAddAddressSuggestionsViewController::viewSetup() {
   double barHeight = 0;
   if (auto nav = navigationController()) barHeight = nav->navigationBar()->frame().height();
   const double width = tableView_->frame().width();
-  const double height = std::max(kMinimumFooterAreaHeight, (QSDKManager::sdkWindowHeight() - barHeight - 20) -
+  const double height = std::max(kMinimumFooterAreaHeight, (QSessionController::sdkWindowHeight() - barHeight - 20) -
                                                                (predictTableViewHeight() + kTableHeaderHeight));
   auto area = std::make_shared<platform::View>(platform::Rect{0, 0, width, height});
   auto footer = QFooterView::create(platform::Rect{0, height - kFooterHeight, width, kFooterHeight});

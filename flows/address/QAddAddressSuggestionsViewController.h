@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "core/QAddress.h"
-#include "core/QSuggestedShippingAddress.h"
 #include "flows/address/QAddShippingAddress.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableView.h"
+#include "records/QAddress.h"
+#include "records/QSuggestedShippingAddress.h"
 #include "ui/QViewController.h"
 
 namespace quor {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/QAddress.h"
+#include "records/QAddress.h"
 
 namespace quor {
 

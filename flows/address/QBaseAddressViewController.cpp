@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/ui/LayoutBinder.h"
+#include "records/QLocaleManager.h"
 #include "services/QAddressManager.h"
 #include "text/QFieldInputFactories.h"
 #include "text/QFieldRules.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QPostProcessor.h"
 

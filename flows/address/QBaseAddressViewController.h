@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/QLocale.h"
 #include "flows/address/QAddShippingAddress.h"
 #include "flows/address/QUserInputAddress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QLocale.h"
 #include "ui/QCountryPickerView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormSuggestionView.h"

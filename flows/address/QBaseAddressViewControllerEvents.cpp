@@ -4,14 +4,14 @@
 // insets, the scroll into view and the rows of the scroll view.
 #include <algorithm>
 
-#include "core/QSDKManager.h"
 #include "flows/address/QBaseAddressViewController.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/kits/LocationServices.h"
 #include "platform/ui/Keyboard.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
-#include "text/QLocaleManager.h"
 #include "text/UnicodeText.h"
 #include "ui/QFooterView.h"
 
@@ -317,7 +317,7 @@ void QBaseAddressViewController::keyboardWasShownForAddress(const platform::Noti
   const auto* frame = notification.value<platform::Rect>(platform::kKeyboardFrameBeginUserInfoKey);
   double height = frame ? frame->height() : 0;
   if (height == 0) height = kDefaultKeyboardHeight;
-  const double bottom = height + QSDKManager::sharedInstance()->keyBoardCorrectionForiPad();
+  const double bottom = height + QSessionController::sharedInstance()->keyBoardCorrectionForiPad();
   scroll->setContentInset({0, 0, bottom, 0});
   scroll->setScrollIndicatorInsets({0, 0, bottom, 0});
   view()->setNeedsLayout();

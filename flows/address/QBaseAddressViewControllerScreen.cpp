@@ -2,9 +2,6 @@
 // the save with the routing of its answer, Back with its alerts, and the event-log steps.
 #include <algorithm>
 
-#include "core/QDataModel.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QAddAddressNotVerifiedViewController.h"
 #include "flows/address/QAddAddressSuggestionsViewController.h"
 #include "flows/address/QBaseAddressViewController.h"
@@ -12,8 +9,11 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QDataModel.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QAddressManager.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/UnicodeText.h"
 #include "ui/QFontManager.h"

@@ -1,10 +1,10 @@
 #include "flows/address/QSignupFlowAddressViewController.h"
 
-#include "core/QSDKManager.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QSessionController.h"
 #include "services/QAddressManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
@@ -71,7 +71,7 @@ void QSignupFlowAddressViewController::customizationAfterSuccess() {
   auto next = nextController();
   if (next) {
     if (auto card = std::dynamic_pointer_cast<QPaymentInstrumentViewController>(next)) {
-      QSDKManager::logFBEvent("QUC - New User Adds Shipping Address");
+      QSessionController::logFBEvent("QUC - New User Adds Shipping Address");
       card->setBillingAddress(savedAddressForHandOff());
       card->setCurrentUserFlow(currentUserFlow());
       if (nav) nav->pushViewController(card, true);
@@ -80,7 +80,7 @@ void QSignupFlowAddressViewController::customizationAfterSuccess() {
       if (nav) nav->pushViewController(next, true);
     }
   } else if (auto card = std::dynamic_pointer_cast<QPaymentInstrumentViewController>(previous_)) {
-    QSDKManager::logFBEvent("QUC - New User Adds Billing Address");
+    QSessionController::logFBEvent("QUC - New User Adds Billing Address");
     auto manager = QAddressManager::sharedInstance();
     manager->setSelectedShippingAddress(manager->preferredShippingAddress());
     // The card screen builds the card from its form, saves it with this address and leads on.

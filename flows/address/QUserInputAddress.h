@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QAddress.h"
+#include "records/QAddress.h"
 
 namespace quor {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/QErrorCodes.h"
 #include "flows/reset/QResetScreenParts.h"
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "records/QErrorCodes.h"
 #include "services/QSignInManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"

@@ -1,7 +1,5 @@
 #include "flows/reset/QForgotPasswordViewController.h"
 
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/reset/QForgotPasswordSuccessViewController.h"
 #include "flows/reset/QResetScreenParts.h"
 #include "platform/base/MainThread.h"
@@ -13,8 +11,10 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QSignInManager.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFooterView.h"
@@ -269,7 +269,8 @@ void QForgotPasswordViewController::keyboardDidShow(const platform::Notification
   auto scroll = scrollView();
   if (!scroll) return;
   const auto* frame = notification.value<platform::Rect>(platform::kKeyboardFrameBeginUserInfoKey);
-  const double bottom = (frame ? frame->height() : 0) + QSDKManager::sharedInstance()->keyBoardCorrectionForiPad();
+  const double bottom =
+      (frame ? frame->height() : 0) + QSessionController::sharedInstance()->keyBoardCorrectionForiPad();
   scroll->setContentInset({0, 0, bottom, 0});
   scroll->setScrollIndicatorInsets({0, 0, bottom, 0});
 }

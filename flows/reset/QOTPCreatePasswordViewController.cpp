@@ -2,13 +2,6 @@
 
 #include <vector>
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QErrorCodes.h"
-#include "core/QIntent.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/reset/QResetHandOff.h"
 #include "flows/reset/QResetScreenParts.h"
@@ -24,6 +17,14 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QErrorCodes.h"
+#include "records/QIntent.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -31,7 +32,6 @@
 #include "services/QTokenManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "text/QGlobalTextFieldFormatter.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFooterView.h"
@@ -252,7 +252,7 @@ void QOTPCreatePasswordViewController::signedIn(const std::optional<platform::Er
     return;
   }
   if (error) {
-    QSDKManager::sharedInstance()->handleError(error);
+    QSessionController::sharedInstance()->handleError(error);
     return;
   }
   QTokenManager::sharedInstance()->startV2TokenSession(-1);
@@ -276,7 +276,7 @@ void QOTPCreatePasswordViewController::signedIn(const std::optional<platform::Er
     }
   }
   if (reauthorization) {
-    QSDKManager::sharedInstance()->setRestrictedAccess(false);
+    QSessionController::sharedInstance()->setRestrictedAccess(false);
     std::vector<std::shared_ptr<platform::ViewController>> stack;
     if (review) stack.push_back(review);
     stack.push_back(shared_from_this());
@@ -299,7 +299,7 @@ void QOTPCreatePasswordViewController::signedIn(const std::optional<platform::Er
 void QOTPCreatePasswordViewController::intentCreated(const std::shared_ptr<QIntent>& intent,
                                                      const std::optional<platform::Error>& error) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  auto sdk = QSDKManager::sharedInstance();
+  auto sdk = QSessionController::sharedInstance();
   if (error || !intent) {
     sdk->handleError(
         error ? error : std::optional<platform::Error>(platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected)));

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "core/QCountry.h"
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarouselAddressView.h"
 #include "platform/base/AsciiText.h"
-#include "text/QLocaleManager.h"
+#include "records/QCountry.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
+#include "records/QuorPaymentInfo.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {

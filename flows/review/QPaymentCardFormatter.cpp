@@ -3,14 +3,14 @@
 #include <cassert>
 #include <mutex>
 
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarouselPIView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
+#include "records/QDataModel.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/QLocalizedString.h"

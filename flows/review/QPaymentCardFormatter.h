@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/QPaymentInstrument.h"
 #include "platform/ui/Image.h"
+#include "records/QPaymentInstrument.h"
 
 namespace quor {
 

@@ -5,15 +5,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/address/QBaseAddressViewController.h"
 #include "flows/review/QCardLogoImageView.h"
-#include "flows/review/QCardSecrets.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MainThread.h"
@@ -31,6 +24,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TypeName.h"
+#include "records/QAddress.h"
+#include "records/QCardSecrets.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/analytics/QGATracking.h"
@@ -404,7 +404,7 @@ void QPaymentInstrumentViewController::viewDidDisappear(bool animated) {
 
 void QPaymentInstrumentViewController::viewDidLayoutSubviews() {
   QViewController::viewDidLayoutSubviews();
-  const double width = QSDKManager::sdkWindowWidth();
+  const double width = QSessionController::sdkWindowWidth();
   if (addressCarousel_) {
     const auto f = addressCarousel_->frame();
     if (f.width() != width || f.height() != kCarouselHeight) addressCarousel_->setFrame({0, 0, width, kCarouselHeight});
@@ -542,7 +542,7 @@ void QPaymentInstrumentViewController::presentAlertController(
       if (run) run();
     }));
   }
-  QSDKManager::sharedInstance()->setSharedAlertController(alert);
+  QSessionController::sharedInstance()->setSharedAlertController(alert);
   presentViewController(alert, true);
 }
 
@@ -559,7 +559,7 @@ void QPaymentInstrumentViewController::alertViewClickedButtonAtIndex(platform::A
   if (alertView.tag() == kNoAcceptedCardAlertTag && buttonIndex == 0) popOne(true);
   if (alertView.tag() == kCancelConfirmationAlertTag && buttonIndex == 1) {
     sendZNTAbondonment();
-    QSDKManager::sharedInstance()->cancelCheckout();
+    QSessionController::sharedInstance()->cancelCheckout();
   }
   if (&alertView == sharedAlertView().get()) dismissSharedAlertView();
 }
@@ -648,7 +648,7 @@ void QPaymentInstrumentViewController::backAction() {
                                    auto s = weak.lock();
                                    if (!s) return;
                                    s->sendZNTAbondonment();
-                                   QSDKManager::sharedInstance()->cancelCheckout();
+                                   QSessionController::sharedInstance()->cancelCheckout();
                                  }}},
                                true);
       }

@@ -1,23 +1,23 @@
 // The billing area of the card screen: the carousel of the customer's addresses (shown last added
 // first, with an add tile), the selection it makes, and the opening of the billing-address form.
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QAddressCardFormatter.h"
-#include "flows/review/QCardSecrets.h"
 #include "flows/review/QCarouselAddressView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QAddress.h"
+#include "records/QCardSecrets.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QLocaleManager.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
 #include "services/QAddressManager.h"
 #include "services/QPaymentInstrumentManager.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {
@@ -55,7 +55,7 @@ void QPaymentInstrumentViewController::setupCarousel() {
     return;
   }
   if (addressCarousel_) addressCarousel_->removeFromSuperview();
-  addressCarousel_ = QCarousel::initWithFrame({0, 0, QSDKManager::sdkWindowWidth(), kCarouselHeight});
+  addressCarousel_ = QCarousel::initWithFrame({0, 0, QSessionController::sdkWindowWidth(), kCarouselHeight});
   if (billingAddressHolderView_) billingAddressHolderView_->addSubview(addressCarousel_);
   addressCarousel_->setBounces(false);
   auto me = self();
@@ -188,7 +188,7 @@ void QPaymentInstrumentViewController::pushBillingAddressScreen() {
   auto nav = navigationController();
   if (!nav) return;
   auto locales = QLocaleManager::sharedInstance();
-  const auto countries = QSDKManager::sharedInstance()->acceptedBillingLocales();
+  const auto countries = QSessionController::sharedInstance()->acceptedBillingLocales();
   std::shared_ptr<QBaseAddress> start;
   if (auto record = QDataModel::sharedInstance()->enteredUserInfo()) start = record->billingAddress;
   std::shared_ptr<QBaseAddressViewController> form;

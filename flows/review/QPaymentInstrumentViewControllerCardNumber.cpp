@@ -2,15 +2,15 @@
 // to the expiry, the masked number of a stored (or just saved) card, and the brand-logo strip.
 #include <algorithm>
 
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QuorPaymentInfo.h"
-#include "flows/review/QCardSecrets.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QCardSecrets.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QCardType.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/ObjectsUpperCase.h"

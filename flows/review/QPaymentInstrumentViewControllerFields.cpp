@@ -3,14 +3,14 @@
 // the typed values kept in the session record.
 #include <algorithm>
 
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QPaymentInstrument.h"
-#include "flows/review/QCardSecrets.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
+#include "records/QCardSecrets.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QPaymentInstrument.h"
 #include "services/QCardType.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/QLocalizedString.h"

@@ -1,10 +1,5 @@
 // Saving the card: the record built from the form, the add and update roads (from Continue and
 // from the billing-address form), where the customer goes next, and the secrets wiped on the way.
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QPaymentInstrument.h"
-#include "flows/review/QCardSecrets.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
@@ -12,6 +7,11 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QAddress.h"
+#include "records/QCardSecrets.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QPaymentInstrument.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QLocalizedString.h"

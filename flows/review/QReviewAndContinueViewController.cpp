@@ -5,17 +5,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/QAddress.h"
-#include "core/QCheckoutButtonManager.h"
-#include "core/QDataModel.h"
-#include "core/QErrorCodes.h"
-#include "core/QMerchantConfig.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorLibraryDelegate.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
-#include "core/QuorPaymentSummary.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/base/AsciiText.h"
 #include "platform/base/Device.h"
@@ -32,6 +21,17 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TypeName.h"
+#include "records/QAddress.h"
+#include "records/QCheckoutButtonPictures.h"
+#include "records/QDataModel.h"
+#include "records/QErrorCodes.h"
+#include "records/QMerchantConfig.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
+#include "records/QuorLibraryDelegate.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
+#include "records/QuorPaymentSummary.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -166,7 +166,7 @@ void QReviewAndContinueViewController::viewDidLoad() {
   auto previous = previousController();
   const platform::ViewController* previousScreen = previous.get();
   if (!previousScreen || platform::TypeName::of(typeid(*previousScreen)) != "QCreateAccountViewController") {
-    QSDKManager::logFBEvent("QUC - Existing User Pymt and Shipping Pg");
+    QSessionController::logFBEvent("QUC - Existing User Pymt and Shipping Pg");
   }
   paymentManager_ = QPaymentInstrumentManager::sharedInstance();
   addressManager_ = QAddressManager::sharedInstance();
@@ -175,7 +175,8 @@ void QReviewAndContinueViewController::viewDidLoad() {
   customizeView();
   QDataModel::sharedInstance()->setEnteredUserInfo(nullptr);
   if (!hasValidPIItemSupportedByMerchant()) showNoCardAcceptedByMerchantAlert();
-  if (QSDKManager::sharedInstance()->quorButtonType() == 0) QCheckoutButtonManager::fetchDynamicCheckoutButton();
+  if (QSessionController::sharedInstance()->quorButtonType() == 0)
+    QCheckoutButtonPictures::fetchDynamicCheckoutButton();
 }
 
 void QReviewAndContinueViewController::viewWillAppear(bool animated) {
@@ -206,7 +207,7 @@ void QReviewAndContinueViewController::viewDidAppear(bool animated) {
 
 void QReviewAndContinueViewController::viewDidLayoutSubviews() {
   QViewController::viewDidLayoutSubviews();
-  const double width = QSDKManager::sdkWindowWidth();
+  const double width = QSessionController::sdkWindowWidth();
   auto scroll = scrollView();
   auto footer = footerView();
   if (scroll && footer) {
@@ -217,7 +218,7 @@ void QReviewAndContinueViewController::viewDidLayoutSubviews() {
   if (scroll && footer) {
     auto frame = footer->frame();
     footer->setFrame({frame.x(), frame.y(), scroll->frame().width(), frame.height()});
-    if (QSDKManager::sdkWindowHeight() > 568) {
+    if (QSessionController::sdkWindowHeight() > 568) {
       scroll->setContentSize(scroll->frame().size);
       footer->setNeedsLayout();
     }
@@ -383,7 +384,7 @@ void QReviewAndContinueViewController::alertViewClickedButtonAtIndex(platform::A
   if (tag == k3DSFailedAlertTag && !hasValidPIItemSupportedByMerchant()) launchAddPaymentViewFor3DSFailedScenario();
   if (tag == kGoBackAlertTag && buttonIndex == 1) {
     sendZNTAbondonment();
-    QSDKManager::sharedInstance()->logoutAndGoToSignIn();
+    QSessionController::sharedInstance()->logoutAndGoToSignIn();
   }
   if (&alertView == sharedAlertView().get()) dismissSharedAlertView();
 }
@@ -392,7 +393,7 @@ void QReviewAndContinueViewController::alertViewClickedButtonAtIndex(platform::A
 
 void QReviewAndContinueViewController::payOrContinueAction() {
   assert(platform::isMainThread() && "screens run on the main thread");
-  QSDKManager::logFBEvent("QUC - Existing User Continue Button");
+  QSessionController::logFBEvent("QUC - Existing User Continue Button");
   QLoadingViewController::sharedInstance()->showSpinner();
   auto card = paymentManager_->selectedPaymentInstrument();
   auto address = addressManager_->selectedShippingAddress();
@@ -488,20 +489,20 @@ void QReviewAndContinueViewController::handlePaymentCompletion(const nlohmann::j
   paymentCompleted_ = true;
   auto summary = paymentSummaryForAnswer(answer);
 
-  auto sdk = QSDKManager::sharedInstance();
+  auto sdk = QSessionController::sharedInstance();
   auto card = paymentManager_->selectedPaymentInstrument();
   auto buttonUpdated = [](bool success) {
-    if (success && QSDKManager::sharedInstance()->quorButtonType() == 1) {
-      QCheckoutButtonManager::updateExpressCheckoutButton();
+    if (success && QSessionController::sharedInstance()->quorButtonType() == 1) {
+      QCheckoutButtonPictures::updateExpressCheckoutButton();
     }
   };
   const auto remembered = sdk->getRememberedUserName();
   if (nonEmpty(remembered) && card && card->cardBrand == std::optional<std::string>("QUOR") &&
       !card->cardArts.empty() && nonEmpty(card->cardArts.front().url)) {
-    QCheckoutButtonManager::saveCardArtImageWithURL(*card->cardArts.front().url,
-                                                    [buttonUpdated] { buttonUpdated(true); });
+    QCheckoutButtonPictures::saveCardArtImageWithURL(*card->cardArts.front().url,
+                                                     [buttonUpdated] { buttonUpdated(true); });
   } else {
-    QCheckoutButtonManager::clearCardArtImage(buttonUpdated);
+    QCheckoutButtonPictures::clearCardArtImage(buttonUpdated);
   }
 
   QSignInManager::sharedInstance()->showReturningUserSignInPageOnSuccessCheckout();

@@ -1,13 +1,6 @@
 // The review screen's card and address actions: the edit sheets, the deletions, the combination
 // card's credit-or-debit choice, and the password prompt in front of each while the session was
 // opened with the stored refresh token (restricted access).
-#include "core/QAddress.h"
-#include "core/QCheckoutButtonManager.h"
-#include "core/QDataModel.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarousel.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentCardFormatter.h"
@@ -20,6 +13,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "records/QAddress.h"
+#include "records/QCheckoutButtonPictures.h"
+#include "records/QDataModel.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
+#include "records/QuorCheckoutButtonDelegate.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/ArrayReversal.h"
@@ -48,7 +48,7 @@ std::shared_ptr<QLoadingViewController> privateOverlay() {
 void QReviewAndContinueViewController::openBehindReauthorisation(const std::shared_ptr<QViewController>& target) {
   auto nav = navigationController();
   if (!nav || !target) return;
-  if (!QSDKManager::sharedInstance()->restrictedAccess()) {
+  if (!QSessionController::sharedInstance()->restrictedAccess()) {
     nav->pushViewController(target, true);
     return;
   }
@@ -58,7 +58,7 @@ void QReviewAndContinueViewController::openBehindReauthorisation(const std::shar
 }
 
 void QReviewAndContinueViewController::performBehindReauthorisation(std::function<void()> action) {
-  if (!QSDKManager::sharedInstance()->restrictedAccess()) {
+  if (!QSessionController::sharedInstance()->restrictedAccess()) {
     action();
     return;
   }
@@ -129,7 +129,7 @@ void QReviewAndContinueViewController::showComboCardActionSheet() {
 void QReviewAndContinueViewController::presentActionSheet(const std::shared_ptr<platform::AlertController>& sheet,
                                                           const std::shared_ptr<platform::View>& anchor) {
   sheet->addAction(platform::AlertAction::actionWithTitle(localized("Cancel"), platform::AlertActionStyle::Cancel));
-  if (QSDKManager::isIPad() && anchor) {
+  if (QSessionController::isIPad() && anchor) {
     auto& popover = sheet->popoverPresentationController();
     popover.sourceView = anchor;
     popover.permittedArrowDirections = kArrowUp;
@@ -193,13 +193,13 @@ void QReviewAndContinueViewController::deletePI(const std::shared_ptr<QPaymentIn
     }
     keep->sendZNTScreenLoad("delete_card_successful");
     keep->scrollToSelectedPayment();
-    auto sdk = QSDKManager::sharedInstance();
+    auto sdk = QSessionController::sharedInstance();
     if (sdk->quorButtonType() != 0) {
-      QCheckoutButtonManager::updateExpressCheckoutButton();
+      QCheckoutButtonPictures::updateExpressCheckoutButton();
     } else if (wasFirst) {
       if (auto button = sdk->checkoutButtonDelegate().lock()) button->resetCheckoutButtonImage();
     } else {
-      QCheckoutButtonManager::fetchDynamicCheckoutButton();
+      QCheckoutButtonPictures::fetchDynamicCheckoutButton();
     }
   });
 }

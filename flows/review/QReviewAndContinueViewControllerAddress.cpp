@@ -1,19 +1,19 @@
 // The review screen's way into the address screens: adding a shipping address and editing the
 // selected one, behind the password prompt while the session is restricted. Both come back here
 // after a save (the address screen pops to this screen).
-#include "core/QCountry.h"
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "records/QCountry.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QAddressManager.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 
 void QReviewAndContinueViewController::launchAddAddressView() {
   auto entered = QDataModel::sharedInstance()->enteredUserInfo();
-  const auto countries = QSDKManager::sharedInstance()->acceptedShippingLocales();
+  const auto countries = QSessionController::sharedInstance()->acceptedShippingLocales();
   auto screen = std::make_shared<QSigninFlowAddressViewController>(
       false, entered ? entered->shippingAddress : nullptr, countries,
       QLocaleManager::sharedInstance()->defaultCountryFromArray(countries));
@@ -27,7 +27,7 @@ void QReviewAndContinueViewController::launchEditAddressView() {
   auto country = QCountry::foundByCountryShortName<QLocale>(selected ? selected->countryCode : std::nullopt,
                                                             QLocaleManager::sharedInstance()->qlocaleList());
   auto screen = std::make_shared<QSigninFlowAddressViewController>(
-      false, selected, QSDKManager::sharedInstance()->acceptedShippingLocales(), country);
+      false, selected, QSessionController::sharedInstance()->acceptedShippingLocales(), country);
   screen->setIsEditAddressFlow(true);
   screen->setPreviousController(selfPointer());
   openBehindReauthorisation(screen);

@@ -2,17 +2,17 @@
 // card and address managers, and the rules that enable the continue button.
 #include <algorithm>
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QAddressCardFormatter.h"
 #include "flows/review/QCarouselAddressView.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentCardFormatter.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/ui/Button.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "text/ArrayReversal.h"
@@ -44,7 +44,7 @@ long indexOf(const std::vector<std::shared_ptr<T>>& list, const std::shared_ptr<
 
 void QReviewAndContinueViewController::setupCarousel() {
   populateCarouselData();
-  const double width = QSDKManager::sdkWindowWidth();
+  const double width = QSessionController::sdkWindowWidth();
   auto me = std::static_pointer_cast<QReviewAndContinueViewController>(shared_from_this());
 
   paymentCarousel_ = std::make_shared<QCarousel>(platform::Rect{0, 0, width, kCardCarouselHeight});

@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QCheckoutButtonManager.h"
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QErrorCodes.h"
-#include "core/QIntent.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
 #include "flows/signin/QRememberUserNameAndPreferenceView.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
@@ -27,13 +19,21 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "records/QCheckoutButtonPictures.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QErrorCodes.h"
+#include "records/QIntent.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorCheckoutButtonDelegate.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QFieldRules.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFontManager.h"
@@ -195,7 +195,7 @@ void QBaseSignInViewController::customizeView() {
   const double windowHeight = window ? window->frame().height() : view()->frame().height();
   const platform::Rect frame = view()->frame();
   const platform::Rect formFrame{frame.x(), frame.y(), frame.width(),
-                                 windowHeight - 20 - QSDKManager::sharedInstance()->sdkNavBarHeight()};
+                                 windowHeight - 20 - QSessionController::sharedInstance()->sdkNavBarHeight()};
   view()->setFrame(formFrame);
   // The scroll view fills the view (its own coordinates), so every part of it takes touches.
   if (auto scroll = scrollView()) scroll->setFrame({0, 0, formFrame.width(), formFrame.height()});
@@ -591,7 +591,7 @@ void QBaseSignInViewController::alertViewClickedButtonAtIndex(platform::AlertVie
   if (alertView.tag() == kCancelConfirmationAlertTag && buttonIndex == 1) {
     clearTextFields();
     sendZNTAbondonment();
-    QSDKManager::sharedInstance()->cancelCheckout();
+    QSessionController::sharedInstance()->cancelCheckout();
     signUpViewController_.reset();
   }
   if (&alertView == sharedAlertView().get()) dismissSharedAlertView();
@@ -640,9 +640,9 @@ void QBaseSignInViewController::globalTextFieldShouldClear(QGlobalFormTextField&
     signInManager_->resetTouchIDChoicesInKeychain();
     QLocaleManager::sharedInstance()->resetSDKLocale();
     view()->setNeedsLayout();
-    auto sdk = QSDKManager::sharedInstance();
+    auto sdk = QSessionController::sharedInstance();
     if (sdk->quorButtonType() == 1) {
-      QCheckoutButtonManager::updateExpressCheckoutButton();
+      QCheckoutButtonPictures::updateExpressCheckoutButton();
     } else if (auto button = sdk->checkoutButtonDelegate().lock()) {
       button->resetCheckoutButtonImage();
     }
@@ -729,7 +729,7 @@ void QBaseSignInViewController::createIntentOnSuccessSignInReportingError(Intent
   intents->setIntentWithCompletion([completion, withSpinner](const auto& intent, const auto& error) {
     if (withSpinner) QLoadingViewController::sharedInstance()->hideSpinner();
     if (error || !intent) {
-      auto sdk = QSDKManager::sharedInstance();
+      auto sdk = QSessionController::sharedInstance();
       sdk->handleError(error);
       sdk->closeSDKWithCompletionHandler(nullptr);
       if (completion) {

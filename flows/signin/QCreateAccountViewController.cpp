@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QCountryEnum.h"
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/signin/QRememberUserNameAndPreferenceView.h"
 #include "platform/base/DispatchQueue.h"
@@ -21,12 +15,18 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QConstants.h"
 #include "services/QSignInManager.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QAdditions.h"
+#include "text/QCountryEnum.h"
 #include "text/QFormatter.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "ui/QFontManager.h"
@@ -129,7 +129,7 @@ void QCreateAccountViewController::viewDidLoad() {
     field->setDelegate(std::dynamic_pointer_cast<QGlobalFormTextFieldProtocol>(selfPointer()));
   }
   sendZNTScreenLoad(kStep);
-  QSDKManager::logFBEvent(kCreateAccountEvent);
+  QSessionController::logFBEvent(kCreateAccountEvent);
   if (mobileNumberField_) {
     mobileNumberField_->textField()->setKeyboardType(platform::KeyboardType::PhonePad);
     mobileNumberField_->setTextFieldPlaceholder(localized("Mobile Number"));

@@ -1,10 +1,5 @@
 // The create-account screen's submission: the consent panels, the enrolment, the sign-in with the
 // new credentials and where it leads.
-#include "core/QChallengeInfo.h"
-#include "core/QCheckoutButtonManager.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
@@ -13,11 +8,16 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QChallengeInfo.h"
+#include "records/QCheckoutButtonPictures.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorCheckoutButtonDelegate.h"
 #include "services/QConstants.h"
 #include "services/QEnrollmentManager.h"
 #include "services/QSignInManager.h"
 #include "text/QAdditions.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QCustomAlertView.h"
 #include "ui/QGlobalCTASwitch.h"
@@ -166,16 +166,16 @@ void QCreateAccountViewController::finishSignUp() {
           return;
         }
         keep->accountCreated_ = true;
-        QSDKManager::logFBEvent(kEnrollmentCompleteEvent);
+        QSessionController::logFBEvent(kEnrollmentCompleteEvent);
         auto manager = QSignInManager::sharedInstance();
         manager->resetKeyChainList();
         if (keep->rememberMeSwitch_ && keep->rememberMeSwitch_->isOn())
           manager->rememberUserEmailAddress(keep->username_);
-        auto sdk = QSDKManager::sharedInstance();
+        auto sdk = QSessionController::sharedInstance();
         if (sdk->quorButtonType() != 1) {
           if (auto button = sdk->checkoutButtonDelegate().lock()) button->resetCheckoutButtonImage();
         } else {
-          QCheckoutButtonManager::updateExpressCheckoutButton();
+          QCheckoutButtonPictures::updateExpressCheckoutButton();
         }
         if (keep->rememberMeSwitch_ && keep->rememberMeSwitch_->userCheckedManually()) {
           manager->setRememberMeDefaultBehaviourForUser(keep->rememberMeSwitch_->isOn());
@@ -199,7 +199,7 @@ void QCreateAccountViewController::signInWithNewAccount() {
           return;
         }
         if (challenge) {
-          QSDKManager::sharedInstance()->setShouldShowTouchIdPrompt(true);
+          QSessionController::sharedInstance()->setShouldShowTouchIdPrompt(true);
           self->loadChallengeVCForObject(challenge);
         } else if (acceptNewTerms) {
           self->loadUpdatedTCVCForObject(guids);
@@ -240,7 +240,7 @@ void QCreateAccountViewController::showReviewAfterAccountCreation() {
   nav->pushViewController(review, true, [weak] {
     auto self = weak.lock();
     if (self && QSignInManager::doesDeviceSupportTouchID()) {
-      QSDKManager::sharedInstance()->showTouchIDAlert(self, nullptr);
+      QSessionController::sharedInstance()->showTouchIDAlert(self, nullptr);
     }
   });
 }

@@ -1,13 +1,13 @@
 #include "flows/signin/QReauthorizeSignInViewController.h"
 
-#include "core/QChallengeInfo.h"
-#include "core/QSDKManager.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QChallengeInfo.h"
+#include "records/QSessionController.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "text/QLocalizedString.h"
@@ -127,7 +127,7 @@ void QReauthorizeSignInViewController::grantAnswered(const std::optional<platfor
     return;
   }
   clearTextFields();
-  auto sdk = QSDKManager::sharedInstance();
+  auto sdk = QSessionController::sharedInstance();
   if (challenge) {
     sdk->setRestrictedAccess(true);
     loadChallengeVCForObject(challenge);

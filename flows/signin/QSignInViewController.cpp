@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QChallengeInfo.h"
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
@@ -18,12 +12,18 @@
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QChallengeInfo.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "services/analytics/ZNTLogger.h"
-#include "text/QLocaleManager.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
@@ -49,7 +49,7 @@ void QSignInViewController::viewDidLoad() {
   QBaseSignInViewController::viewDidLoad();
   sendZNTScreenLoad(ZNT_STEP_SIGNIN_VALUE);
   setCurrentAbondonScreenForZNT(std::string(ZNT_STEP_SIGNIN_VALUE));
-  QSDKManager::logFBEvent(kLandingEvent);
+  QSessionController::logFBEvent(kLandingEvent);
   if (storageSwitch_ && signInManager_->isUserRememberedByDefault()) storageSwitch_->setOn(true, true);
 }
 
@@ -91,7 +91,7 @@ void QSignInViewController::setUpAuthenticationMethod() {
   // that choice is never offered.
   const bool biometric = QSignInManager::doesDeviceSupportTouchID() && signInManager_->getTouchIDFeatureAllowedFlag() &&
                          QTokenManager::sharedInstance()->hasRefreshToken() &&
-                         !QSDKManager::sharedInstance()->suppressTouchIDLogin();
+                         !QSessionController::sharedInstance()->suppressTouchIDLogin();
   if (!biometric) {
     setUpPasswordBasedAuthenticationForRememberedUser();
     return;
@@ -108,7 +108,7 @@ void QSignInViewController::setUpBiometricAuthentication() {
   platform::DispatchQueue::main().async([weak] {
     if (auto self = weak.lock()) self->loadDataIntoView();
   });
-  QSDKManager::sharedInstance()->setUpBiometricAuthenticationWithSuccess(
+  QSessionController::sharedInstance()->setUpBiometricAuthenticationWithSuccess(
       [weak](const platform::AuthenticationContext& context) {
         // The reply comes on the system's queue; the grant runs on the main queue, a turn later.
         platform::AuthenticationContext passed = context;
@@ -139,7 +139,7 @@ void QSignInViewController::signInButtonClicked() {
     return;
   }
   auto weak = weakSignIn(*this);
-  QSDKManager::sharedInstance()->showTouchIDAlert(shared_from_this(), [weak] {
+  QSessionController::sharedInstance()->showTouchIDAlert(shared_from_this(), [weak] {
     if (auto self = weak.lock()) self->signInActionAfterTouchIDFeatureChoice();
   });
 }
@@ -302,7 +302,7 @@ void QSignInViewController::routeAfterIntent(bool hasCards) {
     return;
   }
   auto address = std::make_shared<QSignupFlowAddressViewController>(
-      false, nullptr, QSDKManager::sharedInstance()->acceptedShippingLocales(),
+      false, nullptr, QSessionController::sharedInstance()->acceptedShippingLocales(),
       QLocaleManager::sharedInstance()->sdkLocale());
   address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   address->setAfterFreshIdentityLookup(false);

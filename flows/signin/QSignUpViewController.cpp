@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QIntent.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
-#include "core/QuorUserInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/signin/QBaseSignInViewController.h"
@@ -32,6 +23,16 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QIntent.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
+#include "records/QuorUserInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QConstants.h"
 #include "services/QEnrollmentManager.h"
@@ -39,7 +40,6 @@
 #include "services/analytics/ZNTLogger.h"
 #include "text/QFieldRules.h"
 #include "text/QGlobalTextFieldFormatter.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/QValidator.h"
 #include "text/SDKBundle.h"
@@ -151,8 +151,8 @@ void QSignUpViewController::bindLayout(platform::LayoutBinder& b) {
 void QSignUpViewController::viewDidLoad() {
   QViewController::viewDidLoad();
   sendZNTScreenLoad(kSignUpScreenStep);
-  QSDKManager::logFBEvent(kEnrollEvent);
-  auto sdk = QSDKManager::sharedInstance();
+  QSessionController::logFBEvent(kEnrollEvent);
+  auto sdk = QSessionController::sharedInstance();
   sdk->setTimeOfSignUpScreenLoad(platform::Clock::current().wallTime());
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
@@ -459,7 +459,7 @@ void QSignUpViewController::learnMoreButtonTapped() {
       platform::AlertAction::actionWithTitle(localized("OK"), platform::AlertActionStyle::Default, [field](auto&) {
         if (auto f = field.lock()) f->shouldValidationTakePlace(true);
       }));
-  QSDKManager::sharedInstance()->setSharedAlertController(alert);
+  QSessionController::sharedInstance()->setSharedAlertController(alert);
   presentViewController(alert, true, nullptr);
 }
 
@@ -570,7 +570,7 @@ void QSignUpViewController::createIntent() {
   auto keep = std::static_pointer_cast<QSignUpViewController>(selfPointer());
   QIntentManager::sharedInstance()->setIntentWithCompletion([keep](const auto& intent, const auto& error) {
     QLoadingViewController::sharedInstance()->hideSpinner();
-    auto sdk = QSDKManager::sharedInstance();
+    auto sdk = QSessionController::sharedInstance();
     if (error || !intent) {
       keep->handleError(error);
       sdk->closeSDKWithCompletionHandler(nullptr);
@@ -578,7 +578,7 @@ void QSignUpViewController::createIntent() {
     }
     QIntentManager::sharedInstance()->setIntentIdForSession(intent->intentId());
     keep->saveToUserInfo();
-    sdk->setCurrentSDKStatus(QSDKManager::kStatusActive);
+    sdk->setCurrentSDKStatus(QSessionController::kStatusActive);
     keep->pushEnrolmentScreens(true);
     keep->isUserLookUpRequired_ = false;
   });
@@ -598,7 +598,7 @@ void QSignUpViewController::pushEnrolmentScreens(bool afterFreshIdentityLookup) 
   auto saved = QDataModel::sharedInstance()->enteredUserInfo();
   auto address = std::make_shared<QSignupFlowAddressViewController>(
       false, addressFrom(saved ? saved->shippingAddress : nullptr),
-      QSDKManager::sharedInstance()->acceptedShippingLocales(), QLocaleManager::sharedInstance()->sdkLocale());
+      QSessionController::sharedInstance()->acceptedShippingLocales(), QLocaleManager::sharedInstance()->sdkLocale());
   address->setCurrentUserFlow(kEnrollingFlow);
   address->setAfterFreshIdentityLookup(afterFreshIdentityLookup);
   address->setNextController(card);
@@ -659,7 +659,7 @@ void QSignUpViewController::pickerReported(const std::shared_ptr<QLocale>& oldLo
   }
   refreshQSATextField();
   setTitle(localized("Sign Up"));
-  QSDKManager::sharedInstance()->modifyNavBarForSandbox();
+  QSessionController::sharedInstance()->modifyNavBarForSandbox();
   handleNonRomanLocaleNotification();
   showCookieBannerIfNeeded(true);
 }
@@ -672,7 +672,8 @@ void QSignUpViewController::handleNonRomanLocaleNotification() {
   const bool was = currentLocaleIsNonRoman_;
   auto sdkLocale = QLocaleManager::sharedInstance()->sdkLocale();
   currentLocaleIsNonRoman_ = sdkLocale && sdkLocale->languageCode == "zh";
-  if (!was && currentLocaleIsNonRoman_) QSDKManager::sharedInstance()->adjustGUIForNonRomanLanguageIfApplicable();
+  if (!was && currentLocaleIsNonRoman_)
+    QSessionController::sharedInstance()->adjustGUIForNonRomanLanguageIfApplicable();
 }
 
 // ---------------------------------------------------------------- cookie banner

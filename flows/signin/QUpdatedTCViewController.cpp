@@ -1,12 +1,5 @@
 #include "flows/signin/QUpdatedTCViewController.h"
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QErrorCodes.h"
-#include "core/QLocale.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
@@ -16,13 +9,20 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QConstants.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QTermsAndConditionsManager.h"
 #include "services/QTokenManager.h"
 #include "services/QUrls.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "text/URLEncoding.h"
 #include "ui/QFontManager.h"
@@ -89,7 +89,7 @@ void QUpdatedTCViewController::viewDidLoad() {
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
   setShowBackImage(false);
-  if (!QSDKManager::sharedInstance()->oAuthFlowEnabled()) fetchTnC();
+  if (!QSessionController::sharedInstance()->oAuthFlowEnabled()) fetchTnC();
   request_ = platform::URLRequest(policyUpdatesAddress());
   request_.setCachePolicy(platform::URLRequestCachePolicy::ReloadRevalidatingCacheData);
   request_.setTimeoutInterval(kNetworkTimeout);
@@ -157,8 +157,8 @@ std::optional<std::string> QUpdatedTCViewController::accessibilityScreenName() {
 }
 
 void QUpdatedTCViewController::leftBarButtonAction() {
-  if (QSDKManager::sharedInstance()->quorButtonType() == 1) {
-    QSDKManager::sharedInstance()->logoutAndGoToSignIn();
+  if (QSessionController::sharedInstance()->quorButtonType() == 1) {
+    QSessionController::sharedInstance()->logoutAndGoToSignIn();
   } else {
     backToRootViewController();
   }
@@ -171,7 +171,7 @@ void QUpdatedTCViewController::backToRootViewController() {
 // ---------------------------------------------------------------- actions
 
 void QUpdatedTCViewController::agreeAndContinue() {
-  if (QSDKManager::sharedInstance()->oAuthFlowEnabled()) {
+  if (QSessionController::sharedInstance()->oAuthFlowEnabled()) {
     acceptTnCForOauthFlow();
   } else {
     acceptTnC();
@@ -179,7 +179,7 @@ void QUpdatedTCViewController::agreeAndContinue() {
   sendZNTButtonClick(kStep);
 }
 
-void QUpdatedTCViewController::disagreeToTerms() { QSDKManager::sharedInstance()->logoutAndGoToSignIn(); }
+void QUpdatedTCViewController::disagreeToTerms() { QSessionController::sharedInstance()->logoutAndGoToSignIn(); }
 
 void QUpdatedTCViewController::cancel() { backToRootViewController(); }
 
@@ -270,7 +270,7 @@ void QUpdatedTCViewController::routeOnward() {
         if (payment && payment->isShippingAddressRequired() &&
             QAddressManager::sharedInstance()->shippingAddresses().empty()) {
           auto address = std::make_shared<QSignupFlowAddressViewController>(
-              false, savedShippingAddress(), QSDKManager::sharedInstance()->acceptedShippingLocales(),
+              false, savedShippingAddress(), QSessionController::sharedInstance()->acceptedShippingLocales(),
               QLocaleManager::sharedInstance()->sdkLocale());
           address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
           address->setAfterFreshIdentityLookup(false);
@@ -334,7 +334,7 @@ void QReauthorizeUpdatedTCViewController::acceptTnCForOauthFlow() {
           keep->handleError(error);
           return;
         }
-        QSDKManager::sharedInstance()->setRestrictedAccess(false);
+        QSessionController::sharedInstance()->setRestrictedAccess(false);
         QTokenManager::sharedInstance()->discardAccessTokenSnapshot();
         if (keep->delegateFunctionActivity_) keep->delegateFunctionActivity_();
         auto nav = keep->navigationController();

@@ -1,7 +1,5 @@
 #include "flows/signin/QWelcomeViewController.h"
 
-#include "core/QMerchantConfig.h"
-#include "core/QSDKManager.h"
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "platform/ui/ImageView.h"
@@ -10,8 +8,10 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "records/QLocaleManager.h"
+#include "records/QMerchantConfig.h"
+#include "records/QSessionController.h"
 #include "services/QSignInManager.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"
@@ -33,7 +33,9 @@ void showKey(const std::shared_ptr<QLabel>& label, const std::string& key) {
 
 }  // namespace
 
-QWelcomeViewController::QWelcomeViewController() : QViewController("QWelcomeViewController") { setTitle(QLocalizedString::localizedStringForKey("Welcome")); }
+QWelcomeViewController::QWelcomeViewController() : QViewController("QWelcomeViewController") {
+  setTitle(QLocalizedString::localizedStringForKey("Welcome"));
+}
 
 QWelcomeViewController::QWelcomeViewController(std::shared_ptr<QViewController> next) : QWelcomeViewController() {
   setNextController(std::move(next));
@@ -62,7 +64,7 @@ void QWelcomeViewController::viewDidLoad() {
   setupFormat();
   setupGlobalButton();
   setupView();
-  QSDKManager::sharedInstance()->modifyNavBarForSandbox();
+  QSessionController::sharedInstance()->modifyNavBarForSandbox();
 
   auto config = QMerchantConfig::sharedInstance();
   if (backgroundImage_) backgroundImage_->setImage(config->getLogoImage());

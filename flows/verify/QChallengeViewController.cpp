@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/QChallengeAnswer.h"
-#include "core/QChallengeInfo.h"
-#include "core/QChallengeQuestion.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
@@ -29,11 +24,16 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "records/QChallengeAnswer.h"
+#include "records/QChallengeInfo.h"
+#include "records/QChallengeQuestion.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QOTPManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
-#include "text/QLocaleManager.h"
 #include "text/SDKImage.h"
 #include "ui/QCustomNavBar.h"
 #include "ui/QFontManager.h"
@@ -485,7 +485,7 @@ void QChallengeViewController::populateView() {
     header->addSubview(text);
   } else {
     title->setFrame({15, 15, width, 20});
-    header = std::make_shared<platform::View>(platform::Rect{0, 0, QSDKManager::sdkWindowWidth(), 35});
+    header = std::make_shared<platform::View>(platform::Rect{0, 0, QSessionController::sdkWindowWidth(), 35});
     header->addSubview(title);
   }
   table->setTableHeaderView(header);
@@ -504,8 +504,8 @@ void QChallengeViewController::populateView() {
 
   double barHeight = 0;
   if (auto nav = navigationController()) barHeight = nav->navigationBar() ? nav->navigationBar()->frame().height() : 0;
-  const double footerHeight = std::max(
-      126.0, QSDKManager::sdkWindowHeight() - barHeight - 20 - header->frame().height() - predictTableViewHeight());
+  const double footerHeight = std::max(126.0, QSessionController::sdkWindowHeight() - barHeight - 20 -
+                                                  header->frame().height() - predictTableViewHeight());
   auto footer = std::make_shared<platform::View>(platform::Rect{0, 0, width, footerHeight});
   footer->addSubview(button);
   if (legalFooter_) {
@@ -671,11 +671,11 @@ void QChallengeViewController::verifyChallengeAnswer() {
     if (auto self = weak.lock()) {
       self->challengeAnswered(error, challenge, acceptNewTerms, tncEntryInfo);
     } else if (error) {
-      QSDKManager::sharedInstance()->handleError(error);
+      QSessionController::sharedInstance()->handleError(error);
     }
   };
   auto signIn = QSignInManager::sharedInstance();
-  if (QSDKManager::sharedInstance()->oAuthFlowEnabled() && !otpFlow_) {
+  if (QSessionController::sharedInstance()->oAuthFlowEnabled() && !otpFlow_) {
     signIn->createAccessTokenForGrantTypeChallengeWithInfo(challengeInfo_, a1_, a2_, completion);
   } else {
     signIn->verifyChallengerAnswer(challengeInfo_, a1_, a2_, completion);
@@ -693,7 +693,7 @@ void QChallengeViewController::challengeAnswered(const std::optional<platform::E
       if (stackCount() > 1) {
         navigationController()->popViewControllerAnimated(true);
       } else {
-        QSDKManager::sharedInstance()->cancelCheckout();
+        QSessionController::sharedInstance()->cancelCheckout();
       }
     }
     return;
@@ -704,7 +704,7 @@ void QChallengeViewController::challengeAnswered(const std::optional<platform::E
     replaceWithFurtherChallenge(challenge);
     return;
   }
-  const bool startSession = !QSDKManager::sharedInstance()->oAuthFlowEnabled() && !otpFlow_;
+  const bool startSession = !QSessionController::sharedInstance()->oAuthFlowEnabled() && !otpFlow_;
   auto nav = navigationController();
   if (acceptNewTerms) {
     if (startSession) QTokenManager::sharedInstance()->startV2TokenSession(-1);
@@ -768,7 +768,7 @@ void QChallengeViewController::leftBarButtonAction() {
       return;
     }
   }
-  if (stackCount() >= 2) QSDKManager::sharedInstance()->logoutAndGoToSignIn();
+  if (stackCount() >= 2) QSessionController::sharedInstance()->logoutAndGoToSignIn();
 }
 
 void QChallengeViewController::cancel() { leftBarButtonAction(); }
@@ -777,7 +777,7 @@ void QChallengeViewController::alertViewClickedButtonAtIndex(platform::AlertView
   auto keep = selfPointer();
   if (alertView.tag() == kCancelConfirmationAlertTag && buttonIndex == 1) {
     sendZNTAbondonment();
-    QSDKManager::sharedInstance()->cancelCheckout();
+    QSessionController::sharedInstance()->cancelCheckout();
   }
   if (&alertView == sharedAlertView().get()) dismissSharedAlertView();
 }

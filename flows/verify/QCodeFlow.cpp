@@ -1,8 +1,8 @@
 #include "flows/verify/QCodeFlow.h"
 
 #include "platform/base/Utf16.h"
+#include "records/QLocaleManager.h"
 #include "services/analytics/ZNTLogger.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QGlobalCTAButton.h"

@@ -1,7 +1,5 @@
 #include "flows/verify/QOTPEnterEmailViewController.h"
 
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/reset/QResetHandOff.h"
 #include "flows/reset/QResetScreenParts.h"
 #include "platform/base/MainThread.h"
@@ -13,13 +11,15 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "records/QErrorCodes.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
 #include "services/QIntentManager.h"
 #include "services/QOTPManager.h"
 #include "services/QSignInManager.h"
 #include "services/analytics/ZNTLogger.h"
 #include "text/QFieldRules.h"
 #include "text/QGlobalTextFieldFormatter.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
@@ -75,7 +75,7 @@ void QOTPEnterEmailViewController::viewDidLoad() {
   viewSetup();
 
   // Re-authorisation: a Touch ID session with an intent may only reset its own account's password.
-  auto sdk = QSDKManager::sharedInstance();
+  auto sdk = QSessionController::sharedInstance();
   const auto intentId = QIntentManager::sharedInstance()->intentIdForSession();
   if (sdk->restrictedAccess() && intentId && !intentId->empty() && userName_ && !userName_->empty()) {
     if (enterEmailField_) enterEmailField_->setUserInteractionEnabled(false);
@@ -249,11 +249,11 @@ void QOTPEnterEmailViewController::handOverToCodeEntry(const std::string& sentTo
 
 void QOTPEnterEmailViewController::activateSDKAndInitiateSession() {
   // A code was asked for: the reset is under way, but nobody is signed in.
-  QSDKManager::sharedInstance()->setCurrentSDKStatus(QSDKManager::kStatusResetInProgress);
+  QSessionController::sharedInstance()->setCurrentSDKStatus(QSessionController::kStatusResetInProgress);
 }
 
 void QOTPEnterEmailViewController::leftBarButtonAction() {
-  QSDKManager::sharedInstance()->setSuppressTouchIDLogin(true);
+  QSessionController::sharedInstance()->setSuppressTouchIDLogin(true);
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 

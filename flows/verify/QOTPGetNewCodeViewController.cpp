@@ -1,6 +1,5 @@
 #include "flows/verify/QOTPGetNewCodeViewController.h"
 
-#include "core/QErrorCodes.h"
 #include "flows/signin/QSignInViewController.h"
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QOTPAccountLockoutViewController.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QErrorCodes.h"
 #include "services/QSignInManager.h"
 #include "ui/QFontManager.h"
 #include "ui/QFooterView.h"

@@ -1,11 +1,11 @@
 #include "flows/verify/QReauthorizeChallengeViewController.h"
 
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupContinuation.h"
 #include "platform/base/MainThread.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QErrorCodes.h"
+#include "records/QSessionController.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "ui/QLoadingViewController.h"
@@ -42,7 +42,7 @@ void QReauthorizeChallengeViewController::verifyChallengeAnswer() {
         if (auto self = weak.lock()) {
           self->reauthorizationAnswered(error, challenge, acceptNewTerms, tncEntryInfo);
         } else if (!error && !challenge && !acceptNewTerms) {
-          QSDKManager::sharedInstance()->setRestrictedAccess(false);
+          QSessionController::sharedInstance()->setRestrictedAccess(false);
         }
       });
 }

@@ -1,19 +1,19 @@
 #include "flows/verify/QStepupContinuation.h"
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QEnteredUserInfo.h"
-#include "core/QSDKManager.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QBaseSignInViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QEnteredUserInfo.h"
+#include "records/QLocaleManager.h"
+#include "records/QSessionController.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
-#include "text/QLocaleManager.h"
 #include "ui/QViewController.h"
 
 namespace quor::QStepupRoute {
@@ -40,7 +40,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
   if (!nav) return;
   if (hasCards) {
     auto review = std::make_shared<QReviewAndContinueViewController>();
-    auto sdk = QSDKManager::sharedInstance();
+    auto sdk = QSessionController::sharedInstance();
     if (!sdk->shouldShowTouchIdPrompt()) {
       nav->pushViewController(review, true);
       return;
@@ -50,7 +50,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
     nav->pushViewController(review, true, [weak] {
       auto self = weak.lock();
       if (self && QSignInManager::doesDeviceSupportTouchID()) {
-        QSDKManager::sharedInstance()->showTouchIDAlert(self, nullptr);
+        QSessionController::sharedInstance()->showTouchIDAlert(self, nullptr);
       }
     });
     return;
@@ -69,7 +69,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
     entered = std::dynamic_pointer_cast<QAddress>(typed->shippingAddress);
   }
   auto address = std::make_shared<QSignupFlowAddressViewController>(
-      false, entered, QSDKManager::sharedInstance()->acceptedShippingLocales(),
+      false, entered, QSessionController::sharedInstance()->acceptedShippingLocales(),
       QLocaleManager::sharedInstance()->sdkLocale());
   address->setCurrentUserFlow(QPaymentInstrumentViewController::kSignedInWithoutCardFlow);
   address->setAfterFreshIdentityLookup(false);
@@ -78,7 +78,7 @@ void pushAfterIntent(const std::shared_ptr<QViewController>& from, bool hasCards
 }
 
 void finishReAuthorization(const std::shared_ptr<QViewController>& from, const QStepupContinuation& continuation) {
-  QSDKManager::sharedInstance()->setRestrictedAccess(false);
+  QSessionController::sharedInstance()->setRestrictedAccess(false);
   QTokenManager::sharedInstance()->discardAccessTokenSnapshot();
   if (continuation.pendingAction) continuation.pendingAction();
   if (!from) return;

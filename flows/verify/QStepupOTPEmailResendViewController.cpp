@@ -1,8 +1,8 @@
 #include "flows/verify/QStepupOTPEmailResendViewController.h"
 
-#include "core/QErrorCodes.h"
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QStepupOTPAccountLockoutViewController.h"
+#include "records/QErrorCodes.h"
 #include "services/QSignInManager.h"
 #include "ui/QLoadingViewController.h"
 

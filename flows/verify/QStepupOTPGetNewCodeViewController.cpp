@@ -1,8 +1,8 @@
 #include "flows/verify/QStepupOTPGetNewCodeViewController.h"
 
-#include "core/QErrorCodes.h"
 #include "flows/verify/QStepupOTPAccountLockoutViewController.h"
 #include "flows/verify/QStepupVerifyCodeViewController.h"
+#include "records/QErrorCodes.h"
 #include "services/QSignInManager.h"
 #include "ui/QLoadingViewController.h"
 

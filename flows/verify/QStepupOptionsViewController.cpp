@@ -1,7 +1,5 @@
 #include "flows/verify/QStepupOptionsViewController.h"
 
-#include "core/QChallengeInfo.h"
-#include "core/QSDKManager.h"
 #include "flows/verify/QChallengeViewController.h"
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QReauthorizeChallengeViewController.h"
@@ -15,6 +13,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "records/QChallengeInfo.h"
+#include "records/QSessionController.h"
 #include "services/QOTPManager.h"
 #include "services/QTokenManager.h"
 #include "text/SDKImage.h"
@@ -138,7 +138,7 @@ std::optional<std::string> QStepupOptionsViewController::userNameForCode() const
   if (otpFlow_) {
     if (const auto &kept = QOTPManager::sharedInstance()->userName(); kept && !kept->empty()) return kept;
   }
-  if (reAuthorizeFlow_) return QSDKManager::sharedInstance()->getRememberedUserName();
+  if (reAuthorizeFlow_) return QSessionController::sharedInstance()->getRememberedUserName();
   return emailUserName_;
 }
 
@@ -189,7 +189,7 @@ void QStepupOptionsViewController::leftBarButtonAction() {
 }
 
 void QStepupOptionsViewController::switchToSignIn(platform::GestureRecognizer &) {
-  QSDKManager::sharedInstance()->logoutAndGoToSignIn();
+  QSessionController::sharedInstance()->logoutAndGoToSignIn();
 }
 
 }  // namespace quor

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/QErrorCodes.h"
 #include "flows/verify/QCodeFlow.h"
 #include "flows/verify/QStepupOTPAccountLockoutViewController.h"
 #include "flows/verify/QStepupVerifyCodeViewController.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "records/QErrorCodes.h"
 #include "services/QOTPManager.h"
 #include "services/QSignInManager.h"
 #include "ui/QFontManager.h"

@@ -1,12 +1,12 @@
 #include "flows/verify/QStepupVerifyCodeViewController.h"
 
-#include "core/QErrorCodes.h"
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOTPAccountLockoutViewController.h"
 #include "flows/verify/QStepupOTPGetNewCodeViewController.h"
 #include "platform/base/MainThread.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "records/QErrorCodes.h"
 #include "services/QSignInManager.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "ui/QGlobalCTAButton.h"

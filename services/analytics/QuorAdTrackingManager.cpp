@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QDataStorageManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Singleton.h"
 #include "platform/http/HTTPURLResponse.h"
+#include "records/QDataStorageManager.h"
 #include "services/QDataAccessManager.h"
 
 namespace quor {

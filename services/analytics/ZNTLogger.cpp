@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QDataModel.h"
-#include "core/QMCommLibrary.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "records/QDataModel.h"
+#include "records/QValidSDKVersionInfo.h"
 #include "services/QARMSessionManager.h"
 #include "services/QEndpointConstants.h"
 

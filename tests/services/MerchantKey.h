@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
+#include "records/QDataModel.h"
+#include "records/QuorPaymentInfo.h"
 
 namespace quor::testing {
 

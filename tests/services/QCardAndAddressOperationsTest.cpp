@@ -1,19 +1,19 @@
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QSDKManager.h"
 #include "platform/base/Json.h"
 #include "platform/base/Settings.h"
 #include "platform/http/URLError.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QLocaleManager.h"
 #include "services/QAddressManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QUrls.h"
+#include "session/QSDKManager.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {

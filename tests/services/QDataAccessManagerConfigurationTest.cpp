@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QSDKManager.h"
-#include "core/QValidSDKVersionInfo.h"
 #include "platform/base/Settings.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QValidSDKVersionInfo.h"
 #include "services/QDataAccessManager.h"
 #include "services/QUrls.h"
 #include "services/analytics/AdTrackingParameters.h"
+#include "session/QSDKManager.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"
 

@@ -1,7 +1,7 @@
-#include "core/QDataModel.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Device.h"
+#include "records/QDataModel.h"
 #include "services/QDataAccessManager.h"
 #include "services/QHttpResponseStatus.h"
 #include "tests/services/MerchantKey.h"

@@ -1,8 +1,8 @@
 #include <set>
 
-#include "core/QDataModel.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Settings.h"
+#include "records/QDataModel.h"
 #include "services/QARMSessionManager.h"
 #include "services/QEndpointConstants.h"
 #include "services/QUrls.h"
@@ -156,8 +156,8 @@ TEST_F(QEndpointTableTest, ServiceAddressesByEnvironment) {
 }  // namespace
 }  // namespace quor
 
+#include "records/QLocaleManager.h"
 #include "services/QConstants.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
 #include "platform/http/ReachabilityManager.h"
 #include "platform/http/URLError.h"
+#include "records/QDataModel.h"
+#include "records/QErrorCodes.h"
 #include "services/QEnrollmentManager.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
+#include "session/QSDKManager.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 

@@ -1,23 +1,23 @@
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
-#include "core/QuorLibraryDelegate.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
 #include "platform/base/AppFolders.h"
 #include "platform/base/Settings.h"
 #include "platform/http/HTTPURLResponse.h"
 #include "platform/kits/HostClassRegistry.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QLocaleManager.h"
+#include "records/QuorLibraryDelegate.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
 #include "sandbox/lib/AdRoutes.h"
 #include "services/QEndpointConstants.h"
 #include "services/QGoogleSessionManager.h"
+#include "services/QSecurityManager.h"
 #include "services/QTokenManager.h"
 #include "services/QUrls.h"
+#include "session/QSDKManager.h"
 #include "tests/support/SandboxFixture.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {

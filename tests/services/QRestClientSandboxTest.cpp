@@ -1,14 +1,14 @@
 #include <atomic>
 #include <set>
 
-#include "core/QDataModel.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/http/URLError.h"
 #include "platform/kits/DeviceProfiler.h"
+#include "records/QDataModel.h"
 #include "services/QARMSessionManager.h"
 #include "services/QDataAccessManager.h"
 #include "services/QEndpointConstants.h"
+#include "services/QSecurityManager.h"
 #include "services/QTokenManager.h"
 #include "tests/services/MerchantKey.h"
 #include "tests/support/SandboxFixture.h"

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "core/QChallengeAnswer.h"
-#include "core/QChallengeInfo.h"
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QSDKManager.h"
-#include "core/QSecurityManager.h"
-#include "core/QuorCheckoutButtonDelegate.h"
 #include "platform/http/ReachabilityManager.h"
+#include "records/QChallengeAnswer.h"
+#include "records/QChallengeInfo.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QLocaleManager.h"
+#include "records/QuorCheckoutButtonDelegate.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "session/QSDKManager.h"
 #include "tests/support/BiometricContext.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
-#include "text/QLocaleManager.h"
 
 namespace quor {
 namespace {

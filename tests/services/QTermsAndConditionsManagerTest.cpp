@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
 #include "platform/http/ReachabilityManager.h"
+#include "records/QDataModel.h"
 #include "services/QSignInManager.h"
 #include "services/QTermsAndConditionsManager.h"
 #include "services/QTokenManager.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
-#include "core/QKeychainWrapper.h"
-#include "core/QSecurityManager.h"
 #include "platform/base/UserDefaults.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
+#include "records/QKeychainWrapper.h"
+#include "services/QSecurityManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
 #include "tests/support/BiometricContext.h"

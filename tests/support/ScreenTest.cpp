@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/QSDKManager.h"
 #include "platform/ui/TypeName.h"
 #include "platform/ui/Window.h"
+#include "session/QSDKManager.h"
 
 namespace quor::testing {
 

@@ -3,8 +3,8 @@
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Settings.h"
+#include "records/QLocaleManager.h"
 #include "tests/support/QuorTest.h"
-#include "text/QLocaleManager.h"
 #include "text/QLocalizedString.h"
 
 namespace quor {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/ui/TextField.h"
+#include "records/QLocaleManager.h"
 #include "tests/ui/FormFieldTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QCountryPickerView.h"
 #include "ui/QLabel.h"
 

@@ -4,13 +4,13 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "platform/base/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "records/QDataModel.h"
+#include "session/QSDKManager.h"
 #include "tests/support/QuorTest.h"
 #include "ui/QCustomNavBar.h"
 #include "ui/QNavigationController.h"

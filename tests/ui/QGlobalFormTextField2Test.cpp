@@ -6,15 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/QLocale.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/LayoutLoader.h"
-#include "tests/flows/address/AddressLookupFixture.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "tests/services/AddressLookupFixture.h"
 #include "tests/ui/FormFieldTest.h"
 #include "text/QFieldInputFactories.h"
 #include "text/QFieldRules.h"
-#include "text/QLocaleManager.h"
 #include "ui/QContactBookKeyboardBar.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QGlobalFormTextField2_IndiaZip.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "records/QLocaleManager.h"
 #include "tests/ui/FormFieldTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QLabel.h"
 
 namespace quor {

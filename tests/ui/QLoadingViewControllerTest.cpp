@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QSDKManager.h"
 #include "platform/base/Device.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "session/QSDKManager.h"
 #include "tests/support/QuorTest.h"
 #include "ui/QLoadingViewController.h"
 #include "ui/QNavigationController.h"

@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QSDKManager.h"
-#include "core/QuorLibraryDelegate.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/http/ReachabilityManager.h"
 #include "platform/ui/Accessibility.h"
@@ -16,8 +14,10 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "records/QuorLibraryDelegate.h"
 #include "services/QConstants.h"
 #include "services/analytics/ZNTLogger.h"
+#include "session/QSDKManager.h"
 #include "tests/support/QuorTest.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/QCustomNavBar.h"

@@ -4,13 +4,13 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QDataStorageManager.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "records/QDataStorageManager.h"
+#include "records/QLocaleManager.h"
 #include "services/QConstants.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QFooterView.h"
 #include "ui/QLoadingViewController.h"
 #include "ui/QWebViewController.h"

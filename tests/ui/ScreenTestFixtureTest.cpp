@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "core/QSDKManager.h"
-#include "core/QuorLibraryDelegate.h"
+#include "records/QuorLibraryDelegate.h"
+#include "session/QSDKManager.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/QViewController.h"
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QAddAddressNotVerifiedViewController.h"
 #include "flows/address/QAddAddressSuggestionsViewController.h"
 #include "flows/address/QAddressSuggestionsView.h"
@@ -17,12 +15,14 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
 #include "services/QAddressManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/address/AddressFormFill.h"
-#include "tests/flows/address/AddressLookupFixture.h"
+#include "tests/services/AddressLookupFixture.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QGlobalFormSuggestionView.h"
 #include "ui/QLoadingViewController.h"
 

@@ -11,9 +11,9 @@
 
 #include "flows/address/QBaseAddressViewController.h"
 #include "platform/ui/PresentedAlert.h"
-#include "tests/flows/address/AddressLookupFixture.h"
+#include "records/QLocaleManager.h"
+#include "tests/services/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QFooterView.h"
 
 namespace quor {

@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/QLocale.h"
-#include "tests/flows/address/AddressLookupFixture.h"
+#include "records/QLocale.h"
+#include "records/QLocaleManager.h"
+#include "tests/services/AddressLookupFixture.h"
 #include "tests/support/ScreenTest.h"
 #include "text/QFieldRules.h"
-#include "text/QLocaleManager.h"
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QViewController.h"
 

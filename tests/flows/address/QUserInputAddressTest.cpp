@@ -4,7 +4,7 @@
 
 #include "flows/address/QUserInputAddress.h"
 #include "services/QDataAccessManager.h"
-#include "tests/flows/address/AddressLookupFixture.h"
+#include "tests/services/AddressLookupFixture.h"
 
 namespace quor {
 namespace {

@@ -1,8 +1,6 @@
 #include <memory>
 #include <string>
 
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
@@ -11,9 +9,11 @@
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "platform/ui/Button.h"
+#include "records/QErrorCodes.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/reset/ResetScreenTest.h"
 #include "ui/QGlobalCTAButton.h"
 

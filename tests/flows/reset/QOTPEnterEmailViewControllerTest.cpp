@@ -2,14 +2,14 @@
 #include <optional>
 #include <string>
 
-#include "core/QErrorCodes.h"
-#include "core/QSDKManager.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "platform/http/ReachabilityManager.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QErrorCodes.h"
 #include "services/QIntentManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/reset/ResetScreenTest.h"
 #include "ui/QGlobalCTAButton.h"
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QAddressCardFormatter.h"
 #include "flows/review/QCarouselAddressView.h"
+#include "records/QDataModel.h"
+#include "records/QuorPaymentInfo.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor::testing {

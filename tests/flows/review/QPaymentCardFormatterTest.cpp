@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentCardFormatter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Settings.h"
+#include "records/QDataModel.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QImageFetcher.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "tests/support/QuorTest.h"

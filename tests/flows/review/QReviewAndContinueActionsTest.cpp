@@ -4,11 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
 #include "flows/review/QCarousel.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
@@ -21,14 +16,19 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/TextField.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "session/QSDKManager.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QLoadingViewController.h"
@@ -42,7 +42,7 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 
 const std::string kCardPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument/";
-const std::string kAddressPath = "/wallet-services-web/account/ARMGUID/address/";
+const std::string kAddressPathPrefix = "/wallet-services-web/account/ARMGUID/address/";
 
 class ReviewActionsTest : public testing::ScreenTest {
  protected:
@@ -201,10 +201,10 @@ TEST_F(ReviewActionsTest, AnAddressIsDeletedATenthOfASecondAfterTheAnswer) {
   EXPECT_THAT(dump(), HasSubstr("Are you sure you want to delete this address?"));
   ASSERT_TRUE(driver->chooseAlertButton("Yes"));
   driver->drain();
-  EXPECT_EQ(requestsUnder(kAddressPath, "DELETE"), 0u);
+  EXPECT_EQ(requestsUnder(kAddressPathPrefix, "DELETE"), 0u);
   driver->advance(0.1);
   ASSERT_TRUE(settleUntil([&] { return review->addressListArray().size() == before - 1; }));
-  EXPECT_EQ(requestsUnder(kAddressPath, "DELETE"), 1u);
+  EXPECT_EQ(requestsUnder(kAddressPathPrefix, "DELETE"), 1u);
 }
 
 TEST_F(ReviewActionsTest, ACombinationCardSwitchedToDebitIsUpdatedAndItsTileRefilled) {

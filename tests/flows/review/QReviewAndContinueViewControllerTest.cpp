@@ -5,15 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QAddress.h"
-#include "core/QDataModel.h"
-#include "core/QPaymentInstrument.h"
-#include "core/QSDKManager.h"
-#include "core/QuorLibraryDelegate.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
-#include "core/QuorPaymentSummary.h"
-#include "core/QuorThreeDSSetUp.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/base/Decimal.h"
@@ -24,12 +15,21 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/TypeName.h"
+#include "records/QAddress.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
+#include "records/QPaymentInstrument.h"
+#include "records/QuorLibraryDelegate.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
+#include "records/QuorPaymentSummary.h"
+#include "records/QuorThreeDSSetUp.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/review/ReviewCheckoutTest.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 #include "ui/QLoadingViewController.h"
 
 namespace quor {

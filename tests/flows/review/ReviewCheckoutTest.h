@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QDataModel.h"
-#include "core/QuorMerchantInfo.h"
-#include "core/QuorPaymentInfo.h"
 #include "platform/base/Decimal.h"
+#include "records/QDataModel.h"
+#include "records/QLocaleManager.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/QIntentManager.h"
 #include "tests/support/ScreenTest.h"
-#include "text/QLocaleManager.h"
 
 namespace quor::testing {
 

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QEnteredUserInfo.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QCreateAccountViewController.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QEnteredUserInfo.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "tests/support/SandboxAccounts.h"
 #include "ui/QCustomAlertView.h"

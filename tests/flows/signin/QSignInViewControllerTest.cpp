@@ -5,8 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QDataStorageManager.h"
-#include "core/QEnteredUserInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
@@ -19,6 +17,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/Window.h"
+#include "records/QDataStorageManager.h"
+#include "records/QEnteredUserInfo.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"

@@ -5,13 +5,13 @@
 
 #include <gmock/gmock.h>
 
-#include "core/QEnteredUserInfo.h"
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QEnteredUserInfo.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "tests/support/SandboxAccounts.h"
 #include "ui/QCountryPickerView.h"

@@ -2,13 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "core/QMerchantConfig.h"
 #include "flows/signin/QSignInViewController.h"
 #include "flows/signin/QSignUpViewController.h"
 #include "flows/signin/QWelcomeViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "records/QMerchantConfig.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "ui/QGlobalCTAButton.h"
 

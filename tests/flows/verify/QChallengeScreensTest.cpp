@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QChallengeInfo.h"
-#include "core/QSDKManager.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
@@ -17,8 +15,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "records/QChallengeInfo.h"
 #include "services/QOTPManager.h"
 #include "services/QTokenManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/verify/VerifyScreenTest.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/QSDKManager.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "services/QOTPManager.h"
 #include "services/QTokenManager.h"
+#include "session/QSDKManager.h"
 #include "tests/flows/verify/VerifyScreenTest.h"
 
 namespace quor {

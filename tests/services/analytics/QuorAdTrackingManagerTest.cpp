@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QDataStorageManager.h"
 #include "platform/http/HTTPURLResponse.h"
+#include "records/QDataModel.h"
+#include "records/QDataStorageManager.h"
 #include "services/analytics/AdTrackingParameters.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "tests/services/MerchantKey.h"

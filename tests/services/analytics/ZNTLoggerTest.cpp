@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
-#include "core/QDataModel.h"
-#include "core/QuorPaymentInfo.h"
 #include "platform/base/Clock.h"
 #include "platform/http/ReachabilityManager.h"
 #include "platform/ui/Application.h"
+#include "records/QDataModel.h"
+#include "records/QuorPaymentInfo.h"
 #include "services/analytics/ZNTLogger.h"
 #include "tests/support/SandboxFixture.h"
 

@@ -1,0 +1,129 @@
+#include "services/QSecurityManager.h"
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Singleton.h"
+#include "platform/ui/AlertView.h"
+#include "records/QLocalSessionMonitor.h"
+#include "records/QSessionController.h"
+#include "services/QUrls.h"
+#include "text/QLocalizedString.h"
+
+namespace quor {
+
+std::shared_ptr<QSecurityManager> QSecurityManager::sharedInstance() {
+  // The test reset keeps the instance and clears its state.
+  static platform::SingletonSlot<QSecurityManager> slot("QSecurityManager", [](auto& s) {
+    if (auto current = s.current()) current->resetForTests();
+  });
+  return slot.get([] { return std::shared_ptr<QSecurityManager>(new QSecurityManager()); });
+}
+
+void QSecurityManager::resetForTests() {
+  std::shared_ptr<QLocalSessionMonitor> monitor;
+  {
+    std::lock_guard lock(mutex_);
+    profile_.reset();
+    threatMetrixSessionId_.reset();
+    monitor = std::move(qTokenTimeoutMonitor_);
+    extensionBlock_ = nullptr;
+    sessionId_.reset();
+  }
+  if (monitor) monitor->stopMonitoring();
+}
+
+void QSecurityManager::doThreatMetrixProfilingWithCompletion(Completion completion) {
+  std::shared_ptr<platform::DeviceProfiler> profiler;
+  {
+    std::lock_guard lock(mutex_);
+    if (!profile_) {
+      profile_ = platform::DeviceProfiler::sharedProfiler();
+      platform::DeviceProfilerConfig config;
+      config.orgId = QProfilingOrgId();
+      config.fingerprintServer = QProfilingHost();
+      config.delegate = std::static_pointer_cast<platform::DeviceProfilerDelegate>(shared_from_this());
+      config.timeout = 10;
+      config.locationServices = true;
+      config.locationAccuracy = platform::kLocationAccuracyThreeKilometers;
+      profile_->configure(config);
+    }
+    profiler = profile_;
+  }
+  std::weak_ptr<QSecurityManager> weak = weak_from_this();
+  profiler->doProfileRequest([weak, profiler, completion = std::move(completion)](const nlohmann::json& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    std::optional<std::string> id;
+    if (auto it = result.find(platform::kProfilerSessionId); it != result.end() && it->is_string()) {
+      id = it->get<std::string>();
+    }
+    self->setThreatMetrixSessionId(id);
+    if (completion) completion();
+    auto status = result.find(platform::kProfilerProfileStatus);
+    if (status != result.end() && status->is_number_integer() && status->get<int>() == 1) {
+      profiler->pauseLocationServices(true);
+    }
+  });
+}
+
+bool QSecurityManager::missingThreatSessionId() const {
+  std::lock_guard lock(mutex_);
+  return !threatMetrixSessionId_.has_value();
+}
+
+std::shared_ptr<platform::DeviceProfiler> QSecurityManager::profile() const {
+  std::lock_guard lock(mutex_);
+  return profile_;
+}
+
+std::optional<std::string> QSecurityManager::threatMetrixSessionId() const {
+  std::lock_guard lock(mutex_);
+  return threatMetrixSessionId_;
+}
+
+void QSecurityManager::setThreatMetrixSessionId(std::optional<std::string> id) {
+  std::lock_guard lock(mutex_);
+  threatMetrixSessionId_ = std::move(id);
+}
+
+std::optional<std::string> QSecurityManager::sessionId() const {
+  std::lock_guard lock(mutex_);
+  return sessionId_;
+}
+
+void QSecurityManager::setSessionId(const std::optional<std::string>& token) {
+  if (extensionBlock_) extensionBlock_();
+  if (sessionId_ == token) return;
+  {
+    std::lock_guard lock(mutex_);
+    sessionId_ = token;
+  }
+  if (token) {
+    if (!qTokenTimeoutMonitor_) {
+      qTokenTimeoutMonitor_ = QLocalSessionMonitor::create();
+      std::weak_ptr<QSecurityManager> weak = weak_from_this();
+      extensionBlock_ = qTokenTimeoutMonitor_->beginMonitoringWithExpirationHandler([weak] {
+        if (auto self = weak.lock()) self->tokenMonitorExpired();
+      });
+    }
+  } else if (qTokenTimeoutMonitor_) {
+    auto monitor = std::move(qTokenTimeoutMonitor_);
+    qTokenTimeoutMonitor_.reset();
+    monitor->stopMonitoring();
+  }
+}
+
+void QSecurityManager::tokenMonitorExpired() {
+  QSessionController::sharedInstance()->kickUserToSignIn();
+  presentSessionExpiredAlert();
+}
+
+void QSecurityManager::presentSessionExpiredAlert() {
+  auto alert = std::make_shared<platform::AlertView>(QLocalizedString::localizedStringForKey(kSessionExpiredTitle),
+                                                     QLocalizedString::localizedStringForKey(kSessionExpiredMessage),
+                                                     std::weak_ptr<platform::AlertViewDelegate>(),
+                                                     QLocalizedString::localizedStringForKey(kSessionExpiredButton));
+  alert->show();
+}
+
+}  // namespace quor

@@ -1,0 +1,154 @@
+#include <fstream>
+
+#include "platform/base/Png.h"
+#include "platform/base/Settings.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
+#include "session/QMCommValidator.h"
+#include "tests/support/QuorTest.h"
+
+namespace quor {
+namespace {
+
+class QMCommValidatorTest : public testing::QuorTest {
+ protected:
+  void SetUp() override {
+    QuorTest::SetUp();
+    bundle = appHome / "HostApp.app";
+    std::filesystem::create_directories(bundle);
+    platform::Settings::set("MAIN_BUNDLE", bundle.string());
+  }
+
+  void writeLogo(const std::string& name, std::uint32_t width, std::uint32_t height) {
+    platform::Bitmap image{width, height, std::string(std::size_t(width) * height * 4, '\x7f')};
+    std::ofstream(bundle / (name + ".png"), std::ios::binary) << *platform::Png::encode(image);
+  }
+
+  static std::shared_ptr<QuorMerchantInfo> goodMerchant() {
+    auto m = std::make_shared<QuorMerchantInfo>();
+    m->merchantAPIKey = "key-1";
+    m->displayName = "Shop";
+    return m;
+  }
+
+  static std::string reason(const platform::Error& e) {
+    return e.stringValue(platform::kLocalizedFailureReasonErrorKey);
+  }
+  static std::string suggestion(const platform::Error& e) {
+    return e.stringValue(platform::kLocalizedRecoverySuggestionErrorKey);
+  }
+
+  std::filesystem::path bundle;
+};
+
+constexpr const char* kMerchantHeader = "Continuing checkout, please correct the following errors:\n";
+constexpr const char* kMerchantRecovery =
+    "Continuing checkout, please set the merchant info properties before calling checkoutWithPayment:";
+
+TEST_F(QMCommValidatorTest, MerchantProblemsAreListedTogetherInOrder) {
+  writeLogo("logo", 100, 29);
+  auto m = std::make_shared<QuorMerchantInfo>();
+  m->merchantAPIKey = "";
+  m->merchantLogoAssetName = "logo";
+  auto error = QMCommValidator::validateZolMerchantInfo(m);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->domain(), "");
+  EXPECT_EQ(error->code(), 400);
+  EXPECT_EQ(reason(*error),
+            std::string(kMerchantHeader) +
+                "Merchant API key not set\nMerchant name not set\nMerchant logo dimensions incorrect\n");
+  EXPECT_EQ(suggestion(*error), kMerchantRecovery);
+}
+
+TEST_F(QMCommValidatorTest, LogoChecks) {
+  writeLogo("small", 112, 29);
+  writeLogo("large", 224, 58);
+  writeLogo("turned", 58, 224);
+  std::ofstream(bundle / "broken.png") << "not a picture";
+  std::filesystem::create_directories(appHome / "elsewhere");
+  writeLogo("../elsewhere/outside", 112, 29);  // a real, well-sized file outside the bundle
+
+  const std::string notFound = "Merchant logo not found. Please make sure it is in your application file system. \n";
+  const std::string wrongSize = "Merchant logo dimensions incorrect\n";
+  struct Case {
+    std::string name;
+    std::string line;  // empty: valid
+  } cases[] = {
+      {"small", ""},
+      {"large", ""},
+      {"", ""},
+      {"turned", wrongSize},
+      {"broken", wrongSize},
+      {"missing", notFound},
+      {"../elsewhere/outside", notFound},
+      {"..", notFound},
+      {"sub/small", notFound},
+  };
+  for (const auto& c : cases) {
+    auto m = goodMerchant();
+    m->merchantLogoAssetName = c.name;
+    auto error = QMCommValidator::validateZolMerchantInfo(m);
+    if (c.line.empty()) {
+      EXPECT_FALSE(error) << c.name;
+    } else {
+      ASSERT_TRUE(error) << c.name;
+      EXPECT_EQ(reason(*error), kMerchantHeader + c.line) << c.name;
+    }
+  }
+}
+
+TEST_F(QMCommValidatorTest, EmptyDisplayNamePassesAbsentDoesNot) {
+  auto m = goodMerchant();
+  m->displayName = "";
+  EXPECT_FALSE(QMCommValidator::validateZolMerchantInfo(m));
+  m->displayName.reset();
+  ASSERT_TRUE(QMCommValidator::validateZolMerchantInfo(m));
+}
+
+TEST_F(QMCommValidatorTest, PaymentChecks) {
+  const std::string header = "Please correct the following errors:\n";
+  struct Case {
+    std::optional<std::string> currency;
+    std::optional<std::string> amount;
+    std::string expected;  // empty: valid
+  } cases[] = {
+      {"usd", std::nullopt, ""},
+      {"EUR", "0", ""},
+      {"EUR", "12.50", ""},
+      {"  ", "-0.01", "Currency not set\nAmount should be greater than or equal to zero\n"},
+      {std::nullopt, "1", "Currency not set\n"},
+      {"", "1", "Currency not set\n"},
+      {"GBP", "-5", "Amount should be greater than or equal to zero\n"},
+  };
+  for (const auto& c : cases) {
+    auto p = std::make_shared<QuorPaymentInfo>();
+    p->setCurrency(c.currency);
+    if (c.amount) p->setAmount(platform::Decimal::fromString(*c.amount));
+    auto error = QMCommValidator::validateZolPaymentInfo(p);
+    if (c.expected.empty()) {
+      EXPECT_FALSE(error) << c.currency.value_or("<none>");
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 506);
+    EXPECT_EQ(reason(*error), header + c.expected);
+    EXPECT_EQ(suggestion(*error), "Set the required properties correctly before calling checkoutWithPayment:");
+  }
+}
+
+TEST_F(QMCommValidatorTest, MissingRecords) {
+  auto merchant = QMCommValidator::validateZolMerchantInfo(nullptr);
+  ASSERT_TRUE(merchant);
+  EXPECT_EQ(merchant->code(), 400);
+  EXPECT_EQ(reason(*merchant), "QuorMerchantInfo is nil");
+  EXPECT_EQ(suggestion(*merchant), kMerchantRecovery);
+
+  auto payment = QMCommValidator::validateZolPaymentInfo(nullptr);
+  ASSERT_TRUE(payment);
+  EXPECT_EQ(payment->code(), 400);
+  EXPECT_EQ(reason(*payment), "QuorPaymentInfo is nil");
+  EXPECT_EQ(suggestion(*payment), "Set the required properties correctly before calling checkoutWithPayment:");
+}
+
+}  // namespace
+}  // namespace quor
