@@ -27,6 +27,19 @@ struct RunLoop::Impl {
   TaskId nextId = 1;
   std::thread::id owner = std::this_thread::get_id();
   bool stopRequested = false;
+  Observer observer;  // main thread only
+
+  void runItem(Block& block) {
+    if (!observer) {
+      block();
+      return;
+    }
+    // A copy: the block may replace the observer.
+    Observer watching = observer;
+    watching(true);
+    block();
+    watching(false);
+  }
 
   // Takes the earliest timer that is due at `now`, if any.
   bool takeDueTimer(double now, Block& out) {
@@ -118,14 +131,14 @@ std::size_t RunLoop::drain() {
     std::vector<Block> batch;
     impl_->takePosted(batch);
     for (auto& block : batch) {
-      block();
+      impl_->runItem(block);
       ++ran;
       any = true;
     }
     impl_->recycle(batch);
     Block timer;
     while (impl_->takeDueTimer(Clock::current().monotonicTime(), timer)) {
-      timer();
+      impl_->runItem(timer);
       timer = nullptr;
       ++ran;
       any = true;
@@ -223,6 +236,10 @@ std::size_t RunLoop::pendingCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->posted.size() + impl_->timers.size();
 }
+
+std::optional<double> RunLoop::nextDueTime() const { return impl_->nextDue(); }
+
+void RunLoop::setObserver(Observer observer) { impl_->observer = std::move(observer); }
 
 bool isMainThread() { return RunLoop::main().isCurrentThread(); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quor::platform {
 
@@ -45,6 +46,14 @@ class RunLoop {
   void reset();
 
   std::size_t pendingCount() const;
+  // When the earliest scheduled block falls due on the clock; absent when none is scheduled.
+  std::optional<double> nextDueTime() const;
+
+  // Tools that measure the main thread (benchmarks) watch every block and timer the loop runs:
+  // the observer is called on the main thread just before (true) and just after (false) each
+  // one. Null stops watching.
+  using Observer = std::function<void(bool running)>;
+  void setObserver(Observer observer);
 
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
