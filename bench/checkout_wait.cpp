@@ -213,9 +213,12 @@ struct World {
       loop.runUntil([&] { return watch.ran || done(); }, 0.05);
     }
   }
-  // Until no byte has crossed the network for `seconds`.
-  bool quiet(double seconds) {
-    return pump([&] { return proxy->quietSeconds() >= seconds; });
+  // The customer reading or typing: a few round trips, and until no byte has crossed the network
+  // for two of them (what the screen started has finished).
+  bool think() {
+    const double rtt = proxy->roundTrip();
+    const double until = now() + 4 * rtt;
+    return pump([&] { return now() >= until && proxy->quietSeconds() >= 2 * rtt; });
   }
 
   bool fetchSupportedVersions() {
@@ -273,7 +276,6 @@ struct Checkout {
 
 Checkout runCheckout(World& w) {
   Checkout result;
-  const double rtt = w.proxy->roundTrip();
   w.merchant->summary.reset();
   // The shop was idle since the last checkout: no connection is open any more.
   w.proxy->dropConnections();
@@ -288,7 +290,7 @@ Checkout runCheckout(World& w) {
   library->checkoutWithPayment(w.merchant->payment);
   if (!w.pump([] { return settled<QSignInViewController>() != nullptr; })) return result;
   auto signIn = settled<QSignInViewController>();
-  // The customer types (untimed), then thinks for two round trips.
+  // The customer types (untimed).
   if (signIn->usernameField()->editable()) {
     w.driver->tap(signIn->usernameField()->textField());
     w.driver->type(kUser);
@@ -296,20 +298,20 @@ Checkout runCheckout(World& w) {
   w.driver->tap(signIn->passwordField()->textField());
   w.driver->type(kPassword);
   signIn->view()->endEditing(true);
-  w.quiet(2 * rtt);
+  w.think();
 
   const double t0 = now();
   w.touch(signIn->signInButtonForNewUser());
   if (!w.pump([] { return settled<QReviewAndContinueViewController>() != nullptr; })) return result;
   const double t1 = now();
-  w.quiet(2 * rtt);  // the customer looks at the review screen
+  w.think();  // the customer looks at the review screen
 
   const double t2 = now();
   w.touch(w.driver->find("continueButton"));
   if (!w.pump([&] { return w.merchant->summary != nullptr; })) return result;
   const double t3 = now();
   // The close's own requests and writes finish while the customer is back in the shop.
-  w.quiet(2 * rtt);
+  w.think();
   w.pump([] { return platform::ScreenDump::topScreen() == nullptr || !settled<QReviewAndContinueViewController>(); });
   w.watch.measuring = false;
 

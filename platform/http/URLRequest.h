@@ -17,6 +17,15 @@ enum class URLRequestCachePolicy {
   ReloadRevalidatingCacheData = 5,
 };
 
+// The platform's network service types (their values are the platform's): what the traffic is
+// for. Background traffic (event logs, pings, campaign events, data fetched ahead of need) goes
+// out on connections of its own, so it never holds the connection a request the customer waits
+// for would find open.
+enum class URLRequestNetworkServiceType {
+  Default = 0,
+  Background = 3,
+};
+
 // One HTTP request as it will be sent: address, method, headers, body and loading options.
 // A plain value: copies are independent.
 class URLRequest {
@@ -60,6 +69,9 @@ class URLRequest {
   bool allowsCrossOriginRedirects() const { return crossOriginRedirects_; }
   void setAllowsCrossOriginRedirects(bool on) { crossOriginRedirects_ = on; }
 
+  URLRequestNetworkServiceType networkServiceType() const { return serviceType_; }
+  void setNetworkServiceType(URLRequestNetworkServiceType type) { serviceType_ = type; }
+
  private:
   std::string url_;
   std::string method_ = "GET";
@@ -70,6 +82,7 @@ class URLRequest {
   bool handleCookies_ = true;
   bool followsRedirects_ = true;
   bool crossOriginRedirects_ = false;
+  URLRequestNetworkServiceType serviceType_ = URLRequestNetworkServiceType::Default;
 };
 
 }  // namespace quor::platform
