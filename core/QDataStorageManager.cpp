@@ -240,13 +240,13 @@ void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, cons
                                                                : platform::KeychainAccessControl::None);
     return;
   }
+  // The defaults save themselves at the end of the turn, off the main thread.
   auto& defaults = platform::UserDefaults::standard();
   if (value) {
     defaults.setObject(*value, key);
   } else {
     defaults.removeObjectForKey(key);
   }
-  defaults.synchronize();
 }
 
 std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackEnd(
@@ -264,9 +264,7 @@ void QDataStorageManager::removeFromBackEnd(const std::string& key, bool inKeych
     QKeychainWrapper::deleteValueWithKey(key);
     return;
   }
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObjectForKey(key);
-  defaults.synchronize();
+  platform::UserDefaults::standard().removeObjectForKey(key);
 }
 
 }  // namespace quor

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include "core/QDataStorageManager.h"
@@ -8,6 +9,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Keychain.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "services/analytics/QGATracking.h"
 #include "tests/support/BiometricContext.h"
@@ -55,15 +57,23 @@ class QDataStorageManagerTest : public testing::QuorTest {
   }
 
   // Counts completed file writes (user defaults and keychain alike).
+  // The writes `f` makes, the defaults' save at the end of the turn included.
   int countWrites(const std::function<void()>& f) {
-    int writes = 0;
+    std::atomic<int> writes = 0;
     AtomicFile::setBeforeRenameHookForTests([&writes](const std::filesystem::path&) {
       ++writes;
       return true;
     });
     f();
+    endTurn();
     AtomicFile::setBeforeRenameHookForTests(nullptr);
     return writes;
+  }
+
+  // The main run loop's turn ends and the defaults' save it asked for is on disk.
+  static void endTurn() {
+    platform::RunLoop::main().drain();
+    platform::DispatchQueue::global().waitUntilIdle();
   }
 
   // One value for each of the seventeen keys.
@@ -205,13 +215,22 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
   Store::storeObject(Json("visit-1"), kQSDKGACD45);
   Store::storeObject(Json("token-1"), kQSDKRefreshTokenDetails);
 
-  // The process dies right before each of the next writes lands.
+  endTurn();
+
+  // Each of the next writes is cut off right before it lands, as a crash there would.
   AtomicFile::setBeforeRenameHookForTests([](const std::filesystem::path&) { return false; });
   Store::storeObject(Json("visit-2"), kQSDKGACD45);
   Store::storeObject(Json("token-2"), kQSDKRefreshTokenDetails);
+  endTurn();
+  // What a crash now would leave: the old files, whole.
+  const std::string onDisk = AtomicFile::read(UserDefaults::filePath()).value_or("");
+  EXPECT_NE(onDisk.find("visit-1"), std::string::npos);
+  EXPECT_EQ(onDisk.find("visit-2"), std::string::npos);
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-2"));
   restart();
 
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-1"));
+  // The unsaved value was still in memory and went out with the closing save.
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-2"));
   EXPECT_EQ(refreshToken(), Json("token-1"));
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKInstallIsNotFresh), Json(true));
   // The interrupted writes left no temporary file behind once the new run started.
@@ -223,6 +242,7 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
 TEST_F(QDataStorageManagerTest, DamagedDefaultsFileIsNotAFreshInstallation) {
   Store::storeObject(Json("token-1"), kQSDKRefreshTokenDetails);
   Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  endTurn();
   // Cut short from outside between two runs.
   const auto file = UserDefaults::filePath();
   const std::string whole = *AtomicFile::read(file);
