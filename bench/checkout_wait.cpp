@@ -20,6 +20,7 @@
 // checkout at their worst). A table of the same figures is printed at the end.
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,7 +86,13 @@ F realFunction(const char* name) {
 
 void countFlush() {
   ++allFlushes;
-  if (platform::isMainThread()) ++mainThreadFlushes;
+  if (!platform::isMainThread()) return;
+  ++mainThreadFlushes;
+  if (std::getenv("QUOR_BENCH_TRACE_FLUSH")) {
+    void* frames[24];
+    backtrace_symbols_fd(frames, backtrace(frames, 24), 2);
+    std::fprintf(stderr, "----\n");
+  }
 }
 }  // namespace
 

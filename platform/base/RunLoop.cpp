@@ -99,6 +99,23 @@ void RunLoop::post(Block block) {
   impl_->wake.notify_all();
 }
 
+namespace {
+// Runs its block when destroyed: the loop destroys a posted block once it has run, or when it
+// drops it.
+struct TurnEnd {
+  RunLoop::Block block;
+  ~TurnEnd() {
+    if (block) block();
+  }
+};
+}  // namespace
+
+void RunLoop::atEndOfTurn(Block block) {
+  auto end = std::make_shared<TurnEnd>();
+  end->block = std::move(block);
+  post([end = std::move(end)] {});
+}
+
 RunLoop::TaskId RunLoop::schedule(double delaySeconds, Block block) {
   double due = Clock::current().monotonicTime() + (delaySeconds > 0 ? delaySeconds : 0);
   TaskId id;

@@ -22,6 +22,9 @@ class RunLoop {
 
   // Thread-safe: runs the block on the main thread, after what was posted before it.
   void post(Block block);
+  // Thread-safe: runs the block once the current turn is over: after the blocks posted so far have
+  // run, or when the loop drops them (reset). Stores batch their writes with it.
+  void atEndOfTurn(Block block);
   // Thread-safe: runs the block once `delay` seconds of the clock have passed.
   TaskId schedule(double delaySeconds, Block block);
   // Thread-safe: a scheduled block that has not run yet never runs.

@@ -229,16 +229,11 @@ void UserDefaults::setDate(double secondsSince1970, const std::string& key) {
 }
 void UserDefaults::removeObjectForKey(const std::string& key) { setObject(nullptr, key); }
 
-// Destroyed when the main run loop has run it, or dropped it: either way the turn is over.
-struct UserDefaults::EndOfTurn {
-  ~EndOfTurn() { UserDefaults::standard().endOfTurn(); }
-};
-
 void UserDefaults::changed() {
   ++changes_;
   if (turnPending_) return;
   turnPending_ = true;
-  RunLoop::main().post([turn = std::make_shared<EndOfTurn>()] {});
+  RunLoop::main().atEndOfTurn([this] { endOfTurn(); });
 }
 
 void UserDefaults::endOfTurn() {

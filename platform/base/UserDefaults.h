@@ -75,7 +75,6 @@ class UserDefaults {
   void followAppHome();
   void reset();
 
-  struct EndOfTurn;
   // One save: the whole store as the file holds it, taken at one moment.
   struct Snapshot {
     std::filesystem::path path;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "core/QDataStorageManager.h"
@@ -159,6 +160,33 @@ TEST_F(QDataStorageManagerTest, WritesOnlyWhatChangedAndOnlyKnownKeys) {
   EXPECT_EQ(countWrites([] { Store::storeObject(Json("x"), "SomethingElse"); }), 0);
   EXPECT_FALSE(Store::retrieveObjectForKey("SomethingElse"));
   EXPECT_FALSE(UserDefaults::standard().objectForKey("SomethingElse"));
+}
+
+TEST_F(QDataStorageManagerTest, KeychainWritesOfCachedKeysLeaveTheMainThreadOncePerTurn) {
+  Store::retrieveObjectForKey(kQSDKUserLoginDetails);  // the first use's own writes happen here
+  endTurn();
+  std::mutex mutex;
+  std::vector<bool> writesOnMainThread;
+  AtomicFile::setBeforeRenameHookForTests([&](const std::filesystem::path&) {
+    std::lock_guard lock(mutex);
+    writesOnMainThread.push_back(platform::isMainThread());
+    return true;
+  });
+  // As the sign-in screen does with the remembered name: forgotten and stored again in one turn.
+  Store::removeObjectForKey(kQSDKUserLoginDetails);
+  Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKUserLoginDetails), Json("ann@example.com")) << "readable at once";
+  EXPECT_TRUE(writesOnMainThread.empty());
+  endTurn();
+  ASSERT_EQ(writesOnMainThread.size(), 1u);
+  EXPECT_FALSE(writesOnMainThread[0]);
+  EXPECT_EQ(keychainItem(kQSDKUserLoginDetails), "ann@example.com");
+
+  Store::removeObjectForKey(kQSDKUserLoginDetails);
+  Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  endTurn();
+  EXPECT_EQ(writesOnMainThread.size(), 1u) << "the keychain holds that text already";
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
 }
 
 TEST_F(QDataStorageManagerTest, KeychainKeysHoldOneItemWithTheLatestText) {
