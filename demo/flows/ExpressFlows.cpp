@@ -9,7 +9,10 @@ std::shared_ptr<QuorExpressCheckoutView> placeExpressPanel(DemoRun& run) {
   panel->setColor("standard");
   panel->setExpressCheckoutdelegate(run.merchantDelegate());
   run.shop()->view()->addSubview(panel);
-  if (!run.expect(run.waitFor([&] { return panel->isUserInteractionEnabled(); }), "the panel to take touches"))
+  // The panel builds its card a moment after it is created and takes touches once the merchant's
+  // status has come back: wait for both (an empty panel counts as touchable).
+  if (!run.expect(run.waitFor([&] { return panel->cardArtImage() && panel->isUserInteractionEnabled(); }),
+                  "the panel to take touches"))
     return nullptr;
   run.settle(0.5);
   return panel;
