@@ -1,13 +1,16 @@
 // quor-sandbox: the local stand-in for the services the checkout library talks to.
 //   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]
 // Listens on 127.0.0.1 only (port 0, the default, picks a free one), prints its address and
-// serves until interrupted.
+// serves until interrupted. Its accounts and merchants come from the fixtures folder
+// (Sandbox::defaultFixturesDir: the setting QUOR_SANDBOX_FIXTURES, else beside the program or
+// where it is installed).
 #include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "sandbox/lib/Sandbox.h"
@@ -52,6 +55,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   quor::sandbox::Sandbox sandbox(options);
+  std::error_code ec;
+  if (sandbox.fixturesDir().empty() || !std::filesystem::is_directory(sandbox.fixturesDir(), ec)) {
+    std::fprintf(stderr,
+                 "quor-sandbox: no fixtures folder (\"%s\"); set QUOR_SANDBOX_FIXTURES to the sandbox's fixtures\n",
+                 sandbox.fixturesDir().c_str());
+    return 1;
+  }
   if (!sandbox.start()) {
     std::fprintf(stderr, "quor-sandbox: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;

@@ -6,6 +6,7 @@
 #include "platform/base/Singleton.h"
 #include "records/QDataModel.h"
 #include "records/QValidSDKVersionInfo.h"
+#include "records/QuorErrorCodes.h"
 #include "records/QuorLibraryDelegate.h"
 #include "services/QUrls.h"
 #include "session/QCheckoutButtonManager.h"
@@ -29,7 +30,7 @@ std::shared_ptr<QMCommLibrary> QMCommLibrary::sharedInstance() {
 
 platform::Error QMCommLibrary::sdkVersionError() {
   return platform::Error(
-      "", 505,
+      kQuorErrorDomain, kQuorErrorUnsupportedLibraryVersion,
       {{platform::kLocalizedFailureReasonErrorKey, localized("Quor Riduvori SDK Access Issue - invalid SDK version.")},
        {platform::kLocalizedRecoverySuggestionErrorKey,
         localized("Invalid version of Quor Riduvori SDK appears to be in use.")}});
@@ -37,7 +38,7 @@ platform::Error QMCommLibrary::sdkVersionError() {
 
 platform::Error QMCommLibrary::osVersionError() {
   return platform::Error(
-      "", 510,
+      kQuorErrorDomain, kQuorErrorUnsupportedSystemVersion,
       {{platform::kLocalizedFailureReasonErrorKey, localized("Quor Riduvori OS issue - OS version not supported.")},
        {platform::kLocalizedRecoverySuggestionErrorKey,
         localized("Upgrade the OS version to the minimum supported versions suggested in the integration guide.")}});
@@ -47,7 +48,7 @@ std::optional<platform::Error> QMCommLibrary::backendAddressError() {
   const auto setting = QInsecureBackendSetting();
   if (!setting) return std::nullopt;
   return platform::Error(
-      "", 511,
+      kQuorErrorDomain, kQuorErrorInsecureBackendAddress,
       {{platform::kLocalizedFailureReasonErrorKey,
         "Quor Riduvori SDK configuration issue - the setting QUOR_" + *setting + " is not an https address."},
        {platform::kLocalizedRecoverySuggestionErrorKey,

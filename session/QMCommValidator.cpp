@@ -8,6 +8,7 @@
 
 #include "platform/base/Png.h"
 #include "platform/base/Settings.h"
+#include "records/QuorErrorCodes.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "text/QStringAddition.h"
@@ -22,7 +23,7 @@ constexpr const char* kMerchantRecovery =
 constexpr const char* kPaymentRecovery = "Set the required properties correctly before calling checkoutWithPayment:";
 
 platform::Error merchantError(long code, std::string reason, const std::string& suggestion) {
-  return platform::Error("", code,
+  return platform::Error(kQuorErrorDomain, code,
                          {{platform::kLocalizedFailureReasonErrorKey, std::move(reason)},
                           {platform::kLocalizedRecoverySuggestionErrorKey, suggestion}});
 }
@@ -60,7 +61,7 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 
 std::optional<platform::Error> QMCommValidator::validateZolMerchantInfo(
     const std::shared_ptr<QuorMerchantInfo>& merchantInfo) {
-  if (!merchantInfo) return merchantError(400, "QuorMerchantInfo is nil", kMerchantRecovery);
+  if (!merchantInfo) return merchantError(kQuorErrorInvalidMerchantInfo, "QuorMerchantInfo is nil", kMerchantRecovery);
 
   std::string problems;
   const auto& key = merchantInfo->merchantAPIKey;
@@ -80,13 +81,13 @@ std::optional<platform::Error> QMCommValidator::validateZolMerchantInfo(
     }
   }
   if (problems.empty()) return std::nullopt;
-  return merchantError(400, "Continuing checkout, please correct the following errors:\n" + problems,
-                       kMerchantRecovery);
+  return merchantError(kQuorErrorInvalidMerchantInfo,
+                       "Continuing checkout, please correct the following errors:\n" + problems, kMerchantRecovery);
 }
 
 std::optional<platform::Error> QMCommValidator::validateZolPaymentInfo(
     const std::shared_ptr<QuorPaymentInfo>& paymentInfo) {
-  if (!paymentInfo) return merchantError(400, "QuorPaymentInfo is nil", kPaymentRecovery);
+  if (!paymentInfo) return merchantError(kQuorErrorInvalidMerchantInfo, "QuorPaymentInfo is nil", kPaymentRecovery);
 
   std::string problems;
   const auto& currency = paymentInfo->currency();
@@ -96,7 +97,8 @@ std::optional<platform::Error> QMCommValidator::validateZolPaymentInfo(
   const auto& amount = paymentInfo->amount();
   if (amount && amount->isNegative()) problems += "Amount should be greater than or equal to zero\n";
   if (problems.empty()) return std::nullopt;
-  return merchantError(506, "Please correct the following errors:\n" + problems, kPaymentRecovery);
+  return merchantError(kQuorErrorInvalidPaymentInfo, "Please correct the following errors:\n" + problems,
+                       kPaymentRecovery);
 }
 
 }  // namespace quor

@@ -4,6 +4,7 @@
 #include "platform/base/Singleton.h"
 #include "platform/ui/Image.h"
 #include "records/QDataModel.h"
+#include "records/QuorErrorCodes.h"
 #include "records/QuorLibraryDelegate.h"
 #include "records/QuorPaymentInfo.h"
 #include "services/QSecurityManager.h"
@@ -64,8 +65,8 @@ void QuorCheckout::invokeQuorCheckout(Completion completion, Options options,
             if (auto self = weakSelf.lock()) self->invokeQUORSDK(options);
             if (completion) completion(error);
           } else if (completion) {
-            completion(
-                platform::Error(QLocalizedString::localizedStringForKey(kIntegrationProblem, std::nullopt), 1947));
+            completion(platform::Error(QLocalizedString::localizedStringForKey(kIntegrationProblem, std::nullopt),
+                                       kQuorErrorMerchantStatusRefused));
           }
         });
   });

@@ -13,9 +13,9 @@ struct Bundle {
 // The host app's main bundle: the setting "MAIN_BUNDLE", else the running program's folder.
 Bundle mainBundle();
 
-// "QuorCheckoutLibrary.bundle": the setting "BUNDLE_PATH" when it names a folder, else
-// the one inside the main bundle, else (for programs run from the build tree) the one in the
-// source tree. Absent when there is none; the search then runs again at the next call.
+// "QuorCheckoutLibrary.bundle" where the UI layer finds it (platform::Bundle: the setting
+// "BUNDLE_PATH" when it names a folder, else beside the library, else inside the main bundle).
+// Absent when there is none; the search then runs again at the next call.
 std::optional<Bundle> sdkBundle();
 
 inline constexpr const char* kSDKBundleName = "QuorCheckoutLibrary.bundle";

@@ -1,13 +1,12 @@
 #include "platform/ui/Bundle.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "platform/base/Settings.h"
-
-#ifndef QUOR_SOURCE_DIR
-#define QUOR_SOURCE_DIR "."
-#endif
 
 namespace quor::platform {
 
@@ -28,10 +27,28 @@ Bundle& Bundle::sdkBundle() {
   return bundle;
 }
 
+std::filesystem::path Bundle::libraryFolder() {
+  // The loader's record of the file this function was loaded from: a shared library's path as
+  // the loader found it, or an empty name for the program itself.
+  Dl_info info{};
+  link_map* object = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&Bundle::libraryFolder), &info, reinterpret_cast<void**>(&object),
+              RTLD_DL_LINKMAP) != 0 &&
+      object && object->l_name && object->l_name[0] != '\0') {
+    std::error_code ec;
+    auto file = std::filesystem::canonical(object->l_name, ec);
+    return ec ? std::filesystem::path() : file.parent_path();
+  }
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : program.parent_path();
+}
+
 std::filesystem::path Bundle::path() const {
   std::error_code ec;
   if (auto set = Settings::find("BUNDLE_PATH"); set && std::filesystem::is_directory(*set, ec)) return *set;
-  // Beside the program: the host app's main bundle folder (setting "MAIN_BUNDLE"), else its folder.
+  // Beside the library, as it is installed; then beside the program, as the host app ships it
+  // (its main bundle folder: setting "MAIN_BUNDLE", else the program's folder).
   std::filesystem::path main;
   if (auto m = Settings::find("MAIN_BUNDLE"); m && !m->empty()) {
     main = *m;
@@ -39,11 +56,12 @@ std::filesystem::path Bundle::path() const {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) main = exe.parent_path();
   }
-  if (!main.empty()) {
-    auto beside = main / kBundleName;
+  for (const auto& folder : {libraryFolder(), main}) {
+    if (folder.empty()) continue;
+    auto beside = folder / kBundleName;
     if (std::filesystem::is_directory(beside, ec)) return beside;
   }
-  return std::filesystem::path(QUOR_SOURCE_DIR) / kBundleName;
+  return {};
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name, const std::string& type,
@@ -51,6 +69,7 @@ std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& 
   std::string file = type.empty() ? name : name + "." + type;
   if (!isPlainName(file) || (!subdirectory.empty() && !isPlainName(subdirectory))) return std::nullopt;
   auto full = path();
+  if (full.empty()) return std::nullopt;
   if (!subdirectory.empty()) full /= subdirectory;
   full /= file;
   std::error_code ec;

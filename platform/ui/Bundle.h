@@ -7,15 +7,20 @@
 namespace quor::platform {
 
 // The resource bundle "QuorCheckoutLibrary.bundle": layouts/, images/, fonts/, strings/.
-// Found through the setting "BUNDLE_PATH", else beside the program (the host app's main bundle:
-// setting "MAIN_BUNDLE", else the program's folder), else in the source tree.
+// Found through the setting "BUNDLE_PATH", else beside the file that holds the library's code
+// (the shared library as installed; a program that links the library in), else beside the
+// program (the host app's main bundle: setting "MAIN_BUNDLE", else the program's folder).
 class Bundle {
  public:
   static Bundle& sdkBundle();
   static constexpr const char* kBundleName = "QuorCheckoutLibrary.bundle";
 
-  // The bundle's folder (looked up on every call, so a test may point the setting elsewhere).
+  // The bundle's folder (looked up on every call, so a test may point the setting elsewhere);
+  // empty when there is none.
   std::filesystem::path path() const;
+  // The folder of the file that holds the library's code: the shared library's, or the
+  // program's when the library is linked into it. Empty when the loader cannot tell.
+  static std::filesystem::path libraryFolder();
 
   // A file of the bundle: `name` (with `type` as extension when given) in `subdirectory`.
   // Absent when there is no such regular file. Names that would leave the bundle are refused.

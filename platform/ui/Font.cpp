@@ -76,7 +76,9 @@ bool Font::registerFontFile(const std::filesystem::path& file) {
 }
 
 int Font::registerBundleFonts() {
-  auto dir = Bundle::sdkBundle().path() / "fonts";
+  const auto bundle = Bundle::sdkBundle().path();
+  if (bundle.empty()) return 0;
+  auto dir = bundle / "fonts";
   std::error_code ec;
   int count = 0;
   std::vector<std::filesystem::path> files;

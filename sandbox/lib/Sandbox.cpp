@@ -11,6 +11,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Json.h"
+#include "platform/base/Settings.h"
 #include "sandbox/lib/AdRoutes.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/WalletRoutes.h"
@@ -41,8 +42,21 @@ bool pathMatches(const std::string& pattern, const std::string& path) {
 
 Sandbox::Sandbox() : Sandbox(Options{}) {}
 
+std::string Sandbox::defaultFixturesDir() {
+  if (auto set = platform::Settings::find("SANDBOX_FIXTURES"); set && !set->empty()) return *set;
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const auto folder = program.parent_path();
+  for (const auto& candidate :
+       {folder / "sandbox-fixtures", folder / ".." / "share" / "QuorCheckout" / "sandbox-fixtures"}) {
+    if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+  }
+  return {};
+}
+
 Sandbox::Sandbox(Options options) : options_(std::move(options)) {
-  if (options_.fixturesDir.empty()) options_.fixturesDir = QUOR_SANDBOX_FIXTURES;
+  if (options_.fixturesDir.empty()) options_.fixturesDir = defaultFixturesDir();
   loadFixtures();
   routes::installCore(*this);
   routes::installWallet(*this);

@@ -34,7 +34,7 @@ class Sandbox {
     int port = 0;                 // 0 picks a free port
     std::string certificateFile;  // both set: serve HTTPS with this certificate and key
     std::string privateKeyFile;
-    std::string fixturesDir;  // empty: the fixtures of the source tree
+    std::string fixturesDir;  // empty: defaultFixturesDir()
     // The record keeps the latest requests only: at most this many, with at most this many body
     // bytes between them (older requests go first), so a long run or huge bodies cannot fill memory.
     std::size_t maxRecordedRequests = 4096;
@@ -98,6 +98,10 @@ class Sandbox {
   // A fixture as shipped, unchanged by requests.
   nlohmann::json fixture(const std::string& name) const;
   const std::string& fixturesDir() const { return options_.fixturesDir; }
+  // The setting "SANDBOX_FIXTURES", else "sandbox-fixtures" beside the program (the build tree),
+  // else "../share/QuorCheckout/sandbox-fixtures" from the program's folder (as installed); empty
+  // when none of them is a folder.
+  static std::string defaultFixturesDir();
   // The bytes of a fixture file (images), or none.
   std::optional<std::string> fixtureFile(const std::string& relativePath) const;
 

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Png.h"
+#include "platform/base/Settings.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor::sandbox {
@@ -167,6 +170,25 @@ TEST_F(SandboxTest, RecordKeepsTheLatestRequestsWithinItsBounds) {
     EXPECT_EQ(record.back().path, "/upload/7");  // the latest stays
   }
   small.stop();
+}
+
+// The fixtures come from the setting, else from beside the program (the build tree's link; an
+// installed quor-sandbox reads ../share/QuorCheckout/sandbox-fixtures, run by
+// scripts/test-merchant-builds), never from a folder compiled in.
+TEST_F(SandboxTest, FindsItsFixturesThroughTheSettingElseBesideTheProgram) {
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  EXPECT_EQ(Sandbox::defaultFixturesDir(), (program / "sandbox-fixtures").string());
+  EXPECT_EQ(sandbox->fixturesDir(), Sandbox::defaultFixturesDir());
+  EXPECT_TRUE(sandbox->fixture("merchants").contains("demo"));
+
+  const auto own = appHome / "fixtures";
+  std::filesystem::create_directories(own);
+  std::ofstream(own / "merchants.json") << R"({"own": {"apiKey": "own-key", "status": 100}})";
+  platform::Settings::set("SANDBOX_FIXTURES", own.string());
+  Sandbox ownSandbox;
+  EXPECT_EQ(ownSandbox.fixturesDir(), own.string());
+  EXPECT_EQ(ownSandbox.fixture("merchants"), nlohmann::json::parse(R"({"own": {"apiKey": "own-key", "status": 100}})"));
 }
 
 TEST_F(SandboxTest, ServesImagesFromTheFixturesFolderOnly) {
