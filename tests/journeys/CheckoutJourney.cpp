@@ -13,6 +13,8 @@
 #include "records/QuorThreeDSSetUp.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "sandbox/lib/SelfSignedCertificate.h"
+#include "session/QSDKManager.h"
+#include "ui/QNavigationController.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
 
@@ -66,7 +68,13 @@ bool CheckoutJourney::askForThreeDSecure() {
 }
 
 std::shared_ptr<QReviewAndContinueViewController> CheckoutJourney::review() const {
-  return screen<QReviewAndContinueViewController>();
+  auto nav = QSDKManager::sharedInstance()->navVC();
+  if (!nav || !shop->presentedViewController()) return nullptr;
+  const auto stack = nav->viewControllers();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (auto found = std::dynamic_pointer_cast<QReviewAndContinueViewController>(*it)) return found;
+  }
+  return nullptr;
 }
 
 ::testing::AssertionResult CheckoutJourney::swipeTo(QCarousel& carousel, long index) {

@@ -37,6 +37,7 @@ class CheckoutJourney : public JourneyTest {
   ::testing::AssertionResult typeSignIn(const std::string& user, const std::string& password);
 
   // ---- review
+  // The review screen in the checkout's stack (on top or under the screens it opened), or none.
   std::shared_ptr<QReviewAndContinueViewController> review() const;
   // Swipes the carousel a tile at a time until the tile at `index` is in front.
   ::testing::AssertionResult swipeTo(QCarousel& carousel, long index);
