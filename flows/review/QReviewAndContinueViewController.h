@@ -167,6 +167,9 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   void showAlert(std::int64_t tag, const std::string& message, const std::string& cancel,
                  const std::vector<std::string>& others);
   void updateIntentFinished(const std::optional<nlohmann::json>& answer, const std::optional<platform::Error>& error);
+  // Sends the card's new credit or debit choice; a refusal puts `earlierType` back on the card.
+  void changeComboCardSelection(const std::shared_ptr<QPaymentInstrument>& card,
+                                const std::optional<std::string>& earlierType);
   void popThreeDSScreenIfOnTop();
 
   std::optional<std::string> intentId_;

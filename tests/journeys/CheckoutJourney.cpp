@@ -1,9 +1,12 @@
 #include "tests/journeys/CheckoutJourney.h"
 
+#include "flows/address/QBaseAddressViewController.h"
 #include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "flows/signin/QCreateAccountViewController.h"
 #include "flows/signin/QSignInViewController.h"
+#include "flows/signin/QSignUpViewController.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -17,6 +20,8 @@
 #include "ui/QNavigationController.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
+#include "ui/QGlobalFormTextField2.h"
+#include "ui/QSATextField.h"
 
 namespace quor::testing {
 
@@ -65,6 +70,40 @@ bool CheckoutJourney::askForThreeDSecure() {
   if (auto shown = waitForScreen("QSignInViewController"); !shown) return shown;
   if (auto typed = typeSignIn(user, password); !typed) return typed;
   return waitForScreen("QReviewAndContinueViewController");
+}
+
+::testing::AssertionResult CheckoutJourney::enrolToCardScreen(const std::string& email) {
+  if (!openCheckout()) return ::testing::AssertionFailure() << "no checkout screen came up";
+  if (auto shown = waitForScreen("QSignUpViewController"); !shown) return shown;
+  auto signUp = screen<QSignUpViewController>();
+  typeInto(signUp->qsaTextField()->textField(), email);
+  typeInto(signUp->firstNameTextField()->textField(), "Ana");
+  typeInto(signUp->lastNameTextField()->textField(), "Lima");
+  if (!driver->tap(signUp->signupButton())) return ::testing::AssertionFailure() << "\"Continue\" out of reach";
+  return waitForScreen("QPaymentInstrumentViewController");
+}
+
+::testing::AssertionResult CheckoutJourney::createAccountToReview(const std::string& password) {
+  auto create = screen<QCreateAccountViewController>();
+  if (!create) return ::testing::AssertionFailure() << "no create-account screen; on top: " << topScreenName();
+  typeInto(create->passwordField()->textField(), password);
+  if (!driver->tap(create->createAccountButton()))
+    return ::testing::AssertionFailure() << "\"Create Password\" out of reach";
+  if (auto shown = waitForScreen("QReviewAndContinueViewController"); !shown) return shown;
+  driver->chooseAlertButton("Not Now");
+  return ::testing::AssertionSuccess();
+}
+
+void CheckoutJourney::typeUSAddress(const std::string& line1) {
+  auto form = screen<QBaseAddressViewController>();
+  if (!form) return;
+  if (form->firstNameTextField->textFieldText().empty()) typeInto(form->firstNameTextField, "Ana");
+  if (form->lastNameTextField->textFieldText().empty()) typeInto(form->lastNameTextField, "Lima");
+  typeInto(form->line1(), line1);
+  typeInto(form->cityTextField, "Springfield");
+  typeInto(form->stateTextField, "IL");
+  typeInto(form->zipCodeTextField, "62704");
+  typeInto(form->phoneNumberTextField, "2175550123");
 }
 
 std::shared_ptr<QReviewAndContinueViewController> CheckoutJourney::review() const {

@@ -36,6 +36,14 @@ class CheckoutJourney : public JourneyTest {
   // The sign-in screen on top: types what it asks for and taps "Sign In".
   ::testing::AssertionResult typeSignIn(const std::string& user, const std::string& password);
 
+  // ---- enrolling
+  // The merchant's entry call on a new device: the sign-up screen, e-mail and names typed,
+  // "Continue", and the card screen of a new customer.
+  ::testing::AssertionResult enrolToCardScreen(const std::string& email = kNewCustomer);
+  // The create-account screen on top: the password typed, "Create Password", and the review
+  // screen (a Touch ID offer declined).
+  ::testing::AssertionResult createAccountToReview(const std::string& password = "Fresh1!x");
+
   // ---- review
   // The review screen in the checkout's stack (on top or under the screens it opened), or none.
   std::shared_ptr<QReviewAndContinueViewController> review() const;
@@ -53,6 +61,10 @@ class CheckoutJourney : public JourneyTest {
   // code, then the nickname when one is given.
   void typeCard(const std::string& number, const std::string& expiry, const std::string& securityCode,
                 const std::string& nickname = "");
+
+  // ---- the address screen on top
+  // Types a United States address (names when the form asks, street, city, state, ZIP, phone).
+  void typeUSAddress(const std::string& line1 = "12 Oak Avenue");
 
   // ---- 3-D Secure
   // Waits for the issuer's page in the 3-D Secure screen.
