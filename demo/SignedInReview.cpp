@@ -45,7 +45,7 @@ std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& r
 }
 
 std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
-    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure) {
+    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure, const char* user) {
   auto payment = run.merchant().paymentInfo();
   payment->merchantInfo()->userReviewAction = 2;
   payment->setIsShippingAddressRequired(true);
@@ -53,7 +53,7 @@ std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
   if (!run.expect(run.openCheckout(), "a checkout screen")) return nullptr;
   run.settle();
   run.print("first screen: " + run.topScreenClass());
-  return signInAndShowReview(run, "returning.customer@example.com", "Sandbox1!");
+  return signInAndShowReview(run, user, "Sandbox1!");
 }
 
 std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,

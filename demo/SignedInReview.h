@@ -22,9 +22,10 @@ std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& r
 
 // The returning customer's checkout up to the review screen: the merchant pays on the review
 // screen and needs a shipping address (`configure` may change more of the payment first); the
-// checkout opens, the first screen is printed, and the customer signs in.
+// checkout opens, the first screen is printed, and the customer (`user`) signs in.
 std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
-    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {});
+    DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {},
+    const char* user = "returning.customer@example.com");
 
 // Brings the address carousel's add tile to the front, taps it and waits for the address screen:
 // the screen, or none (the reason printed).

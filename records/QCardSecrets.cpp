@@ -24,14 +24,13 @@ const std::array<unsigned char, 32>& processKey() {
   return key;
 }
 
-}  // namespace
-
-std::string digestOfCardNumber(std::string_view digits) {
+// HMAC-SHA-256 under the process key, as hexadecimal.
+std::string cardSecretDigest(std::string_view text) {
   const auto& key = processKey();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(digits.data()),
-       digits.size(), out, &length);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+       text.size(), out, &length);
   std::string hex;
   hex.reserve(length * 2);
   char pair[3];
@@ -40,6 +39,18 @@ std::string digestOfCardNumber(std::string_view digits) {
     hex += pair;
   }
   return hex;
+}
+
+}  // namespace
+
+std::string digestOfCardNumber(std::string_view digits) { return cardSecretDigest(digits); }
+
+std::string digestOfSecurityCode(std::string_view code) {
+  std::string labelled = "security code:";
+  labelled.append(code);
+  std::string digest = cardSecretDigest(labelled);
+  wipe(labelled);
+  return digest;
 }
 
 void wipe(std::string& secret) {

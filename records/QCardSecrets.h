@@ -14,6 +14,8 @@ namespace QCardSecrets {
 
 // 64 lower-case hexadecimal digits: HMAC-SHA-256 of the digits under the process key.
 std::string digestOfCardNumber(std::string_view digits);
+// The same for a security code, kept apart from numbers (a code never digests like a number).
+std::string digestOfSecurityCode(std::string_view code);
 void wipe(std::string& secret);
 void wipe(std::optional<std::string>& secret);
 

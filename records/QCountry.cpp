@@ -1,6 +1,5 @@
 #include "records/QCountry.h"
 
-#include <map>
 
 namespace quor {
 
@@ -59,33 +58,40 @@ std::shared_ptr<QCountry> QCountry::foundByCountryShortName(const std::optional<
   return nullptr;
 }
 
+namespace {
+struct KnownCountry {
+  const char* code;
+  const char* name;
+};
+// In the order of the country enumeration: a row's position is its value.
+constexpr KnownCountry kKnownCountries[] = {
+    {"AU", "Australia"}, {"CA", "Canada"},    {"US", "United States"},
+    {"CN", "China"},     {"AR", "Argentina"}, {"CL", "Chile"},
+    {"MX", "Mexico"},    {"PE", "Peru"},      {"ZA", "South Africa"},
+    {"NZ", "New Zealand"}, {"HK", "Hong Kong"}, {"CO", "Colombia"},
+    {"AE", "United Arab Emirates"}, {"SG", "Singapore"}, {"MY", "Malaysia"},
+    {"BR", "Brazil"},    {"FR", "France"},    {"IN", "India"},
+    {"PL", "Poland"},    {"IE", "Ireland"},   {"ES", "Spain"},
+    {"GB", "United Kingdom"}};
+
+const KnownCountry* knownCountry(const std::optional<std::string>& code) {
+  if (!code) return nullptr;
+  for (const auto& row : kKnownCountries)
+    if (*code == row.code) return &row;
+  return nullptr;
+}
+}  // namespace
+
 std::optional<std::string> QCountry::fullCountryNameForCode(const std::optional<std::string>& code) {
-  static const std::map<std::string, std::string> names = {{"AU", "Australia"},
-                                                           {"CA", "Canada"},
-                                                           {"US", "United States"},
-                                                           {"CN", "China"},
-                                                           {"AR", "Argentina"},
-                                                           {"CL", "Chile"},
-                                                           {"MX", "Mexico"},
-                                                           {"PE", "Peru"},
-                                                           {"ZA", "South Africa"},
-                                                           {"NZ", "New Zealand"},
-                                                           {"HK", "Hong Kong"},
-                                                           {"CO", "Colombia"},
-                                                           {"AE", "United Arab Emirates"},
-                                                           {"SG", "Singapore"},
-                                                           {"MY", "Malaysia"},
-                                                           {"BR", "Brazil"},
-                                                           {"FR", "France"},
-                                                           {"IN", "India"},
-                                                           {"PL", "Poland"},
-                                                           {"IE", "Ireland"},
-                                                           {"ES", "Spain"},
-                                                           {"GB", "United Kingdom"}};
-  if (!code) return std::nullopt;
-  auto it = names.find(*code);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
+  const auto* row = knownCountry(code);
+  if (!row) return std::nullopt;
+  return std::string(row->name);
+}
+
+std::optional<std::int32_t> QCountry::countryEnumForCode(const std::optional<std::string>& code) {
+  const auto* row = knownCountry(code);
+  if (!row) return std::nullopt;
+  return static_cast<std::int32_t>(row - kKnownCountries);
 }
 
 std::shared_ptr<QCountry> QCountry::foundByCountryFullName(const std::optional<std::string>& name,

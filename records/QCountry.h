@@ -49,6 +49,8 @@ class QCountry {
   // The English name of a country of the country enumeration by its two-letter code (India
   // included, which has no locale row); absent for any other code.
   static std::optional<std::string> fullCountryNameForCode(const std::optional<std::string>& code);
+  // Its value in the country enumeration, by the same table.
+  static std::optional<std::int32_t> countryEnumForCode(const std::optional<std::string>& code);
 
   // The 32-bit value of a JSON number; 0 for anything else.
   static std::int32_t int32Value(const nlohmann::json& number);

@@ -106,10 +106,12 @@ void QDataModel::clearSensitiveDataStoredInSDK() {
     };
     fresh->shippingAddress = namesOnly(current->shippingAddress);
     fresh->billingAddress = namesOnly(current->billingAddress);
-    // The card number (and what is derived from it) is overwritten, not only dropped: a holder
-    // of the old record sees it gone too. The record never holds a security code.
+    // The card number (and what is derived from it and from the security code) is overwritten,
+    // not only dropped: a holder of the old record sees it gone too. The record never holds a
+    // security code.
     QCardSecrets::wipe(current->cardNumber);
     QCardSecrets::wipe(current->cardNumberDigest);
+    QCardSecrets::wipe(current->securityCodeDigest);
   }
   enteredUserInfo_ = std::move(fresh);
 }

@@ -19,9 +19,12 @@ struct QEnteredUserInfo {
   // screen when the customer comes back to it before saving.
   std::optional<std::string> cardNumber;
   // What stays of a saved card's number: a keyed digest (to tell an unchanged form) and the last
-  // four digits (for the locked row). There is no security-code member: it is never kept.
+  // four digits (for the locked row).
   std::optional<std::string> cardNumberDigest;
   std::optional<std::string> cardLastFour;
+  // The security code itself is never kept; its keyed digest tells a corrected code from the one
+  // sent last, so a change of the code alone still reaches the service.
+  std::optional<std::string> securityCodeDigest;
   std::optional<std::string> expirationDate;
   std::optional<std::string> cardNickName;
   bool successfullyAddedPI = false;

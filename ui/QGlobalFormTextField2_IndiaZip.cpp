@@ -17,9 +17,11 @@ void QGlobalFormTextField2_IndiaZip::editingChanged() {
   platform::DispatchQueue::global().async([weak, pin] {
     auto state = GoogleAddressHelper::getIndiaStateFromZipCode(pin);
     if (!state || state->empty()) return;
-    platform::DispatchQueue::main().async([weak, name = *state] {
+    platform::DispatchQueue::main().async([weak, pin, name = *state] {
       auto self = weak.lock();
-      if (self && self->editingChangedBlock_) self->editingChangedBlock_(name);
+      // An answer for a code the customer has changed since is dropped: it would fill the state
+      // of another code and move the focus from where the customer is typing.
+      if (self && self->editingChangedBlock_ && self->getAnswer() == pin) self->editingChangedBlock_(name);
     });
   });
 }

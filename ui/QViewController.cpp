@@ -24,6 +24,7 @@
 #include "ui/QCustomNavBar.h"
 #include "ui/QFooterView.h"
 #include "ui/QFormFieldClasses.h"
+#include "ui/QGlobalFormTextField.h"
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QGlobalFormTextFieldSuggested.h"
 #include "ui/QNavigationController.h"
@@ -527,6 +528,22 @@ void QViewController::nextPrevious(platform::SegmentedControl& control) {
   if (control.selectedSegmentIndex() == 1) target = getNextControl();
   if (target) target->becomeFirstResponder();
   enableDisableNextPreviousSegmentButton();
+}
+
+bool QViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                                         const platform::Touch& touch) {
+  if (&recognizer != dismissKeyboardTapGestureRecognizer_.get()) return true;
+  return !touchLandsOnTextInput(touch);
+}
+
+bool QViewController::touchLandsOnTextInput(const platform::Touch& touch) {
+  for (auto v = touch.view.lock(); v; v = v->superview()) {
+    if (dynamic_cast<const platform::TextField*>(v.get()) || dynamic_cast<const QGlobalFormTextField*>(v.get()) ||
+        dynamic_cast<const QGlobalFormTextField2*>(v.get())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void QViewController::dismissKeyboard() {

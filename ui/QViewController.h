@@ -190,6 +190,13 @@ class QViewController : public platform::ViewController,
   std::shared_ptr<platform::View> getPreviousControl();
   void enableDisableNextPreviousSegmentButton();
   void dismissKeyboard();
+  // The tap-to-dismiss recogniser takes no tap on a form field: that tap focuses the field, and
+  // ending editing 0.1 s later would take the keyboard from it. Screens that refuse more touches
+  // ask this first.
+  bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                           const platform::Touch& touch) override;
+  // Whether the touch lands on a text field or inside a form field (which focuses its field).
+  static bool touchLandsOnTextInput(const platform::Touch& touch);
   void keyboardWasShown(const platform::Notification& notification);
   void keyboardWillBeHidden(const platform::Notification& notification);
   void scrollTheViewToTop(const std::shared_ptr<platform::ScrollView>& scrollView,

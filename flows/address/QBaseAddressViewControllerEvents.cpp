@@ -147,7 +147,10 @@ void QBaseAddressViewController::verifiedChanged(const ViewPtr& field, bool oldV
     if (field == addressLine2TextField && !addressLine2TextField->textFieldText().empty()) addButtonTapped();
     if (field == CEPFieldForBrazil && !CEPFieldForBrazil->isHidden()) {
       showBrazilFormAfterCEP();
-      autoPopulateFromBrazilCEP();
+      // Only a CEP the customer typed is looked up: the one a stored address opens with (or the
+      // last lookup filled in) is the record's already, and its answer would overwrite what the
+      // customer keeps there (a complement, a street name).
+      if (CEPFieldForBrazil->textFieldText() != address_->postalCode.value_or("")) autoPopulateFromBrazilCEP();
     }
   } else if (!newValue && !field->isHidden() && !listed(invalid, field)) {
     auto standard = getTextField(field);
@@ -252,7 +255,10 @@ void QBaseAddressViewController::populateCountyTextField() {
 }
 
 void QBaseAddressViewController::tryToRepopulateIrelandCounty() {
-  if (inIrelandAndSelectedCounty()) populateCountyTextField();
+  if (!inIrelandAndSelectedCounty()) return;
+  populateCountyTextField();
+  // The county shown again brings its postal-code rule with it, as a county picked does.
+  stateOrCountySelected(*address_->stateProvinceCode);
 }
 
 // ---------------------------------------------------------------- CEP fill and place suggestions

@@ -1,5 +1,6 @@
 #include "flows/review/QAddressCardFormatter.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,41 @@ namespace {
 
 std::string lineText(const std::optional<std::string>& value) { return value.value_or(""); }
 
-// Line 1, a blank, line 2 and a blank when line 2 is there (even empty), then line 3.
+// The pieces that hold text, joined by `separator`: an empty piece leaves no doubled separator
+// and no trailing one ("dublin, D02 X285", not "dublin, , D02 X285").
+std::string joinedPieces(std::initializer_list<std::string> pieces, const std::string& separator) {
+  std::string out;
+  for (const auto& piece : pieces) {
+    if (piece.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += piece;
+  }
+  return out;
+}
+
+// A first line as the customer reads it: the house-address parts that a Brazilian or Polish
+// line carries joined by "{SP}" shown with blanks (what is stored and sent keeps them).
+std::string readableLine1(const std::string& line1) {
+  std::string out;
+  std::size_t at = 0;
+  while (at <= line1.size()) {
+    auto cut = line1.find("{SP}", at);
+    const std::string part = line1.substr(at, cut == std::string::npos ? std::string::npos : cut - at);
+    if (!part.empty()) out += (out.empty() ? "" : " ") + part;
+    if (cut == std::string::npos) break;
+    at = cut + 4;
+  }
+  return out;
+}
+
+std::optional<std::string> readableLine1(const std::optional<std::string>& line1) {
+  if (!line1) return std::nullopt;
+  return readableLine1(*line1);
+}
+
+// Line 1, line 2 and line 3, those with text, one blank between them.
 std::string street(const QAddress& a) {
-  std::string out = lineText(a.line1) + " ";
-  if (a.line2) out += *a.line2 + " ";
-  return out + lineText(a.line3);
+  return joinedPieces({readableLine1(lineText(a.line1)), lineText(a.line2), lineText(a.line3)}, " ");
 }
 
 // The parts of a house address joined by "{SP}": the second, a blank and the first.
@@ -35,15 +66,6 @@ std::string polishStreet(const std::string& line1) {
     at = cut + 4;
   }
   return parts.size() >= 2 ? parts[1] + " " + parts[0] : parts[0];
-}
-
-// City, state and postal code, each followed by ", " and left out when empty; no final ", ".
-std::string joinedPlace(const QAddress& a) {
-  std::string out;
-  for (const auto& part : {lineText(a.city), lineText(a.stateProvinceCode), lineText(a.postalCode)})
-    if (!part.empty()) out += part + ", ";
-  if (out.size() >= 2) out.erase(out.size() - 2);
-  return out;
 }
 
 // The country's name for the "does not deliver to" text: the supported-locale row, else the
@@ -70,27 +92,28 @@ void QAddressCardFormatter::formatCarouselAddressView(const std::shared_ptr<QCar
   lines[0] = name;
   if (country == "US" || country == "CA" || country == "AU") {
     lines[1] = street(address);
-    lines[2] = city + ", " + state + ", " + postal;
+    lines[2] = joinedPieces({city, state, postal}, ", ");
     lines[3] = "";
   } else if (country == "PL") {
     lines[1] = polishStreet(lineText(address.line1));
-    lines[2] = postal + ", " + city;
+    lines[2] = joinedPieces({postal, city}, ", ");
     lines[3] = "";
   } else if (country == "FR" || country == "ES") {
-    lines[1] = address.line1;
+    lines[1] = readableLine1(address.line1);
     lines[2] = address.line2;
-    lines[3] = postal + ", " + city;
+    lines[3] = joinedPieces({postal, city}, ", ");
   } else if (country == "GB" || country == "IN") {
-    lines[1] = address.line1;
+    lines[1] = readableLine1(address.line1);
     lines[2] = address.line2;
-    lines[3] = city + ", " + postal;
+    lines[3] = joinedPieces({city, postal}, ", ");
   } else if (country == "IE") {
-    lines[1] = address.line1;
+    lines[1] = readableLine1(address.line1);
     lines[2] = address.line2;
-    lines[3] = platform::asciiLower(state) == "dublin" ? city + ", " + postal : city + ", " + state + ", " + postal;
+    lines[3] = platform::asciiLower(state) == "dublin" ? joinedPieces({city, postal}, ", ")
+                                                       : joinedPieces({city, state, postal}, ", ");
   } else {
     lines[1] = street(address);
-    lines[2] = joinedPlace(address);
+    lines[2] = joinedPieces({city, state, postal}, ", ");
     lines[3] = "";
   }
   view->setLine1(lines[0]);

@@ -249,7 +249,11 @@ std::shared_ptr<View> QCarousel::viewForIndex(std::int64_t index) {
   auto source = dataSource();
   if (!source || index >= numberOfItems_ || index < 0) return nullptr;
   if (auto it = views_.find(index); it != views_.end()) return it->second;
-  if (shouldShowAddCard_ && index == numberOfItems_ - 1) return containViewForView(QCarouselAddView::init(), index);
+  if (shouldShowAddCard_ && index == numberOfItems_ - 1) {
+    auto add = QCarouselAddView::init();
+    add->setLabel(addTileLabel_);
+    return containViewForView(add, index);
+  }
   auto tile = source->viewForItemAtIndex(index, *this, dequeueView());
   if (auto card = std::dynamic_pointer_cast<QCarouselPIView>(tile))
     card->setDelegate(std::static_pointer_cast<QCarousel>(shared_from_this()));

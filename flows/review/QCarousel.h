@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "flows/review/QCarouselDataSource.h"
@@ -43,6 +44,10 @@ class QCarousel : public platform::View, public platform::ScrollViewDelegate, pu
   void setNumberOfVisibleViews(std::int64_t count);
   std::int64_t offsetIndexToKeepInMemory() const { return offsetIndexToKeepInMemory_; }
   void setOffsetIndexToKeepInMemory(std::int64_t count);
+  // What the add tile adds, in plain words ("Add A Card"): the tile's accessibility label, read
+  // by VoiceOver. The screen gives it the localized text; tiles made from then on carry it.
+  const std::string& addTileLabel() const { return addTileLabel_; }
+  void setAddTileLabel(std::string label) { addTileLabel_ = std::move(label); }
 
   std::shared_ptr<QCarouselDelegate> delegate() const { return delegate_.lock(); }
   // A null delegate clears it.
@@ -108,6 +113,7 @@ class QCarousel : public platform::View, public platform::ScrollViewDelegate, pu
   bool shouldShowAddCard_ = true;
   std::int64_t numberOfVisibleViews_ = 3;
   std::int64_t offsetIndexToKeepInMemory_ = 2;
+  std::string addTileLabel_;
   std::weak_ptr<QCarouselDelegate> delegate_;
   std::weak_ptr<QCarouselDataSource> dataSource_;
   std::map<std::int64_t, std::shared_ptr<platform::View>> views_;

@@ -47,6 +47,12 @@ void QCarouselAddView::sharedInit() {
   plusView_->setContentMode(platform::ContentMode::ScaleAspectFit);
 }
 
+void QCarouselAddView::setLabel(const std::string& label) {
+  setIsAccessibilityElement(true);
+  setAccessibilityTraits(platform::kAccessibilityTraitButton);
+  setAccessibilityLabel(label);
+}
+
 void QCarouselAddView::resizeWithRemainingSpace(double remainingSpace) {
   double w = bounds().width();
   double value = std::clamp(w / 2 + remainingSpace, w / 2, std::max(w / 2, w));
@@ -71,6 +77,7 @@ void QCarouselAddView::layoutSubviews() {
 void QCarouselAddView::describeAttributes(std::vector<std::string>& out) const {
   View::describeAttributes(out);
   out.push_back("add-tile");
+  if (const std::string label = accessibilityLabel(); !label.empty()) out.push_back("label=" + quotedForDump(label));
 }
 
 }  // namespace quor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/ImageView.h"
@@ -21,6 +22,8 @@ class QCarouselAddView : public platform::View {
   // Called on every scroll pass with half the carousel's width minus the tile's distance from the
   // middle: the plus box is w - 8 wide in front, w / 2 - 8 a slot or more away, linear between.
   void resizeWithRemainingSpace(double remainingSpace);
+  // Makes the tile one VoiceOver element, a button read as `label`.
+  void setLabel(const std::string& label);
 
   std::shared_ptr<platform::View> cardView() const { return cardView_; }
   std::shared_ptr<platform::ImageView> plusView() const { return plusView_; }

@@ -178,6 +178,9 @@ void QCarouselPIView::updateForComboCard() {
   updateTitleLabel();
   if (!comboDropDownButtonWidthConstraint_) return;
   comboDropDownButtonWidthConstraint_->setConstant(isComboCard_ ? 20 : 0);
+  // Without a combination card there is no drop-down at all: no control of no size for a tap or
+  // for VoiceOver to land on.
+  comboDropDownButton_->setHidden(!isComboCard_);
   setNeedsLayout();
   layoutIfNeeded();
 }

@@ -47,6 +47,8 @@ class QPaymentCardFormatter {
   // The cached picture of an address (null when none); counts as a use.
   std::shared_ptr<platform::Image> cachedCardArt(const std::string& address);
   std::size_t cachedCardArtCount() const { return cardArtDictionary_.size(); }
+  // Card-art addresses being fetched now (a screen dump waits for them to settle).
+  std::size_t fetchesUnderWay() const { return waiting_.size(); }
 
  private:
   void showCardArt(const std::shared_ptr<QCarouselPIView>& view, const std::string& address);

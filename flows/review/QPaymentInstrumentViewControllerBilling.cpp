@@ -58,6 +58,7 @@ void QPaymentInstrumentViewController::setupCarousel() {
   addressCarousel_ = QCarousel::initWithFrame({0, 0, QSessionController::sdkWindowWidth(), kCarouselHeight});
   if (billingAddressHolderView_) billingAddressHolderView_->addSubview(addressCarousel_);
   addressCarousel_->setBounces(false);
+  addressCarousel_->setAddTileLabel(localized("Add Your Billing Address"));
   auto me = self();
   addressCarousel_->setDataSource(std::static_pointer_cast<QCarouselDataSource>(me));
   addressCarousel_->setDelegate(std::static_pointer_cast<QCarouselDelegate>(me));

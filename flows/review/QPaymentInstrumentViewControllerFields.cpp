@@ -461,6 +461,7 @@ std::shared_ptr<QEnteredUserInfo> QPaymentInstrumentViewController::saveUserEnte
     record->cardNumberDigest.reset();
     record->cardLastFour.reset();
   }
+  record->securityCodeDigest = QCardSecrets::digestOfSecurityCode(cvvText());
   record->expirationDate = expiryText();
   record->cardNickName = nickNameText();
   return record;
@@ -472,8 +473,10 @@ bool QPaymentInstrumentViewController::areTextFieldsSameAsPrefilledUserInfo() co
   const std::string digest = cardRowLocked_              ? lockedDigest_
                              : creditCardBuffer_.empty() ? std::string()
                                                          : QCardSecrets::digestOfCardNumber(creditCardBuffer_);
+  // The security code counts too: a corrected code must reach the service.
   return digest == *record->cardNumberDigest && expiryText() == record->expirationDate.value_or("") &&
-         nickNameText() == record->cardNickName.value_or("");
+         nickNameText() == record->cardNickName.value_or("") &&
+         record->securityCodeDigest == QCardSecrets::digestOfSecurityCode(cvvText());
 }
 
 void QPaymentInstrumentViewController::replaceUserEnteredCardNumberIfApplicable(const std::string& number) {

@@ -426,6 +426,7 @@ void QReviewAndContinueViewController::updateIntentFinished(const std::optional<
 }
 
 void QReviewAndContinueViewController::initiate3DSAuthentication(const nlohmann::json& answer) {
+  auto spent = threeDSVC();
   auto screen = std::make_shared<QThreeDSAuthenticationViewController>();
   screen->setAcsURL(reviewTextAt(answer, {"threeDSData", "acsURL"}));
   screen->setPayload(reviewTextAt(answer, {"threeDSData", "payload"}));
@@ -433,11 +434,28 @@ void QReviewAndContinueViewController::initiate3DSAuthentication(const nlohmann:
   screen->setCardBrand(card ? card->cardBrand : std::nullopt);
   screen->setParentVC(self());
   threeDSVC_ = screen;
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  auto nav = navigationController();
+  if (!nav) return;
+  // A further challenge after a check takes the spent check's place: its page has answered, and
+  // Back must lead to this screen, not to it.
+  auto stack = nav->viewControllers();
+  if (spent && !stack.empty() && stack.back() == spent) {
+    stack.back() = screen;
+    nav->setViewControllers(stack, true);
+    return;
+  }
+  nav->pushViewController(screen, true);
 }
 
 void QReviewAndContinueViewController::updateIntentAfter3DSAuthenticationForPaResPayload(
     const std::optional<std::string>& payload) {
+  if (!payload || payload->empty()) {
+    // No result from the issuer is an authentication that did not happen: the failure path on
+    // the device, with nothing to send.
+    popThreeDSScreenIfOnTop();
+    handle3DSFailure();
+    return;
+  }
   QLoadingViewController::sharedInstance()->showSpinner();
   auto card = paymentManager_->selectedPaymentInstrument();
   auto address = addressManager_->selectedShippingAddress();
@@ -449,9 +467,7 @@ void QReviewAndContinueViewController::updateIntentAfter3DSAuthenticationForPaRe
           return;
         }
         QLoadingViewController::sharedInstance()->hideSpinner();
-        auto nav = keep->navigationController();
-        auto threeDS = keep->threeDSVC();
-        if (nav && threeDS && nav->topViewController() == threeDS) nav->popViewControllerAnimated(true);
+        keep->popThreeDSScreenIfOnTop();
         if (error->code() == kQErrorIntent3DSFailed || error->code() == kQErrorIntent3DSDenied) {
           keep->handle3DSFailure();
         } else {
@@ -459,7 +475,13 @@ void QReviewAndContinueViewController::updateIntentAfter3DSAuthenticationForPaRe
         }
       },
       card ? card->paymentInstrumentId : std::nullopt,
-      shippingRequired() && address ? address->addressID : std::nullopt, payload.value_or(""), intentId_);
+      shippingRequired() && address ? address->addressID : std::nullopt, *payload, intentId_);
+}
+
+void QReviewAndContinueViewController::popThreeDSScreenIfOnTop() {
+  auto nav = navigationController();
+  auto threeDS = threeDSVC();
+  if (nav && threeDS && nav->topViewController() == threeDS) nav->popViewControllerAnimated(true);
 }
 
 void QReviewAndContinueViewController::handle3DSFailure() {

@@ -79,7 +79,8 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   // --- the road to the merchant
   void payOrContinueAction();
   void initiate3DSAuthentication(const nlohmann::json& answer);
-  // Called by the 3-D Secure screen on the main thread with the issuer's result.
+  // Called by the 3-D Secure screen on the main thread with the issuer's result. No result (absent
+  // or empty) ends the check as failed at once, without asking the service.
   void updateIntentAfter3DSAuthenticationForPaResPayload(const std::optional<std::string>& payload);
   void handle3DSFailure();
   void handlePaymentCompletion(const nlohmann::json& answer);
@@ -166,6 +167,10 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   void showAlert(std::int64_t tag, const std::string& message, const std::string& cancel,
                  const std::vector<std::string>& others);
   void updateIntentFinished(const std::optional<nlohmann::json>& answer, const std::optional<platform::Error>& error);
+  // Sends the card's new credit or debit choice; a refusal puts `earlierType` back on the card.
+  void changeComboCardSelection(const std::shared_ptr<QPaymentInstrument>& card,
+                                const std::optional<std::string>& earlierType);
+  void popThreeDSScreenIfOnTop();
 
   std::optional<std::string> intentId_;
   std::optional<std::string> bannerMessage_;

@@ -212,20 +212,29 @@ void QReviewAndContinueViewController::handleComboCardSelectionToType(const std:
     auto card = me->paymentManager_->selectedPaymentInstrument();
     if (!card) return;
     if (card->isComboCardSet && card->cardType == type) return;
+    const auto earlierType = card->cardType;
     card->comboProcessMethodChanged = true;
     me->paymentManager_->setRequestedCardTypeForComboCard(std::string(type == "CREDIT" ? "Credit" : "Debit"));
     card->cardType = type;
-    me->changeComboCardSelection(card);
+    me->changeComboCardSelection(card, earlierType);
   });
 }
 
 void QReviewAndContinueViewController::changeComboCardSelection(const std::shared_ptr<QPaymentInstrument>& card) {
+  changeComboCardSelection(card, card ? card->cardType : std::nullopt);
+}
+
+void QReviewAndContinueViewController::changeComboCardSelection(const std::shared_ptr<QPaymentInstrument>& card,
+                                                                const std::optional<std::string>& earlierType) {
   QLoadingViewController::sharedInstance()->showSpinner();
   auto keep = self();
   const auto billingId = card->billingAddress ? card->billingAddress->addressID : std::nullopt;
-  paymentManager_->updatePaymentInstrument(card, billingId, [keep](const auto& error, const auto&) {
+  paymentManager_->updatePaymentInstrument(card, billingId, [keep, card, earlierType](const auto& error, const auto&) {
     QLoadingViewController::sharedInstance()->hideSpinner();
     if (error) {
+      // The service kept the earlier choice: so does the device, and the customer may choose
+      // again (the manager has dropped the change itself).
+      card->cardType = earlierType;
       keep->handleError(error);
       return;
     }

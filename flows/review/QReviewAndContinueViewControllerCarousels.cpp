@@ -51,6 +51,7 @@ void QReviewAndContinueViewController::setupCarousel() {
   if (auto host = paymentView_.lock()) host->addSubview(paymentCarousel_);
   paymentCarousel_->setBounces(false);
   paymentCarousel_->setShouldShowAddCard(true);
+  paymentCarousel_->setAddTileLabel(localized("Add A Card"));
   paymentCarousel_->setDataSource(me);
   paymentCarousel_->setDelegate(me);
   if (shipToLabel_) shipToLabel_->setHidden(false);
@@ -59,6 +60,7 @@ void QReviewAndContinueViewController::setupCarousel() {
   if (auto host = addressView_.lock()) host->addSubview(addressCarousel_);
   addressCarousel_->setBounces(false);
   addressCarousel_->setShouldShowAddCard(shippingRequired());
+  addressCarousel_->setAddTileLabel(localized("Add Shipping Address"));
   addressCarousel_->setDataSource(me);
   addressCarousel_->setDelegate(me);
   if (!shippingRequired()) validItemInAddressCarousel_ = true;

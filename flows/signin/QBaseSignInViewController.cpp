@@ -696,10 +696,11 @@ void QBaseSignInViewController::attributedLabelDidSelectLinkWithURL(platform::At
   if (url) showWebViewWithURL(*url);
 }
 
-bool QBaseSignInViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer&,
+bool QBaseSignInViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
                                                                     const platform::Touch& touch) {
-  // A recogniser never takes a button's tap.
-  return !std::dynamic_pointer_cast<platform::Button>(touch.view.lock());
+  // A recogniser never takes a button's tap, nor a tap that focuses a field.
+  return !std::dynamic_pointer_cast<platform::Button>(touch.view.lock()) && !touchLandsOnTextInput(touch) &&
+         QViewController::gestureRecognizerShouldReceiveTouch(recognizer, touch);
 }
 
 // ---------------------------------------------------------------- event log

@@ -749,8 +749,7 @@ void QSignUpViewController::attributedLabelDidSelectLinkWithURL(platform::Attrib
 
 bool QSignUpViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
                                                                 const platform::Touch& touch) {
-  if (&recognizer != cookieTapGesture_.get())
-    return platform::GestureRecognizerDelegate::gestureRecognizerShouldReceiveTouch(recognizer, touch);
+  if (&recognizer != cookieTapGesture_.get()) return QViewController::gestureRecognizerShouldReceiveTouch(recognizer, touch);
   acceptCookiePolicy(true);
   return !std::dynamic_pointer_cast<platform::Button>(touch.view.lock());
 }

@@ -204,10 +204,11 @@ std::optional<bool> QChallengeViewController::navigationBarShowBackImage(QCustom
   return false;
 }
 
-bool QChallengeViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer &,
+bool QChallengeViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer &recognizer,
                                                                    const platform::Touch &touch) {
   auto view = touch.view.lock();
-  return !std::dynamic_pointer_cast<platform::TableView>(view);
+  return !std::dynamic_pointer_cast<platform::TableView>(view) &&
+         QViewController::gestureRecognizerShouldReceiveTouch(recognizer, touch);
 }
 
 // ---------------------------------------------------------------- questions

@@ -109,8 +109,9 @@ json cardForWire(const json& stored, const json& addresses, const json& config, 
     }
   }
   if (stored.contains("cardArt")) {
-    card["cardArts"] = json::array(
-        {json::array({{{"url", baseURL + stored.value("cardArt", "")}, {"height", "190"}, {"width", "300"}}})});
+    // The wallet names a card's picture by its full address under "baseImageFileName".
+    card["cardArts"] = json::array({json::array(
+        {{{"baseImageFileName", baseURL + stored.value("cardArt", "")}, {"height", "190"}, {"width", "300"}}})});
   }
   if (stored.contains("combinationCard")) {
     card["combinationCard"] = stored["combinationCard"];

@@ -29,12 +29,13 @@ void installLegal(Sandbox& sandbox);
 // The card issuer's 3-D Secure access-control server: POST "/acs" takes the form the checkout
 // posts ("TermUrl", "PaReq", "MD") and answers a challenge page; the customer's answer to it
 // (POST "/acs/answer") gets a page that posts the result ("PaRes", "MD") to the term address.
-// What that result is follows the state's `threeDS.outcome`: "pass" (the default), "fail" or
-// "abandon" (no "PaRes" at all). Transactions are kept under `threeDS.transactions`.
+// What that result is follows the state's `threeDS.outcome`: "pass" (the default), "fail",
+// "deny" or "abandon" (no "PaRes" at all). Transactions are kept under `threeDS.transactions`.
 inline constexpr const char* kThreeDSStateKey = "threeDS";
 inline constexpr const char* kThreeDSOutcomePass = "pass";
 inline constexpr const char* kThreeDSOutcomeFail = "fail";
 inline constexpr const char* kThreeDSOutcomeAbandon = "abandon";
+inline constexpr const char* kThreeDSOutcomeDeny = "deny";
 void installThreeDS(Sandbox& sandbox);
 // The "PaRes" a passed authentication of `paReq` posts (it holds "+", "/" and "=", which travel
 // escaped).

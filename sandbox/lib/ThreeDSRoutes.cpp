@@ -94,7 +94,7 @@ SandboxReply authenticationAnswer(Sandbox::RouteContext& c) {
   if (outcome == kThreeDSOutcomePass) {
     fields += hidden("PaRes", threeDSPassResult(transaction.value("paReq", "")));
   } else if (outcome != kThreeDSOutcomeAbandon) {
-    fields += hidden("PaRes", "fail");
+    fields += hidden("PaRes", outcome == kThreeDSOutcomeDeny ? "deny" : "fail");
   }
   fields += hidden("MD", transaction.value("md", ""));
   return acsPage(200, "Returning to the merchant",

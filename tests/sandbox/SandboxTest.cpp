@@ -261,7 +261,7 @@ TEST_F(SandboxTest, IntentAnswersTheWalletAsTheLibraryReadsIt) {
   EXPECT_EQ(cards["card-1"]["accepted"], true);
   EXPECT_EQ(cards["card-1"]["billingAddress"]["countryCode"], "US");
   EXPECT_EQ(cards["card-1"]["billingAddress"]["billingAccepted"], true);
-  EXPECT_EQ(cards["card-1"]["cardArts"][0][0]["url"], sandbox->baseURL() + "/images/card_art.png");
+  EXPECT_EQ(cards["card-1"]["cardArts"][0][0]["baseImageFileName"], sandbox->baseURL() + "/images/card_art.png");
   EXPECT_EQ(cards["card-2"]["accepted"], false);
   EXPECT_EQ(cards["card-3"]["combinationCard"], "A");
   EXPECT_EQ(cards["card-4"]["expired"], true);

@@ -27,7 +27,10 @@ class RecordingMerchant : public QuorLibraryDelegate {
 
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment; }
   std::int32_t quorServer() override { return server; }
-  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>&) override { events.push_back("success"); }
+  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) override {
+    events.push_back("success");
+    summaries.push_back(summary);
+  }
   void checkoutCancelled() override { events.push_back("cancelled"); }
   void checkoutFailedWithError(const platform::Error& error) override {
     errors.push_back(error);
@@ -42,6 +45,7 @@ class RecordingMerchant : public QuorLibraryDelegate {
   std::shared_ptr<platform::ViewController> base;
   std::vector<platform::Error> errors;
   std::vector<std::string> events;
+  std::vector<std::shared_ptr<QuorPaymentSummary>> summaries;
 };
 
 }  // namespace quor::testing

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "flows/review/QPaymentCardFormatter.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/TypeName.h"
 #include "platform/ui/Window.h"
 #include "session/QSDKManager.h"
@@ -47,6 +49,11 @@ void ScreenTest::pushScreen(const std::shared_ptr<QViewController>& screen) {
 }
 
 std::string ScreenTest::dump() const {
+  // Card art arrives from the network: a dump shows the tiles once it has come (or failed).
+  if (QPaymentCardFormatter::sharedInstance()->fetchesUnderWay() > 0) {
+    platform::RunLoop::main().runUntil([] { return QPaymentCardFormatter::sharedInstance()->fetchesUnderWay() == 0; },
+                                       10);
+  }
   std::string text = driver->describe();
   const std::string base = sandbox->baseURL();
   for (auto at = text.find(base); !base.empty() && at != std::string::npos; at = text.find(base, at))

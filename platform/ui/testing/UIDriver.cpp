@@ -1,8 +1,10 @@
 #include "platform/ui/testing/UIDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
+#include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/AttributedLabel.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -98,20 +102,148 @@ std::shared_ptr<View> UIDriver::find(const std::string& what) const {
   return findByOutlet(what);
 }
 
+namespace {
+
+bool landsOn(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& view) {
+  return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+}
+
+Rect overlap(const Rect& a, const Rect& b) {
+  const double x = std::max(a.minX(), b.minX()), y = std::max(a.minY(), b.minY());
+  const double w = std::min(a.maxX(), b.maxX()) - x, h = std::min(a.maxY(), b.maxY()) - y;
+  return w > 0 && h > 0 ? Rect(x, y, w, h) : Rect();
+}
+
+// The part of `view` a customer sees, in window coordinates: inside every clipping ancestor (a
+// scroll view always clips) and the window, above the keyboard. Empty when hidden anywhere.
+Rect seenPart(const std::shared_ptr<View>& view, const Window& window) {
+  for (auto v = view; v; v = v->superview())
+    if (!visibleIn(*v)) return {};
+  Rect seen = view->convertRectToView(view->bounds(), nullptr);
+  for (auto a = view->superview(); a; a = a->superview())
+    if (a->clipsToBounds() || dynamic_cast<const ScrollView*>(a.get()))
+      seen = overlap(seen, a->convertRectToView(a->bounds(), nullptr));
+  seen = overlap(seen, window.bounds());
+  const auto& keyboard = Keyboard::shared();
+  if (keyboard.isVisible() && !seen.isEmpty()) seen = overlap(seen, Rect(0, 0, seen.maxX(), keyboard.frame().minY()));
+  return seen;
+}
+
+// How far a customer can scroll `scroll` down: to the end of its content (the content size, or
+// where its subviews end when no size is set) and its bottom inset.
+double furthestOffsetY(const ScrollView& scroll) {
+  double contentHeight = scroll.contentSize().height;
+  if (contentHeight <= 0)
+    for (const auto& sub : scroll.subviews())
+      if (!sub->isHidden()) contentHeight = std::max(contentHeight, sub->frame().maxY());
+  return std::max(-scroll.contentInset().top, contentHeight + scroll.contentInset().bottom - scroll.bounds().height());
+}
+
+// Scrolls the enclosing scroll views, innermost first, as far as a customer can, so that `view`
+// comes into sight above the keyboard. Answers whether anything moved.
+bool scrollIntoSight(const std::shared_ptr<View>& view) {
+  bool moved = false;
+  for (auto a = view->superview(); a; a = a->superview()) {
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(a);
+    if (!scroll || !scroll->isScrollEnabled() || !scroll->window()) continue;
+    const Rect target = view->convertRectToView(view->bounds(), scroll.get());
+    const Rect shown = scroll->bounds();
+    double height = shown.height();
+    const auto& keyboard = Keyboard::shared();
+    if (keyboard.isVisible()) {
+      const double keyboardTop = scroll->convertPointFromView({0, keyboard.frame().minY()}, nullptr).y;
+      height = std::min(height, keyboardTop - shown.minY());
+    }
+    if (height <= 0) continue;
+    double y = shown.minY();
+    if (target.maxY() > y + height) y = target.maxY() - height;
+    if (target.minY() < y) y = target.minY();
+    y = std::clamp(y, -scroll->contentInset().top, std::max(-scroll->contentInset().top, furthestOffsetY(*scroll)));
+    if (y != shown.minY()) {
+      scroll->setContentOffset({shown.minX(), y}, false);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+std::optional<Point> pointThatLands(const std::shared_ptr<View>& view, Window& window) {
+  const Rect seen = seenPart(view, window);
+  if (seen.isEmpty()) return std::nullopt;
+  std::vector<Point> candidates = {{seen.midX(), seen.midY()}};
+  for (double fy : {0.2, 0.5, 0.8})
+    for (double fx : {0.15, 0.5, 0.85}) candidates.push_back({seen.minX() + seen.width() * fx, seen.minY() + seen.height() * fy});
+  for (const auto& p : candidates)
+    if (landsOn(window.hitTest(p), view)) return p;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void UIDriver::actAsCustomer(CustomerPace pace) { customer_ = pace; }
+
+void UIDriver::afterAction() {
+  if (customer_) {
+    advance(customer_->pause);
+  } else {
+    drain();
+  }
+}
+
+void UIDriver::betweenKeys() {
+  if (customer_) {
+    advance(customer_->keyInterval);
+  } else {
+    drain();
+  }
+}
+
+std::optional<Point> UIDriver::reachablePoint(const std::shared_ptr<View>& view) {
+  if (!view) return std::nullopt;
+  auto w = view->window();
+  if (!w) return std::nullopt;
+  const Rect whole = view->convertRectToView(view->bounds(), nullptr);
+  const Rect seen = seenPart(view, *w);
+  // A customer scrolls a field or link that is out of sight, or only partly in sight, into view.
+  if (seen.isEmpty() || seen.height() < std::min(whole.height(), 20.0)) {
+    if (scrollIntoSight(view)) drain();
+  }
+  return pointThatLands(view, *w);
+}
+
+bool UIDriver::waitFor(const std::function<bool()>& done, double appSeconds) {
+  auto& loop = RunLoop::main();
+  const double start = Clock::current().monotonicTime();
+  const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    if (loop.runUntil(done, 0.005)) return true;
+    if (Clock::current().monotonicTime() - start >= appSeconds) return false;
+    if (std::chrono::steady_clock::now() >= realDeadline) return false;
+    loop.advance(0.05);
+  }
+}
+
 bool UIDriver::tap(const std::shared_ptr<View>& view) {
   if (!view || !view->window()) return false;
-  Rect b = view->bounds();
-  Point p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  Point p;
+  if (customer_) {
+    auto reached = reachablePoint(view);
+    if (!reached) return false;
+    p = *reached;
+  } else {
+    Rect b = view->bounds();
+    p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+  }
   auto hit = view->window()->sendTouch(p);
-  drain();
-  return hit && (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
+  afterAction();
+  return landsOn(hit, view);
 }
 
 bool UIDriver::tap(const std::string& what) { return tap(find(what)); }
 
 std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   auto hit = window()->sendTouch(windowPoint);
-  drain();
+  afterAction();
   return hit;
 }
 
@@ -129,7 +261,7 @@ std::shared_ptr<View> UIDriver::dragFrom(Point from, Point to, DragOptions optio
   }
   if (options.rest > 0) advance(options.rest);
   w->touchUp();
-  drain();
+  afterAction();
   return hit;
 }
 
@@ -192,7 +324,7 @@ bool UIDriver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
     return tap(buttons.empty() ? custom : buttons.front());
   }
   bool ran = item->performAction();
-  drain();
+  afterAction();
   return ran;
 }
 
@@ -216,7 +348,7 @@ bool UIDriver::tapWebLink(const std::string& text) {
     if (std::none_of(links.begin(), links.end(), [&](const HTMLLink& l) { return l.text == text; })) continue;
     if (!reachable(web)) return false;
     web->clickLinkWithText(text);
-    drain();
+    afterAction();
     return true;
   }
   return false;
@@ -228,7 +360,7 @@ bool UIDriver::submitWebForm(const std::map<std::string, std::string>& values, s
     if (index >= web->document().forms.size()) continue;
     if (!reachable(web)) return false;
     bool ok = web->submitForm(index, values);
-    drain();
+    afterAction();
     return ok;
   }
   return false;
@@ -239,6 +371,8 @@ bool UIDriver::tapLink(const std::string& text) {
     auto label = std::static_pointer_cast<AttributedLabel>(v);
     const TextLink* link = label->linkWithText(text);
     if (!link) continue;
+    // A customer first brings the label into sight.
+    if (customer_ && !reachablePoint(label)) return false;
     // The middle of the link's first shown character.
     std::optional<Rect> where;
     for (std::size_t i = link->range.location; i < link->range.max() && !where; ++i)
@@ -246,8 +380,10 @@ bool UIDriver::tapLink(const std::string& text) {
     if (!where) return false;
     auto window = label->window();
     if (!window) return false;
-    auto hit = window->sendTouch(label->convertPointToView({where->midX(), where->midY()}, nullptr));
-    drain();
+    const Point at = label->convertPointToView({where->midX(), where->midY()}, nullptr);
+    if (customer_ && !seenPart(label, *window).contains(at)) return false;
+    auto hit = window->sendTouch(at);
+    afterAction();
     return hit == label;
   }
   return false;
@@ -257,7 +393,7 @@ bool UIDriver::turnWheel(const std::string& what, long row, long component) {
   auto wheel = std::dynamic_pointer_cast<PickerView>(find(what));
   if (!wheel || !reachable(wheel)) return false;
   bool ok = wheel->turnToRow(row, component);
-  drain();
+  afterAction();
   return ok;
 }
 
@@ -297,15 +433,18 @@ std::shared_ptr<TextField> UIDriver::focusedField() const {
 
 bool UIDriver::type(const std::string& text) {
   bool all = true;
-  for (const auto& key : TextField::keyPresses(text)) {
+  const auto keys = TextField::keyPresses(text);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // A keyboard types into whatever holds the focus now, or nowhere.
     auto field = focusedField();
     if (!field) {
       all = false;
       break;
     }
-    all = field->insertText(key) && all;
-    drain();
+    all = field->insertText(keys[i]) && all;
+    if (i + 1 < keys.size()) betweenKeys();
   }
+  afterAction();
   return all;
 }
 
@@ -320,7 +459,7 @@ bool UIDriver::typeInto(const std::string& what, const std::string& text) {
 bool UIDriver::paste(const std::string& text) {
   auto field = focusedField();
   bool ok = field && field->paste(text);
-  drain();
+  afterAction();
   return ok;
 }
 
@@ -329,15 +468,16 @@ bool UIDriver::deleteBackward(int count) {
   for (int i = 0; i < count; ++i) {
     auto field = focusedField();
     all = field && field->deleteBackward() && all;
-    drain();
+    if (i + 1 < count) betweenKeys();
   }
+  afterAction();
   return all;
 }
 
 bool UIDriver::pressReturn() {
   auto field = focusedField();
   bool ok = field && field->pressReturn();
-  drain();
+  afterAction();
   return ok;
 }
 
@@ -347,14 +487,14 @@ bool UIDriver::select(std::size_t location, std::size_t length) {
   auto field = focusedField();
   if (!field) return false;
   field->setSelectedRange({location, length});
-  drain();
+  afterAction();
   return field->selectedRange() == TextRange{location, length};
 }
 
 bool UIDriver::selectAll() {
   auto field = focusedField();
   bool ok = field && field->selectAll();
-  drain();
+  afterAction();
   return ok;
 }
 
@@ -372,7 +512,7 @@ bool UIDriver::chooseAlertButton(const std::string& title) {
     for (std::size_t i = 0; i < titles.size(); ++i) {
       if (titles[i] == title) {
         bool ok = (*it)->pressButtonAtIndex(static_cast<long>(i));
-        drain();
+        afterAction();
         return ok;
       }
     }
@@ -471,8 +611,9 @@ bool UIDriver::tapRowOf(const std::shared_ptr<TableView>& t, long section, long 
   if (!cell || !w) return false;
   auto at = rowPoint(cell, *w);
   if (!at) return false;
+  if (customer_ && !seenPart(cell, *w).contains(*at)) return false;
   auto hit = w->sendTouch(*at);
-  drain();
+  afterAction();
   return hit && (hit == cell || hit->isDescendantOfView(cell.get()));
 }
 

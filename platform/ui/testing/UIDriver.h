@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,42 @@ class TableViewCell;
 // the hit test and the recognisers, types key by key into the first responder, answers alerts,
 // posts life-cycle notifications, switches VoiceOver, and moves the clock. Every action ends by
 // running what it posted to the main queue (and the layout passes that follow).
+//
+// Customer pace (`actAsCustomer`), for journeys that cross screens: screen tests act in one turn
+// of the run loop, which hides what a delayed handler does between two actions. At customer pace:
+// - after each action (a tap, a typed text, return, backspace, paste, the back or cancel button,
+//   an alert answer, a turned wheel, a followed link) the main run loop runs on the virtual clock
+//   for the customer's pause (half a second), and between two keys for a key press (0.1 s);
+// - a tap reaches only a view that is visible in the window (not hidden or transparent, inside
+//   every clipping ancestor and the window, not under the keyboard) and not covered (the hit test
+//   at the point lands on it, inside it or on an ancestor that takes its touches); where the view
+//   lies out of sight in a scroll view the customer can scroll, the driver scrolls it into sight
+//   first (within the content and its insets, so a form without keyboard insets keeps a field
+//   under the keyboard out of reach); a tap that cannot reach its view sends no touch and answers
+//   false;
+// - typed text goes to the first responder only, as a keyboard does (no responder, nothing typed);
+// - `waitFor` lets the app run, replies of the network included, while the customer watches.
 class UIDriver {
  public:
   // Uses the key window, making one (with no root) when there is none.
   UIDriver();
 
   std::shared_ptr<Window> window() const;
+
+  // ---- customer pace (see above); off until asked for.
+  struct CustomerPace {
+    double pause = 0.5;        // after each action
+    double keyInterval = 0.1;  // between two keys of a typed text
+  };
+  void actAsCustomer(CustomerPace pace);
+  void actAsCustomer() { actAsCustomer(CustomerPace{}); }
+  bool actsAsCustomer() const { return customer_.has_value(); }
+  // The window point a customer's finger would touch to reach `view` (scrolling it into sight
+  // first where it can); none when the view is out of reach. Touches nothing.
+  std::optional<Point> reachablePoint(const std::shared_ptr<View>& view);
+  // Runs the app (posted work, the network's replies, timers as virtual time moves on in small
+  // steps) until `done` holds; false after `appSeconds` of app time or 20 real seconds.
+  bool waitFor(const std::function<bool()>& done, double appSeconds = 30);
   // Makes `controller` the key window's root and lets it appear.
   void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
@@ -146,8 +177,13 @@ class UIDriver {
 
  private:
   bool tapRowOf(const std::shared_ptr<TableView>& table, long section, long row);
+  // What ends every action: the customer's pause at customer pace, else the posted work.
+  void afterAction();
+  // Between two keys of a typed text.
+  void betweenKeys();
 
   std::shared_ptr<Window> window_;
+  std::optional<CustomerPace> customer_;
 };
 
 }  // namespace quor::platform

@@ -61,8 +61,8 @@ TEST_F(QAddressCardFormatterTest, LinesFollowTheCountry) {
     std::optional<std::string> county;
     Lines lines;
   } cases[] = {
-      {"US", std::nullopt, {"Ann Lee", "12 High St Flat 3 ", "Town, ST, P1"}},
-      {"CA", std::nullopt, {"Ann Lee", "12 High St Flat 3 ", "Town, ST, P1"}},
+      {"US", std::nullopt, {"Ann Lee", "12 High St Flat 3", "Town, ST, P1"}},
+      {"CA", std::nullopt, {"Ann Lee", "12 High St Flat 3", "Town, ST, P1"}},
       {"FR", std::nullopt, {"Ann Lee", "12 High St", "Flat 3", "P1, Town"}},
       {"ES", std::nullopt, {"Ann Lee", "12 High St", "Flat 3", "P1, Town"}},
       {"GB", std::nullopt, {"Ann Lee", "12 High St", "Flat 3", "Town, P1"}},
@@ -70,7 +70,8 @@ TEST_F(QAddressCardFormatterTest, LinesFollowTheCountry) {
       {"IE", "Dublin", {"Ann Lee", "12 High St", "Flat 3", "Town, P1"}},
       {"IE", "dUBLIN", {"Ann Lee", "12 High St", "Flat 3", "Town, P1"}},
       {"IE", "Cork", {"Ann Lee", "12 High St", "Flat 3", "Town, Cork, P1"}},
-      {"BR", std::nullopt, {"Ann Lee", "12 High St Flat 3 ", "Town, ST, P1"}},
+      {"IE", "", {"Ann Lee", "12 High St", "Flat 3", "Town, P1"}},
+      {"BR", std::nullopt, {"Ann Lee", "12 High St Flat 3", "Town, ST, P1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.country + " " + c.county.value_or(""));
@@ -84,10 +85,21 @@ TEST_F(QAddressCardFormatterTest, StreetsAndPlacesOfTheEdgeCases) {
   auto us = address("US");
   us.line2 = "";
   us.line3 = "";
-  EXPECT_EQ(fill(us)->addressLine(1)->text(), "12 High St  ");
+  EXPECT_EQ(fill(us)->addressLine(1)->text(), "12 High St") << "no blank for an empty line";
   us.line2 = std::nullopt;
   us.line3 = std::nullopt;
-  EXPECT_EQ(fill(us)->addressLine(1)->text(), "12 High St ");
+  EXPECT_EQ(fill(us)->addressLine(1)->text(), "12 High St");
+  us.stateProvinceCode = "";
+  EXPECT_EQ(fill(us)->addressLine(2)->text(), "Town, P1");
+
+  // A house address as sent: the separators read as blanks, an empty part leaves none.
+  auto br = address("BR");
+  br.line1 = "1578{SP}Avenida{SP}";
+  br.line2 = "Centro";
+  EXPECT_EQ(fill(br)->addressLine(1)->text(), "1578 Avenida Centro");
+  auto in = address("IN");
+  in.line1 = "{SP}4 Marine Dr{SP}";
+  EXPECT_EQ(fill(in)->addressLine(1)->text(), "4 Marine Dr");
 
   auto other = address("DE");
   other.stateProvinceCode = "";

@@ -37,24 +37,19 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using Text = std::optional<std::string>;
 
-constexpr long kThreeDSFailedAlertTag = 77;
-
 class ThreeDSMerchant : public QuorLibraryDelegate {
  public:
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return nullptr; }
   std::int32_t quorServer() override { return 2; }
-  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) override {
-    summaries.push_back(summary);
-  }
+  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>&) override {}
   void checkoutCancelled() override { ++cancelled; }
-  std::vector<std::shared_ptr<QuorPaymentSummary>> summaries;
   int cancelled = 0;
 };
 
-// Plays the review screen's side of the hand-over: pushes the 3-D Secure screen with the
-// service's challenge and, with its result, updates the intent; a refusal pops the 3-D Secure
-// screen and shows the failure alert, a pass closes the checkout with the merchant's summary.
-class ReviewStandIn : public QViewController {
+// Stands where the review screen stands: it pushes the 3-D Secure screen with the service's
+// challenge and records what it is handed. What the review screen does with the result is walked
+// with the real screens in tests/journeys/ThreeDSJourneysTest.cpp.
+class ResultRecorder : public QViewController {
  public:
   void initiate3DSAuthentication(const json& answer) {
     auto data = answer.value("threeDSData", json::object());
@@ -62,44 +57,11 @@ class ReviewStandIn : public QViewController {
     if (data.contains("acsURL")) screen->setAcsURL(data["acsURL"].get<std::string>());
     if (data.contains("payload")) screen->setPayload(data["payload"].get<std::string>());
     screen->setCardBrand(cardBrand);
-    screen->setParentVC(std::dynamic_pointer_cast<ReviewStandIn>(shared_from_this()));
+    screen->setParentVC(std::dynamic_pointer_cast<ResultRecorder>(shared_from_this()));
     threeDSVC = screen;
     navigationController()->pushViewController(screen, true);
   }
-  void updateIntentAfter3DSAuthenticationForPaResPayload(const Text& paResPayload) {
-    results.push_back(paResPayload);
-    QLoadingViewController::sharedInstance()->showSpinner();
-    auto self = std::dynamic_pointer_cast<ReviewStandIn>(shared_from_this());
-    QIntentManager().updateIntentAfter3DSAuthenticationWithCompletion(
-        [self](const std::optional<json>& answer, const std::optional<platform::Error>& error) {
-          QLoadingViewController::sharedInstance()->hideSpinner();
-          if (error) {
-            auto nav = self->navigationController();
-            auto shown = self->threeDSVC.lock();
-            if (nav && shown && nav->topViewController() == shown) nav->popViewControllerAnimated(true);
-            if (error->code() == 100012 || error->code() == 100013) {
-              auto alert = std::make_shared<platform::AlertView>(
-                  "",
-                  "Sorry, your financial institution was unable to authenticate your card. For your security, please "
-                  "use another card.",
-                  self, "OK", std::vector<std::string>{});
-              alert->setTag(kThreeDSFailedAlertTag);
-              alert->show();
-            } else {
-              self->handleError(error);
-            }
-            return;
-          }
-          auto summary = std::make_shared<QuorPaymentSummary>();
-          summary->callId = self->intentId;
-          if (answer) summary->encPaymentData = answer->value("encPaymentData", std::string());
-          QSDKManager::sharedInstance()->closeSDKWithCompletionHandler([summary] {
-            if (auto merchant = QSDKManager::sharedInstance()->quorLibrarydelegate().lock())
-              merchant->checkoutSuccessWithSummary(summary);
-          });
-        },
-        std::string("card-1"), std::string("addr-1"), paResPayload.value_or(""), intentId);
-  }
+  void updateIntentAfter3DSAuthenticationForPaResPayload(const Text& paResPayload) { results.push_back(paResPayload); }
 
   Text cardBrand = std::string("QUOR");
   Text intentId;
@@ -136,7 +98,7 @@ class ThreeDSScreenTest : public testing::ScreenTest {
     payment->setThreeDSSetUp(setup);
     QDataModel::sharedInstance()->setQuorServer(2);
     QDataModel::sharedInstance()->setPaymentInfo(payment);
-    review = show<ReviewStandIn>();
+    review = show<ResultRecorder>();
   }
 
   // The service's challenge for a fresh intent, as the review screen gets it.
@@ -169,13 +131,11 @@ class ThreeDSScreenTest : public testing::ScreenTest {
     driver->drain();
     EXPECT_TRUE(waitFor([&] { return !screen->authenticationWebView()->isLoading(); }));
   }
-  // The customer answers the issuer's page; the review side's update then runs to its end.
+  // The customer answers the issuer's page; the screen hands the issuer's result over.
   void answerIssuer(const std::string& outcome) {
     sandbox->withState([&](json& s) { s[sandbox::routes::kThreeDSStateKey]["outcome"] = outcome; });
     EXPECT_TRUE(driver->submitWebForm({{"code", "123456"}}));
-    EXPECT_TRUE(waitFor([&] { return !review->results.empty(); }));
-    EXPECT_TRUE(waitFor([&] { return overlayCount() == 0 && sandbox->lastRequestTo(intentPath()).has_value(); }));
-    driver->advance(platform::kTransitionDuration);
+    EXPECT_TRUE(waitFor([&] { return !review->results.empty() && overlayCount() == 0; }));
   }
   std::string intentPath() const { return "/wallet-services-web/xo/intent/" + review->intentId.value_or(""); }
   static std::int64_t overlayCount() { return QLoadingViewController::sharedInstance()->spinnerLoadCount(); }
@@ -193,10 +153,10 @@ class ThreeDSScreenTest : public testing::ScreenTest {
   }
 
   std::shared_ptr<ThreeDSMerchant> merchant;
-  std::shared_ptr<ReviewStandIn> review;
+  std::shared_ptr<ResultRecorder> review;
 };
 
-TEST_F(ThreeDSScreenTest, ThePassedCheckHandsOverOneResultAndTheCheckoutEndsWithTheSummary) {
+TEST_F(ThreeDSScreenTest, ThePassedCheckHandsOverOneResult) {
   auto screen = open(challenge());
   ASSERT_TRUE(screen);
   // The issuer got the form the checkout posts, straight from the web view.
@@ -218,17 +178,15 @@ TEST_F(ThreeDSScreenTest, ThePassedCheckHandsOverOneResultAndTheCheckoutEndsWith
   // "+", "/" and "=" travel escaped and arrive as they were.
   const std::string paRes = sandbox::routes::threeDSPassResult("pareq-" + review->intentId.value_or(""));
   EXPECT_EQ(review->results, (std::vector<Text>{paRes}));
-  EXPECT_EQ(sandbox->lastRequestTo(intentPath())->jsonBody().value("paResPayload", ""), paRes);
-  ASSERT_EQ(merchant->summaries.size(), 1u);
-  EXPECT_EQ(merchant->summaries[0]->callId, review->intentId);
-  EXPECT_EQ(merchant->summaries[0]->encPaymentData, "enc-data-" + review->intentId.value_or(""));
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(overlayCount(), 0);
   // The term address never left the device: the last page is the issuer's.
   EXPECT_THAT(screen->authenticationWebView()->request()->url(), HasSubstr("/acs/answer"));
 }
 
-TEST_F(ThreeDSScreenTest, AFailedOrAbandonedCheckReachesTheFailurePathWithoutASummary) {
+// A refused check hands the issuer's result over; an abandoned one (no "PaRes" in the post)
+// hands over none.
+TEST_F(ThreeDSScreenTest, AFailedOrAbandonedCheckHandsOverWhatTheIssuerPosted) {
   struct Case {
     const char* outcome;
     Text handedOver;
@@ -240,14 +198,11 @@ TEST_F(ThreeDSScreenTest, AFailedOrAbandonedCheckReachesTheFailurePathWithoutASu
     auto screen = open(challenge());
     ASSERT_TRUE(screen);
     answerIssuer(c.outcome);
+    driver->drain();
     EXPECT_EQ(review->results, (std::vector<Text>{c.handedOver}));
-    ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0]->alertTag(), kThreeDSFailedAlertTag);
-    EXPECT_EQ(navigation()->topViewController(), review);
-    EXPECT_TRUE(merchant->summaries.empty());
     EXPECT_EQ(overlayCount(), 0);
-    if (!c.handedOver) expectDumpMatches("threeds_abandoned.txt");
-    EXPECT_TRUE(driver->chooseAlertButton("OK"));
+    navigation()->popViewControllerAnimated(false);
+    driver->drain();
   }
 }
 
@@ -299,9 +254,9 @@ TEST_F(ThreeDSScreenTest, OnlyTheFirstPostToTheTermAddressItselfIsCaught) {
 }
 
 // Near misses of the term address on its own server (another path, an escaped or upper-case
-// spelling, a GET): nothing goes there, and the check ends as failed instead of leaving the
-// customer on a page that never comes.
-TEST_F(ThreeDSScreenTest, AnyOtherWayToTheTermServerEndsTheCheckAsFailed) {
+// spelling, a GET): nothing goes there, and no result is handed over (which the review screen
+// takes as a failed check) instead of leaving the customer on a page that never comes.
+TEST_F(ThreeDSScreenTest, AnyOtherWayToTheTermServerHandsOverNoResult) {
   // The sandbox, by another name, is the term server here, so that what reaches it is on record.
   std::string termServer = sandbox->baseURL();
   termServer.replace(termServer.find("127.0.0.1"), 9, "localhost");
@@ -325,13 +280,10 @@ TEST_F(ThreeDSScreenTest, AnyOtherWayToTheTermServerEndsTheCheckAsFailed) {
     auto screen = open(challenge());
     ASSERT_TRUE(screen);
     EXPECT_TRUE(driver->submitWebForm({{"code", "123456"}}));
-    ASSERT_TRUE(waitFor([&] { return !review->results.empty(); }));
-    ASSERT_TRUE(waitFor([&] { return overlayCount() == 0 && !alerts().empty(); }));
-    driver->advance(platform::kTransitionDuration);
+    ASSERT_TRUE(waitFor([&] { return !review->results.empty() && overlayCount() == 0; }));
     EXPECT_EQ(review->results, (std::vector<Text>{std::nullopt}));
-    EXPECT_EQ(alerts()[0]->alertTag(), kThreeDSFailedAlertTag);
-    EXPECT_TRUE(driver->chooseAlertButton("OK"));
-    EXPECT_EQ(navigation()->topViewController(), review);
+    navigation()->popViewControllerAnimated(false);
+    driver->drain();
   }
   for (const auto& request : sandbox->requests()) {
     std::string path = request.path;

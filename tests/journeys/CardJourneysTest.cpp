@@ -1,0 +1,98 @@
+// Journeys through the card screen: a new customer's card during enrolment, cards added, edited
+// and deleted from the review screen, and the combination card's credit or debit choice.
+#include "flows/review/QPaymentInstrumentViewController.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/ui/TextField.h"
+#include "records/QuorPaymentSummary.h"
+#include "tests/journeys/CheckoutJourney.h"
+#include "ui/QGlobalFormTextField.h"
+
+namespace quor {
+namespace {
+
+using testing::CheckoutJourney;
+
+constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
+
+class CardJourneysTest : public CheckoutJourney {
+ protected:
+  std::vector<sandbox::RecordedRequest> cardRequests(const std::string& method) const {
+    std::vector<sandbox::RecordedRequest> found;
+    for (const auto& request : sandbox->requests()) {
+      if (request.method == method && request.path.rfind("/wallet-services-web/pi/account/", 0) == 0) found.push_back(request);
+    }
+    return found;
+  }
+};
+
+// A new customer saves a card, goes back past the billing address to the card, types another security
+// code and goes on: the saved card is updated with the new code (no second card), then paid with.
+TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays) {
+  merchant->payment->merchantInfo()->userReviewAction = 2;
+  ASSERT_TRUE(enrolToCardScreen());
+  typeCard("5555555555554444", "0832", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  typeUSAddress();
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_EQ(cardRequests("POST").size(), 1u);
+
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
+  ASSERT_TRUE(code);
+  ASSERT_TRUE(typeInto(code->textField(), "456"));
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  const auto updates = cardRequests("PUT");
+  ASSERT_EQ(updates.size(), 1u) << "the corrected code goes to the service";
+  EXPECT_EQ(updates[0].jsonBody()["paymentInstrument"].value("cvv", ""), "456");
+  EXPECT_EQ(cardRequests("POST").size(), 1u) << "no second card";
+
+  ASSERT_TRUE(createAccountToReview());
+  ASSERT_TRUE(pay());
+  ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
+  EXPECT_EQ(merchant->summaries[0]->lastFourDigits, "4444");
+}
+
+// The combination card's credit or debit choice: the same choice again sends nothing; a choice
+// the service refuses leaves the card as the service keeps it, so choosing it again tries again.
+TEST_F(CardJourneysTest, TheCombinationCardsChoiceFollowsTheService) {
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  auto carousel = review()->paymentCarousel();
+  const auto& cards = review()->paymentListArray();
+  long combo = 0;
+  while (combo < static_cast<long>(cards.size()) && cards[combo]->paymentInstrumentId != "card-3") ++combo;
+  ASSERT_TRUE(swipeTo(*carousel, combo));
+  auto choose = [&](const std::string& option) {
+    EXPECT_TRUE(driver->tap("Funding option")) << "the drop-down of the tile in front";
+    EXPECT_TRUE(driver->chooseAlertButton(option)) << option;
+    EXPECT_TRUE(waitForScreen("QReviewAndContinueViewController")) << "the busy overlay goes";
+  };
+  const std::string cardPath = std::string(kCardsPath) + "/card-3";
+  choose("Credit");
+  ASSERT_EQ(cardRequests("PUT").size(), 1u);
+  EXPECT_TRUE(review()->continueButton()->isEnabled()) << "the card is usable once its choice is made";
+  choose("Credit");
+  EXPECT_EQ(cardRequests("PUT").size(), 1u) << "the same choice again sends nothing";
+
+  sandbox->answerNext(cardPath, 500, R"({"responseStatus":{"code":"QMG-00500","status":"500"}})");
+  choose("Orbelin (Debit)");
+  ASSERT_EQ(cardRequests("PUT").size(), 2u);
+  ASSERT_TRUE(waitForAlert());
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  EXPECT_EQ(review()->paymentListArray()[combo]->cardType, "CREDIT") << "the service kept credit";
+
+  choose("Orbelin (Debit)");
+  EXPECT_EQ(cardRequests("PUT").size(), 3u) << "the refused choice can be made again";
+  EXPECT_EQ(cardRequests("PUT").back().jsonBody()["paymentInstrument"]["paymentType"].value("cardType", ""), "DEBIT");
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->summaries[0]->cardType, "DEBIT");
+}
+
+}  // namespace
+}  // namespace quor

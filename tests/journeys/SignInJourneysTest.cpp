@@ -1,0 +1,79 @@
+// Journeys into the wallet by password, walked as a customer: the merchant's entry call, the
+// sign-in screen, what goes wrong on the way, and what the merchant hears at the end.
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QSignInViewController.h"
+#include "platform/kits/Biometrics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "services/QSignInManager.h"
+#include "services/QTokenManager.h"
+#include "tests/support/JourneyTest.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
+#include "ui/QGlobalFormTextField.h"
+
+namespace quor {
+namespace {
+
+class SignInJourneysTest : public testing::JourneyTest {
+ protected:
+  // The sign-in screen of a device that checked out before.
+  std::shared_ptr<QSignInViewController> openSignIn() {
+    deviceCheckedOutBefore();
+    EXPECT_TRUE(openCheckout());
+    EXPECT_TRUE(waitForScreen("QSignInViewController"));
+    return screen<QSignInViewController>();
+  }
+  // Pays on the review screen; answers what the merchant heard last.
+  std::string payOnReview() {
+    auto review = screen<QReviewAndContinueViewController>();
+    if (!review || !driver->tap(review->continueButton())) return "no review screen to pay on";
+    if (!waitForOutcome()) return "nothing";
+    return merchant->events.back();
+  }
+};
+
+// A mistyped password: the alert, then the customer taps the password field again, retypes it
+// and signs in; the keyboard stays with the field the customer tapped throughout.
+TEST_F(SignInJourneysTest, WrongPasswordThenRetypedSignsIn) {
+  auto signIn = openSignIn();
+  ASSERT_TRUE(signIn);
+  auto password = signIn->passwordField()->textField();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(password, "Wrong1pass"));
+  EXPECT_TRUE(password->isFirstResponder()) << "a tap on a field keeps the keyboard on it";
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForAlert());
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+
+  ASSERT_TRUE(typeInto(password, testing::kSandboxPassword)) << "the password field takes the focus again";
+  EXPECT_EQ(password->storedText(), testing::kSandboxPassword);
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_EQ(payOnReview(), "success");
+}
+
+// A customer who asks to be remembered on a device with a fingerprint sensor is asked once
+// whether to sign in with it; "Allow" keeps a refresh token for the next checkout.
+TEST_F(SignInJourneysTest, RememberedOnABiometricDeviceIsAskedAboutTouchID) {
+  platform::Biometrics::shared().setAvailable(true);
+  platform::Biometrics::shared().setEnrolled(true);
+  auto signIn = openSignIn();
+  ASSERT_TRUE(signIn);
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  if (!signIn->storageSwitch()->isOn()) {
+    ASSERT_TRUE(driver->tap(signIn->storageSwitch()));
+  }
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForAlert("Touch ID"));
+  EXPECT_EQ(topScreenName(), "QSignInViewController") << "nothing is sent before the customer answers";
+  ASSERT_TRUE(driver->chooseAlertButton("Allow"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_TRUE(QSignInManager::sharedInstance()->getTouchIDFeatureAllowedFlag());
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
+  EXPECT_EQ(payOnReview(), "success");
+}
+
+}  // namespace
+}  // namespace quor
