@@ -227,9 +227,10 @@ void QOTPEnterCodeViewController::verifyOTPCode() {
       });
 }
 
-void QOTPEnterCodeViewController::afterCheck(const std::optional<platform::Error>& error) {
+void QOTPEnterCodeViewController::afterCheck(const std::optional<platform::Error>&) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  if (error && enterCodeField_) enterCodeField_->reset();
+  // A used code is wiped after a pass too: the screen may stay in the stack below the next one.
+  if (enterCodeField_) enterCodeField_->reset();
 }
 
 void QOTPEnterCodeViewController::showWrongCode() {
