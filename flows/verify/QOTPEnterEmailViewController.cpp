@@ -248,8 +248,13 @@ void QOTPEnterEmailViewController::handOverToCodeEntry(const std::string& sentTo
 }
 
 void QOTPEnterEmailViewController::activateSDKAndInitiateSession() {
-  // A code was asked for: the reset is under way, but nobody is signed in.
-  QSessionController::sharedInstance()->setCurrentSDKStatus(QSessionController::kStatusResetInProgress);
+  // A code was asked for: the reset is under way, but nobody is signed in. A signed-in session
+  // (the re-authentication prompt's) stays what it is, its inactivity monitor running.
+  auto sdk = QSessionController::sharedInstance();
+  const std::int32_t status = sdk->currentSDKStatus();
+  if (status == QSessionController::kStatusActive || status == QSessionController::kStatusResetInProgress) return;
+  QOTPManager::sharedInstance()->setStatusBeforeReset(status);
+  sdk->setCurrentSDKStatus(QSessionController::kStatusResetInProgress);
 }
 
 void QOTPEnterEmailViewController::leftBarButtonAction() {

@@ -7,6 +7,7 @@
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "flows/verify/QStepupVerifyCodeViewController.h"
+#include "ui/QGlobalFormTextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "records/QSessionController.h"
@@ -114,6 +115,25 @@ TEST_F(ResetJourneysTest, EachChallengeEndsOnReviewWithThePasswordReset) {
     TearDown();
     SetUp();
   }
+}
+
+// Back from the code screen abandons the reset: the session is nobody's again, as before the code
+// was asked for, and the customer signs in with the old password.
+TEST_F(ResetJourneysTest, AbandonedResetPutsTheEarlierStatusBack) {
+  ASSERT_TRUE(askForResetCode(testing::kReturningCustomer));
+  ASSERT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress);
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  EXPECT_EQ(sessionStatus(), QSessionController::kStatusNone);
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_EQ(sessionStatus(), QSessionController::kStatusActive);
+  ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events.back(), "success");
 }
 
 }  // namespace
