@@ -116,9 +116,9 @@ class QViewController : public platform::ViewController,
   void setEnableLeftNavBarButton(bool enable);
   bool enableRightNavBarButton() const { return enableRightNavBarButton_; }
   void setEnableRightNavBarButton(bool enable);
-  // Answers from the stack, never from a stored value: a pushed screen shows the back arrow.
-  bool showBackImage() const;
-  void setShowBackImage(bool show) { showBackImage_ = show; }
+  // Whether the bar's left button shows the back arrow: by default a pushed screen does. Screens
+  // with their own rule (an arrow at the root, none beside "Cancel") override it.
+  virtual bool showBackImage() const;
   const std::optional<std::string>& leftNavButtonTitle() const { return leftNavButtonTitle_; }
   void setLeftNavButtonTitle(std::optional<std::string> title) { leftNavButtonTitle_ = std::move(title); }
   const std::optional<std::string>& rightNavButtonTitle() const { return rightNavButtonTitle_; }
@@ -256,7 +256,6 @@ class QViewController : public platform::ViewController,
   bool showRightNavBarButton_ = false;
   bool enableLeftNavBarButton_ = false;
   bool enableRightNavBarButton_ = false;
-  bool showBackImage_ = false;
   std::optional<std::string> leftNavButtonTitle_;
   std::optional<std::string> rightNavButtonTitle_;
   std::optional<std::string> leftNavButtonAccessibilityHint_;

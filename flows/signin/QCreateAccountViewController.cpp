@@ -168,7 +168,6 @@ void QCreateAccountViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
-  setShowBackImage(true);
   updateNavBar();
   if (auto scroll = scrollView(); scroll && (scroll->contentOffset().x != 0 || scroll->contentOffset().y != 0)) {
     resetOffsetOfTheScrollViewToZero(scroll);

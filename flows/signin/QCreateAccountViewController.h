@@ -112,6 +112,7 @@ class QCreateAccountViewController : public QViewController,
 
   // --- back and cancel
   void leftBarButtonAction() override;
+  bool showBackImage() const override { return true; }
   void backAction();
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
 

@@ -67,6 +67,8 @@ class QSignUpViewController : public QViewController,
   // The layout's switch: while VoiceOver runs, its hint then says what a double tap will do.
   void userTappedSwitch(platform::Control& sender);
   void leftBarButtonAction() override;
+  // The arrow shows even at the root of the stack.
+  bool showBackImage() const override { return true; }
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
   void goButtonPressed() override;
 

@@ -88,7 +88,6 @@ void QUpdatedTCViewController::viewDidLoad() {
   }
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
-  setShowBackImage(false);
   if (!QSessionController::sharedInstance()->oAuthFlowEnabled()) fetchTnC();
   request_ = platform::URLRequest(policyUpdatesAddress());
   request_.setCachePolicy(platform::URLRequestCachePolicy::ReloadRevalidatingCacheData);

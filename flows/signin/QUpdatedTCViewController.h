@@ -50,6 +50,8 @@ class QUpdatedTCViewController : public QViewController,
   void setupAccessibilityOnView() override;
   std::optional<std::string> accessibilityScreenName() override;
   void leftBarButtonAction() override;
+  // No arrow beside "Cancel".
+  bool showBackImage() const override { return false; }
   void backToRootViewController();
   // The page the screen shows ("<api>/legal/policy_updates?display=widget&country=..&locale=..").
   static std::string policyUpdatesAddress();

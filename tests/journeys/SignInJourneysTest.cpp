@@ -12,6 +12,8 @@
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
 
+#include <gmock/gmock.h>
+
 namespace quor {
 namespace {
 
@@ -72,6 +74,34 @@ TEST_F(SignInJourneysTest, RememberedOnABiometricDeviceIsAskedAboutTouchID) {
   ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
   EXPECT_TRUE(QSignInManager::sharedInstance()->getTouchIDFeatureAllowedFlag());
   EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
+  EXPECT_EQ(payOnReview(), "success");
+}
+
+// The bar's left button as the dump shows it ("" when none).
+std::string leftBarLine(const std::string& dump) {
+  const auto at = dump.find("  left:");
+  return at == std::string::npos ? "" : dump.substr(at, dump.find('\n', at) - at);
+}
+
+// A new device opens on sign-up; the customer switches to sign-in, signs in to an account whose
+// terms changed, agrees and pays. Sign-up and sign-in show the back arrow beside "Cancel" even
+// alone on the stack; the updated terms show "Cancel" without it.
+TEST_F(SignInJourneysTest, BackArrowsFromSignUpThroughUpdatedTerms) {
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignUpViewController"));
+  EXPECT_THAT(leftBarLine(driver->describe()), ::testing::HasSubstr("image=btn_back.png"));
+  ASSERT_TRUE(driver->tap(" Sign In "));
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  EXPECT_THAT(leftBarLine(driver->describe()), ::testing::HasSubstr("image=btn_back.png"));
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), "terms.customer@example.com"));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QUpdatedTCViewController"));
+  EXPECT_THAT(leftBarLine(driver->describe()), ::testing::HasSubstr("label=\"Cancel\""));
+  EXPECT_THAT(leftBarLine(driver->describe()), ::testing::Not(::testing::HasSubstr("btn_back")));
+  ASSERT_TRUE(driver->tap("Agree and Continue"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
   EXPECT_EQ(payOnReview(), "success");
 }
 
