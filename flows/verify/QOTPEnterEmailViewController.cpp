@@ -221,16 +221,10 @@ void QOTPEnterEmailViewController::sendEmailAction() {
 void QOTPEnterEmailViewController::codeRequestAnswered(const std::optional<platform::Error>& error,
                                                        const std::string& sentTo) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  if (!error || error->code() == kQErrorRecoveryAccountNotFound) {
-    // Not on record reads as sent: the customer learns nothing about which addresses have accounts.
+  if (!error || error->code() == kQErrorRecoveryAccountNotFound || error->code() == kQErrorRecoveryAccountLocked) {
+    // Not on record, or locked, reads as sent: whoever typed the address learns nothing about which
+    // addresses have accounts, and a locked account's lock shows only when someone tries to use it.
     handOverToCodeEntry(sentTo);
-    return;
-  }
-  if (error->code() == kQErrorRecoveryAccountLocked) {
-    auto lockout = QResetHandOff::lockoutScreen();
-    setNextController(lockout);
-    if (auto nav = navigationController()) nav->pushViewController(lockout, true);
-    popSelf();
     return;
   }
   handleError(error);
