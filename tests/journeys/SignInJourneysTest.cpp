@@ -5,8 +5,10 @@
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "records/QLocaleManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
+#include "session/QSDKManager.h"
 #include "tests/support/JourneyTest.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
@@ -16,6 +18,8 @@
 
 namespace quor {
 namespace {
+
+constexpr const char* kPasswordGrantPath = "/apps/qxo-mobile/oauth2/token";
 
 class SignInJourneysTest : public testing::JourneyTest {
  protected:
@@ -74,6 +78,43 @@ TEST_F(SignInJourneysTest, RememberedOnABiometricDeviceIsAskedAboutTouchID) {
   ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
   EXPECT_TRUE(QSignInManager::sharedInstance()->getTouchIDFeatureAllowedFlag());
   EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
+  EXPECT_EQ(payOnReview(), "success");
+}
+
+// A sign-in answered only after its checkout closed (the busy overlay keeps the customer's finger
+// off "Cancel" meanwhile, so the checkout is ended the way its cancel confirmation ends it) leaves
+// the next checkout as it opened: nobody signed in, the device's language.
+TEST_F(SignInJourneysTest, AReplyForAClosedCheckoutChangesNothingOfTheNextOne) {
+  auto signIn = openSignIn();
+  ASSERT_TRUE(signIn);
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), "camille.dubois@example.com"));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  sandbox->delayNext(kPasswordGrantPath, 5);
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(driver->waitFor([&] { return sandbox->lastRequestTo(kPasswordGrantPath).has_value(); }, 2));
+  EXPECT_FALSE(driver->tapRightBarButton()) << "the busy overlay covers the bar";
+  QSDKManager::sharedInstance()->cancelCheckout();
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events.back(), "cancelled");
+  driver->advance(1);
+
+  merchant->events.clear();
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  const auto language = QLocaleManager::sharedInstance()->sdkLocale()->languageCode;
+  sandbox->releaseDelayed();
+  driver->waitFor([] { return false; }, 2);  // the late reply arrives
+  auto sdk = QSDKManager::sharedInstance();
+  EXPECT_EQ(sdk->currentSDKStatus(), QSessionController::kStatusNone);
+  EXPECT_FALSE(sdk->oAuthFlowEnabled());
+  EXPECT_EQ(QLocaleManager::sharedInstance()->sdkLocale()->languageCode, language);
+  EXPECT_EQ(alertTitle() + alertMessage(), "") << "nothing shows on the next checkout";
+
+  signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
   EXPECT_EQ(payOnReview(), "success");
 }
 
