@@ -415,7 +415,11 @@ void installSignIn(Sandbox& sandbox) {
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) safe += ch;
     }
     return SandboxReply::text(
-        200, "<html><body><h1>Policy updates</h1><p>What changed in our terms (" + safe + ").</p></body></html>",
+        200,
+        "<html><body><h1>Policy updates</h1><p>What changed in our terms (" + safe +
+            ").</p><p><a href=\"/legal/policy_updates?display=widget&amp;country=" + safe +
+            "&amp;page=earlier\">Earlier updates</a> <a href=\"https://partner.example/offers\">Partner offers</a>"
+            "</p></body></html>",
         "text/html; charset=utf-8");
   });
 
