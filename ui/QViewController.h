@@ -197,7 +197,9 @@ class QViewController : public platform::ViewController,
                                            const platform::Touch& touch) override;
   // Whether the touch lands on a text field or inside a form field (which focuses its field).
   static bool touchLandsOnTextInput(const platform::Touch& touch);
-  void keyboardWasShown(const platform::Notification& notification);
+  // The bottom insets of the scroll view become the keyboard's height (from its start frame, or
+  // `heightWhenMissing` when the notification gives none) plus the pad correction.
+  void keyboardWasShown(const platform::Notification& notification, double heightWhenMissing = 0);
   void keyboardWillBeHidden(const platform::Notification& notification);
   void scrollTheViewToTop(const std::shared_ptr<platform::ScrollView>& scrollView,
                           const std::shared_ptr<platform::View>& textField);

@@ -2,6 +2,7 @@
 // sign-in screen, what goes wrong on the way, and what the merchant hears at the end.
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QSignInViewController.h"
+#include "flows/signin/QSignUpViewController.h"
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -13,6 +14,7 @@
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
+#include "ui/QSATextField.h"
 
 #include <gmock/gmock.h>
 
@@ -124,14 +126,17 @@ std::string leftBarLine(const std::string& dump) {
   return at == std::string::npos ? "" : dump.substr(at, dump.find('\n', at) - at);
 }
 
-// A new device opens on sign-up; the customer switches to sign-in, signs in to an account whose
+// A new device opens on sign-up; the customer starts typing their address, remembers their
+// account and, keyboard still up, scrolls to "Sign In" under it; signs in to an account whose
 // terms changed, agrees and pays. Sign-up and sign-in show the back arrow beside "Cancel" even
 // alone on the stack; the updated terms show "Cancel" without it.
 TEST_F(SignInJourneysTest, BackArrowsFromSignUpThroughUpdatedTerms) {
   ASSERT_TRUE(openCheckout());
   ASSERT_TRUE(waitForScreen("QSignUpViewController"));
   EXPECT_THAT(leftBarLine(driver->describe()), ::testing::HasSubstr("image=btn_back.png"));
-  ASSERT_TRUE(driver->tap(" Sign In "));
+  auto signUp = screen<QSignUpViewController>();
+  ASSERT_TRUE(typeInto(signUp->qsaTextField()->textField(), "terms.customer@"));
+  ASSERT_TRUE(driver->tap(" Sign In ")) << "the form scrolls above the keyboard";
   ASSERT_TRUE(waitForScreen("QSignInViewController"));
   EXPECT_THAT(leftBarLine(driver->describe()), ::testing::HasSubstr("image=btn_back.png"));
   auto signIn = screen<QSignInViewController>();
