@@ -13,7 +13,7 @@ namespace quor {
 namespace {
 
 constexpr const char* kLockedCustomer = "locked.customer@example.com";
-constexpr const char* kCodeCustomer = "code.customer@example.com";
+constexpr const char* kLimitedCodeCustomer = "code.customer@example.com";
 
 class CodeLimitJourneysTest : public testing::JourneyTest {
  protected:
@@ -68,7 +68,7 @@ TEST_F(CodeLimitJourneysTest, ALockedAddressAsksForAResetLikeAnyOther) {
 // and the alert that says so is true: the last code no longer opens it, nor does the password.
 TEST_F(CodeLimitJourneysTest, OneStepUpCodeTooManyLocksTheAccountAsTheAlertSays) {
   ASSERT_TRUE(openSignIn());
-  ASSERT_TRUE(signIn(kCodeCustomer));
+  ASSERT_TRUE(signIn(kLimitedCodeCustomer));
   ASSERT_TRUE(waitForScreen("QStepupOptionsViewController"));
   ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
   ASSERT_TRUE(waitForScreen("QStepupRequestCodeViewController"));
@@ -78,7 +78,7 @@ TEST_F(CodeLimitJourneysTest, OneStepUpCodeTooManyLocksTheAccountAsTheAlertSays)
     SCOPED_TRACE(resend);
     ASSERT_TRUE(driver->tap("Don’t see the email yet?"));
     ASSERT_TRUE(waitForScreen("QStepupOTPEmailResendViewController"));
-    const std::string last = mailedCode("stepUp", kCodeCustomer);
+    const std::string last = mailedCode("stepUp", kLimitedCodeCustomer);
     ASSERT_TRUE(driver->tapLink("Re-send code"));
     if (resend < 2) {
       ASSERT_TRUE(waitForScreen("QStepupVerifyCodeViewController"));
