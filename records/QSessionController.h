@@ -69,6 +69,7 @@ class QSessionController {
   virtual std::vector<std::shared_ptr<QLocale>> acceptedBillingLocales() const = 0;
 
   // --- status, endings and errors
+  virtual std::int32_t currentSDKStatus() const = 0;
   virtual void setCurrentSDKStatus(std::int32_t status) = 0;
   virtual void closeSDKWithCompletionHandler(CloseCompletion completion) = 0;
   virtual void cancelCheckout() = 0;

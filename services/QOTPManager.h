@@ -19,9 +19,15 @@ class QOTPManager {
   const Text& userName() const { return userName_; }
   void setUserName(Text userName) { userName_ = std::move(userName); }
 
+  // The session status before a reset by code began (none while no reset is under way): a reset
+  // abandoned before any sign-in puts it back.
+  std::optional<std::int32_t> statusBeforeReset() const { return statusBeforeReset_; }
+  void setStatusBeforeReset(std::optional<std::int32_t> status) { statusBeforeReset_ = status; }
+
  private:
   QOTPManager() = default;
   Text userName_;
+  std::optional<std::int32_t> statusBeforeReset_;
 };
 
 }  // namespace quor

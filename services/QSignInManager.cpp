@@ -38,6 +38,14 @@ using platform::q_stringForKey;
 
 // A password grant answered after its session was dropped: the generic sign-in failure.
 constexpr long kGrantForDroppedSessionCode = kQErrorSignInUnexpected;
+
+// Whether the checkout a grant was asked for is still the one running: a checkout that closed has
+// been replaced by a fresh session controller (or is closing), and a late reply must not touch it.
+bool grantCheckoutStillRuns(const std::weak_ptr<QSessionController>& askedFor) {
+  auto running = QSessionController::existingInstance();
+  return running && running == askedFor.lock() &&
+         running->currentSDKStatus() != QSessionController::kStatusClosed;
+}
 // A refresh-token grant whose token the keychain would not give: the same generic failure.
 constexpr long kGrantWithoutRefreshTokenCode = kQErrorSignInUnexpected;
 
@@ -77,23 +85,25 @@ void QSignInManager::createAccessTokenForGrantTypeCredentialsWithUser(const std:
                                                                       GrantCompletion completion) {
   QUOR_ASSERT_MAIN_THREAD();
   std::weak_ptr<QSignInManager> weak = shared_from_this();
+  std::weak_ptr<QSessionController> askedFor = QSessionController::sharedInstance();
   QDataAccessManager::sharedInstance()->createAccessTokenWithUsername(
       user, password,
-      [weak, completion](const auto&, const auto&, const auto& body) {
+      [weak, askedFor, completion](const auto&, const auto&, const auto& body) {
+        auto self = weak.lock();
+        if (!self || !grantCheckoutStillRuns(askedFor)) {
+          // The checkout this grant was for has ended (its managers were dropped): the reply
+          // changes nothing of the next one; the caller still hears the end.
+          if (completion) completion(errorWithCode(kGrantForDroppedSessionCode), nullptr, false, std::nullopt);
+          return;
+        }
         const nlohmann::json reply = reply::json(body);
         QGATracking::sharedInstance()->setLogintype(1);
         auto sdk = QSessionController::sharedInstance();
         sdk->setOAuthFlowEnabled(true);
-        auto self = weak.lock();
-        if (self) self->activateSDKAndInitiateSession();
+        self->activateSDKAndInitiateSession();
         sdk->setRestrictedAccess(false);
         QLocaleManager::sharedInstance()->setUserLocaleFromLocaleString(q_stringForKey(reply, "locale"));
         QTokenManager::sharedInstance()->deleteRefreshToken();
-        if (!self) {
-          // The session this grant was for has been dropped: the caller still hears the end.
-          if (completion) completion(errorWithCode(kGrantForDroppedSessionCode), nullptr, false, std::nullopt);
-          return;
-        }
         self->parseTokenAttributesForOauthFlowFromDictionary(reply);
         self->determineFlowForSignInCompletionBlock(completion, reply);
       },
@@ -115,8 +125,16 @@ void QSignInManager::createAccessTokenForGrantTypeRefreshTokenWithCompletion(
     });
     return;
   }
+  std::weak_ptr<QSignInManager> weak = self;
+  std::weak_ptr<QSessionController> askedFor = QSessionController::sharedInstance();
   QDataAccessManager::sharedInstance()->createAccessTokenForGrantTypeRefreshTokenWithSuccess(
-      [self, completion](const auto&, const auto&, const auto& body) {
+      [weak, askedFor, completion](const auto&, const auto&, const auto& body) {
+        auto self = weak.lock();
+        if (!self || !grantCheckoutStillRuns(askedFor)) {
+          // As for the password grant: a checkout that has ended takes nothing from its reply.
+          if (completion) completion(errorWithCode(kGrantForDroppedSessionCode), nullptr, false, std::nullopt);
+          return;
+        }
         const nlohmann::json reply = reply::json(body);
         QGATracking::sharedInstance()->setLogintype(2);
         auto sdk = QSessionController::sharedInstance();

@@ -53,8 +53,9 @@ void QSignInManager::verifyOTPCodeWithUsername(const std::string& userName, cons
         const auto status = q_stringForKey(reply, "status");
         if (status == "SUCCESS" || status == "CHALLENGE") {
           // The session runs on the server session token the client took from this reply; no
-          // token bag is read.
-          self->activateSDKAndInitiateSession();
+          // token bag is read. Nobody has signed in yet: the status stays as it was (a reset in
+          // progress, or the signed-in session of a re-authentication) until a sign-in succeeds.
+          QSessionController::updateVisitIDIfNeeded();
           auto sdk = QSessionController::sharedInstance();
           sdk->setRestrictedAccess(false);
           sdk->setOAuthFlowEnabled(false);

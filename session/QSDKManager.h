@@ -84,7 +84,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>,
 
   // --- status and endings
   void setCurrentSDKStatus(std::int32_t status) override;
-  std::int32_t currentSDKStatus() const { return currentSDKStatus_; }
+  std::int32_t currentSDKStatus() const override { return currentSDKStatus_; }
   // The touch recogniser's question: extends the session and never takes the touch.
   bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
                                            const platform::Touch& touch) override;

@@ -165,7 +165,9 @@ void QCustomNavBar::layoutPass() {
     }
     auto title = delegate ? delegate->navigationBarTitleOfLeftItem(*this, leftItem) : std::nullopt;
     leftNavButton_->setAccessibilityLabel(title ? *title : QLocalizedString::localizedStringForKey("Cancel"));
-    if (backImage) leftNavButton_->setImage(SDKImage::sdkImageNamed("btn_back.png"), platform::kControlStateNormal);
+    // The button is reused from screen to screen: a screen without the arrow takes it away.
+    leftNavButton_->setImage(backImage ? SDKImage::sdkImageNamed("btn_back.png") : nullptr,
+                             platform::kControlStateNormal);
     if (item) item->setLeftBarButtonItem(leftNavBarButton_);
   }
 

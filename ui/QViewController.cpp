@@ -551,11 +551,12 @@ void QViewController::dismissKeyboard() {
   platform::DispatchQueue::main().after(0.1, [self] { self->view()->endEditing(true); });
 }
 
-void QViewController::keyboardWasShown(const platform::Notification& notification) {
+void QViewController::keyboardWasShown(const platform::Notification& notification, double heightWhenMissing) {
   auto scroll = scrollView();
   if (!scroll) return;
   const auto* frame = notification.value<platform::Rect>(platform::kKeyboardFrameBeginUserInfoKey);
-  double bottom = (frame ? frame->height() : 0) + QSessionController::sharedInstance()->keyBoardCorrectionForiPad();
+  const double height = frame && frame->height() > 0 ? frame->height() : heightWhenMissing;
+  double bottom = height + QSessionController::sharedInstance()->keyBoardCorrectionForiPad();
   scroll->setContentInset({0, 0, bottom, 0});
   scroll->setScrollIndicatorInsets({0, 0, bottom, 0});
 }

@@ -116,9 +116,9 @@ class QViewController : public platform::ViewController,
   void setEnableLeftNavBarButton(bool enable);
   bool enableRightNavBarButton() const { return enableRightNavBarButton_; }
   void setEnableRightNavBarButton(bool enable);
-  // Answers from the stack, never from a stored value: a pushed screen shows the back arrow.
-  bool showBackImage() const;
-  void setShowBackImage(bool show) { showBackImage_ = show; }
+  // Whether the bar's left button shows the back arrow: by default a pushed screen does. Screens
+  // with their own rule (an arrow at the root, none beside "Cancel") override it.
+  virtual bool showBackImage() const;
   const std::optional<std::string>& leftNavButtonTitle() const { return leftNavButtonTitle_; }
   void setLeftNavButtonTitle(std::optional<std::string> title) { leftNavButtonTitle_ = std::move(title); }
   const std::optional<std::string>& rightNavButtonTitle() const { return rightNavButtonTitle_; }
@@ -197,7 +197,9 @@ class QViewController : public platform::ViewController,
                                            const platform::Touch& touch) override;
   // Whether the touch lands on a text field or inside a form field (which focuses its field).
   static bool touchLandsOnTextInput(const platform::Touch& touch);
-  void keyboardWasShown(const platform::Notification& notification);
+  // The bottom insets of the scroll view become the keyboard's height (from its start frame, or
+  // `heightWhenMissing` when the notification gives none) plus the pad correction.
+  void keyboardWasShown(const platform::Notification& notification, double heightWhenMissing = 0);
   void keyboardWillBeHidden(const platform::Notification& notification);
   void scrollTheViewToTop(const std::shared_ptr<platform::ScrollView>& scrollView,
                           const std::shared_ptr<platform::View>& textField);
@@ -256,7 +258,6 @@ class QViewController : public platform::ViewController,
   bool showRightNavBarButton_ = false;
   bool enableLeftNavBarButton_ = false;
   bool enableRightNavBarButton_ = false;
-  bool showBackImage_ = false;
   std::optional<std::string> leftNavButtonTitle_;
   std::optional<std::string> rightNavButtonTitle_;
   std::optional<std::string> leftNavButtonAccessibilityHint_;

@@ -191,7 +191,11 @@ bool QWebViewController::webViewShouldStartLoadWithRequest(platform::WebView& we
 void QWebViewController::webViewDidFinishLoad(platform::WebView& webView) {
   webView.setUserInteractionEnabled(true);
   hideSpinnerOnce();
-  if (auto root = viewIfLoaded()) webView.scrollView()->zoomToRect(root->frame(), false);
+  settleLoadedPage(webView, viewIfLoaded());
+}
+
+void QWebViewController::settleLoadedPage(platform::WebView& webView, const std::shared_ptr<platform::View>& root) {
+  if (root) webView.scrollView()->zoomToRect(root->frame(), false);
   webView.scrollView()->setContentOffset({0, 0}, false);
   if (!webView.subviews().empty()) {
     if (auto scroll = std::dynamic_pointer_cast<platform::ScrollView>(webView.subviews().front()))

@@ -51,6 +51,8 @@ class QWebViewController : public QViewController, public platform::WebViewDeleg
   void webViewDidFailLoadWithError(platform::WebView& webView, const platform::Error& error) override;
 
   void cookieToggleSwitchValueChanged(platform::Switch& toggle);
+  // A page once loaded: fitted to the screen's view `root`, at its top, without bounce.
+  static void settleLoadedPage(platform::WebView& webView, const std::shared_ptr<platform::View>& root);
 
   std::shared_ptr<platform::WebView> websiteView() const { return websiteView_.lock(); }
   std::shared_ptr<platform::View> cookieToggleView() const { return cookieToggleView_.lock(); }

@@ -244,16 +244,16 @@ void QForgotPasswordViewController::sendEmailAction() {
 void QForgotPasswordViewController::emailAnswered(const std::optional<platform::Error>& error,
                                                   const std::string& sentTo) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  if (error && error->code() == kQErrorSignInOffline) {
-    // Nothing was asked of the service: say so, not that the address is unknown.
+  const bool accountState = error && (error->code() == kQErrorRecoveryAccountNotFound ||
+                                       error->code() == kQErrorRecoveryAccountLocked ||
+                                       error->code() == kQErrorRecoveryAccountDisabled);
+  if (error && !accountState) {
+    // Offline, a server error, a time-out, a refused connection: a failure, not an unknown address.
     handleError(error);
     return;
   }
-  if (error && error->code() != kQErrorRecoveryAccountNotFound) {
-    setInlineMessageShown(true);
-    return;
-  }
-  // Sent, or not on record: both read the same, so no address is shown to have an account.
+  // Sent, not on record, locked or disabled: all read the same, so no address is shown to have an
+  // account.
   setInlineMessageShown(false);
   auto sent = std::make_shared<QForgotPasswordSuccessViewController>();
   sent->setUsername(sentTo);

@@ -86,6 +86,7 @@ class QPaymentInstrumentViewController : public QViewController,
   std::optional<std::string> accessibilityScreenName() override;
   void registerForKeyboardNotifications();
   void leftBarButtonAction() override;
+  bool showBackImage() const override { return true; }
   void backAction();
   void clearFieldsAndGoBack();
   // Continue. (The base's nextButtonClicked(field) is the return-key walk through the form.)

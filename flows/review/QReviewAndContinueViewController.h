@@ -70,6 +70,7 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   // --- bar buttons and alerts
   // "Cancel" on the left: asks before going back to sign-in (tag 99).
   void leftBarButtonAction() override;
+  bool showBackImage() const override { return true; }
   void cancel() { rightBarButtonAction(); }
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
   void showNoCardAlert();

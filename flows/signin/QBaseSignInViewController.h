@@ -73,6 +73,8 @@ class QBaseSignInViewController : public QViewController,
   void setupAccessibilityOnView() override;
   std::optional<std::string> accessibilityScreenName() override;
   void leftBarButtonAction() override;
+  // The arrow shows even at the root of the stack.
+  bool showBackImage() const override { return true; }
   std::shared_ptr<platform::View> getNextTextField(const std::shared_ptr<platform::View>& activeTextField) override;
   std::shared_ptr<platform::View> getPreviousTextField(const std::shared_ptr<platform::View>& activeTextField) override;
 

@@ -5,16 +5,19 @@
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/signin/QRememberUserNameAndPreferenceView.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "records/QDataModel.h"
 #include "records/QDataStorageManager.h"
 #include "records/QEnteredUserInfo.h"
@@ -71,6 +74,9 @@ QCreateAccountViewController::QCreateAccountViewController() : QViewController("
 
 QCreateAccountViewController::~QCreateAccountViewController() {
   if (passwordField_) passwordField_->verifiedObservable().removeObserver(this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kKeyboardDidShowNotification);
+  center.removeObserver(this, platform::kKeyboardWillHideNotification);
 }
 
 std::weak_ptr<QCreateAccountViewController> QCreateAccountViewController::weakSelf() {
@@ -119,6 +125,7 @@ void QCreateAccountViewController::bindLayout(platform::LayoutBinder& b) {
   b.action("learnMoreButtonTapped", [this] { learnMoreButtonTapped(); });
   b.action("switchBackToEmailAsUserName", [this] { switchBackToEmailAsUserName(); });
   b.action("cancel", [this] { leftBarButtonAction(); });
+  b.action("dismissKeyboard", [this] { dismissKeyboard(); });
 }
 
 void QCreateAccountViewController::viewDidLoad() {
@@ -135,6 +142,7 @@ void QCreateAccountViewController::viewDidLoad() {
     mobileNumberField_->setTextFieldPlaceholder(localized("Mobile Number"));
   }
   if (cpfField_) cpfField_->textField()->setKeyboardType(platform::KeyboardType::NumberPad);
+  registerForKeyboardNotifications();
   hideMobileNumberField();
   if (mobileNumberBottomBorderView_) mobileNumberBottomBorderView_->setHidden(true);
   if (createAccountButton_) createAccountButton_->setEnabled(false);
@@ -162,13 +170,14 @@ void QCreateAccountViewController::viewDidLoad() {
     if (v) mutableVisibleTextFields().push_back(v);
   }
   if (auto footer = footerView()) footer->setDelegate(selfPointer());
+  // The password field's own set-up came after the base screen's accessibility pass.
+  setupAccessibilityOnView();
 }
 
 void QCreateAccountViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
-  setShowBackImage(true);
   updateNavBar();
   if (auto scroll = scrollView(); scroll && (scroll->contentOffset().x != 0 || scroll->contentOffset().y != 0)) {
     resetOffsetOfTheScrollViewToZero(scroll);
@@ -280,8 +289,49 @@ void QCreateAccountViewController::setupAccessibilityOnView() {
     mobileNumberField_->setTextFieldAccessibilityLabel(localized("Mobile Number"));
     mobileNumberField_->setTextFieldAccessibilityHint(localized("Mobile Number"));
   }
-  if (useMobileNumberLabel_)
-    useMobileNumberLabel_->setAccessibilityHint(localized("Double tap to use Mobile Number as Username"));
+  if (passwordField_) {
+    passwordField_->textField()->setAccessibilityLabel(localized("Create Password"));
+    passwordField_->textField()->setAccessibilityHint(localized("Create Password"));
+  }
+  if (!useMobileNumberLabel_) return;
+  useMobileNumberLabel_->setAccessibilityHint(localized("Double tap to use Mobile Number as Username"));
+  const auto recognizers = useMobileNumberLabel_->gestureRecognizers();
+  for (const auto& recognizer : recognizers) useMobileNumberLabel_->removeGestureRecognizer(recognizer);
+  if (!platform::Accessibility::isVoiceOverRunning()) return;
+  auto weak = weakSelf();
+  auto tap = std::make_shared<platform::TapGestureRecognizer>(this, [weak](platform::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->showMobileNumberFieldForAccessibility();
+  });
+  tap->setNumberOfTapsRequired(2);
+  tap->setNumberOfTouchesRequired(2);
+  tap->setDelegate(selfPointer());
+  useMobileNumberLabel_->addGestureRecognizer(tap);
+}
+
+void QCreateAccountViewController::registerForKeyboardNotifications() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kKeyboardDidShowNotification);
+  center.removeObserver(this, platform::kKeyboardWillHideNotification);
+  center.addObserver(this, platform::kKeyboardDidShowNotification,
+                     [this](const platform::Notification& n) { keyboardWasShown(n); });
+  center.addObserver(this, platform::kKeyboardWillHideNotification,
+                     [this](const platform::Notification& n) { keyboardWillBeHidden(n); });
+}
+
+bool QCreateAccountViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                                                       const platform::Touch& touch) {
+  if (&recognizer == dismissKeyboardTapGestureRecognizer().get() && useMobileNumberLabel_) {
+    for (auto v = touch.view.lock(); v; v = v->superview()) {
+      if (v != useMobileNumberLabel_) continue;
+      showMobileNumberFieldForAccessibility();
+      return false;
+    }
+  }
+  return QViewController::gestureRecognizerShouldReceiveTouch(recognizer, touch);
+}
+
+void QCreateAccountViewController::showMobileNumberFieldForAccessibility() {
+  if (platform::Accessibility::isVoiceOverRunning()) showMobileNumberField();
 }
 
 std::optional<std::string> QCreateAccountViewController::accessibilityScreenName() {
@@ -507,42 +557,60 @@ void QCreateAccountViewController::setupCPFForBrazilForLocale(const std::shared_
 
 bool QCreateAccountViewController::applyCPFChange(platform::TextField& input, platform::TextRange range,
                                                   const std::string& replacement) {
+  using platform::Utf16;
   std::string text = input.storedText();
-  const std::size_t length = platform::Utf16::length(text);
-  std::size_t location = std::min(range.location, length);
-  std::size_t removed = std::min(range.length, length - location);
+  const std::size_t length = Utf16::length(text);
+  const std::size_t location = std::min(range.location, length);
+  const std::size_t removed = std::min(range.length, length - location);
+  // The working range: where the edit goes in and how long the removal was.
   std::size_t position = location;
+  std::size_t span = removed;
   if (removed > 0) {
+    // A "." or "-" just before the caret takes the digit in front of it with it.
     std::size_t from = location;
-    const std::string single = removed == 1 ? platform::Utf16::substring(text, location, 1) : std::string();
+    const std::string single = removed == 1 ? Utf16::substring(text, location, 1) : std::string();
     if (single == "-" || single == ".") from = location > 0 ? location - 1 : 0;
     if (single == " " && location > 0) from = location - 1;
-    text = platform::Utf16::replaceRange(text, from, removed, "");
+    text = Utf16::replaceRange(text, from, removed, "");
     position = from;
     if (!text.empty()) {
-      const std::size_t now = platform::Utf16::length(text);
-      const std::string before = from > 0 ? platform::Utf16::substring(text, from - 1, 1) : std::string();
-      if ((before == "-" || before == "." || before == " ") && from >= now) position = from - 1;
-      if (replacement.empty() && position > 0) --position;
+      if (removed == 1 && from == 0 && replacement.empty()) {
+        // The first digit deleted: the caret stays at the start.
+        span = 1;
+      } else {
+        const std::size_t now = Utf16::length(text);
+        const std::string before = from > 0 ? Utf16::substring(text, from - 1, 1) : std::string();
+        if ((before == "-" || before == "." || before == " ") && from >= now) position = from - 1;
+        if (replacement.empty() && position > 0) --position;
+        span = 0;
+      }
     }
   }
-  std::string digits;
-  for (char c : text) {
-    if (isDigit(c)) digits += c;
-  }
-  if (!replacement.empty()) {
-    if (digits.size() >= static_cast<std::size_t>(kBRCPFMax)) return false;
-    text = platform::Utf16::replaceRange(text, std::min(position, platform::Utf16::length(text)), 0, replacement);
-    digits.clear();
-    for (char c : text) {
+  auto digitsOf = [](const std::string& t) {
+    std::string digits;
+    for (char c : t) {
       if (isDigit(c)) digits += c;
     }
-    // A paste longer than the number keeps its first eleven digits.
-    if (digits.size() > static_cast<std::size_t>(kBRCPFMax)) digits.resize(kBRCPFMax);
+    return digits;
+  };
+  if (!replacement.empty()) {
+    if (digitsOf(text).size() >= static_cast<std::size_t>(kBRCPFMax)) return false;
+    // Inserted whole: a pasted number longer than a CPF goes in and leaves the form invalid.
+    text = Utf16::replaceRange(text, std::min(position, Utf16::length(text)), 0, replacement);
   }
-  const std::string formatted = QFormatter::formatCPF(digits);
+  const std::string formatted = QFormatter::formatCPF(digitsOf(text));
   input.setText(formatted);
   if (cpfField_) cpfField_->setTextFieldText(formatted);
+  // The caret follows the separators the formatting added.
+  const std::size_t before = Utf16::length(text), after = Utf16::length(formatted);
+  std::size_t caret = position;
+  if (after > before) {
+    caret += after - before;
+    if (caret == 10 && span == 0) caret = 9;
+  }
+  if (after > 0 && caret > after) caret = after - 1;
+  caret = span == 0 ? caret + 1 : caret;
+  input.setSelectedRange({std::min(caret, after), 0});
   return true;
 }
 
@@ -628,6 +696,9 @@ void QCreateAccountViewController::validateTextField(const std::shared_ptr<platf
     const std::string digits = QAdditions::getPlainNumberFromFormatedString(cpfField_->textField()->storedText());
     if (digits.empty()) {
       cpfField_->setErrorText(localized("Enter CPF"));
+    } else if (digits.size() > static_cast<std::size_t>(kBRCPFMax)) {
+      // Only a paste brings more digits: no message, and the form stays invalid.
+      cpfField_->setErrorText("");
     } else {
       cpfField_->setErrorText(isTextFieldValid(cpfField_) ? "" : localized("Invalid CPF"));
     }

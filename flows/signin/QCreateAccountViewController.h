@@ -110,8 +110,17 @@ class QCreateAccountViewController : public QViewController,
   void loadUpdatedTCVCForObject(const std::optional<nlohmann::json>& guids);
   void showReviewAfterAccountCreation();
 
+  // --- keyboard, taps and VoiceOver
+  void registerForKeyboardNotifications();
+  // Taps on the screen end editing, except on a form field (the tap focuses it) and on the
+  // use-mobile-number row, whose touch enters mobile mode while VoiceOver runs.
+  bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                           const platform::Touch& touch) override;
+  void showMobileNumberFieldForAccessibility();
+
   // --- back and cancel
   void leftBarButtonAction() override;
+  bool showBackImage() const override { return true; }
   void backAction();
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
 
@@ -149,6 +158,7 @@ class QCreateAccountViewController : public QViewController,
   const std::shared_ptr<platform::View>& rememberMeContainerView() const { return rememberMeContainerView_; }
   const std::shared_ptr<platform::Label>& emailAddress() const { return emailAddress_; }
   const std::shared_ptr<QLabel>& emailAddressLabel() const { return emailAddressLabel_; }
+  const std::shared_ptr<platform::AttributedLabel>& useMobileNumberLabel() const { return useMobileNumberLabel_; }
   const std::shared_ptr<platform::Button>& learnMoreButton() const { return learnMoreButton_; }
   const std::shared_ptr<platform::LayoutConstraint>& useMobileNumberHeightConstraint() const {
     return useMobileNumberHeightConstraint_;

@@ -38,6 +38,7 @@ void QReauthorizeSignInViewController::viewDidLoad() {
   // The token from before the prompt is kept by the token manager, never by a screen; what follows
   // puts it back or drops it.
   QTokenManager::sharedInstance()->saveAccessTokenSnapshot();
+  oAuthFlowEnabledBefore_ = QSessionController::sharedInstance()->oAuthFlowEnabled();
 }
 
 void QReauthorizeSignInViewController::hideRememberMeArea() {
@@ -90,6 +91,12 @@ void QReauthorizeSignInViewController::globalTextFieldDidBeginEditing(QGlobalFor
 
 void QReauthorizeSignInViewController::leftBarButtonAction() {
   clearTextFields();
+  // Every way out puts the session back as the prompt found it: a reset begun from here and
+  // abandoned has dropped the access token and lifted the restriction.
+  QTokenManager::sharedInstance()->restoreAccessTokenSnapshot();
+  auto sdk = QSessionController::sharedInstance();
+  sdk->setRestrictedAccess(true);
+  sdk->setOAuthFlowEnabled(oAuthFlowEnabledBefore_);
   if (stackCount() < 2) {
     rightBarButtonAction();
     return;

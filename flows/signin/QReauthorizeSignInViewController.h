@@ -45,6 +45,8 @@ class QReauthorizeSignInViewController : public QBaseSignInViewController, publi
   void hideRememberMeArea();
 
   Activity delegateFunctionActivity_;
+  // The token flow as the prompt found it, put back on the way out.
+  bool oAuthFlowEnabledBefore_ = true;
 };
 
 }  // namespace quor

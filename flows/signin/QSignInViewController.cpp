@@ -40,6 +40,13 @@ std::weak_ptr<QSignInViewController> weakSignIn(QSignInViewController& screen) {
   return std::static_pointer_cast<QSignInViewController>(screen.shared_from_this());
 }
 
+// The screen a grant's answer is for, while it is still on screen: a screen whose checkout has
+// closed (or that has otherwise left the window) shows nothing over whatever is there now.
+std::shared_ptr<QSignInViewController> stillShown(const std::weak_ptr<QSignInViewController>& weak) {
+  auto screen = weak.lock();
+  return screen && screen->isViewLoaded() && screen->view()->window() ? screen : nullptr;
+}
+
 }  // namespace
 
 QSignInViewController::QSignInViewController() : QBaseSignInViewController("QBaseSignInViewController") {}
@@ -165,7 +172,7 @@ void QSignInViewController::signInWithRefreshToken(const platform::Authenticatio
   auto weak = weakSignIn(*this);
   signInManager_->createAccessTokenForGrantTypeRefreshTokenWithCompletion(
       [weak](const auto& error, const auto& challenge, bool acceptNewTerms, const auto& tnc) {
-        if (auto self = weak.lock()) {
+        if (auto self = stillShown(weak)) {
           self->grantAnswered(Grant::RefreshToken, error, challenge, acceptNewTerms, tnc);
         } else {
           QLoadingViewController::sharedInstance()->hideSpinner();
@@ -182,7 +189,7 @@ void QSignInViewController::sendGrant(Grant grant) {
   auto weak = weakSignIn(*this);
   signInManager_->createAccessTokenForGrantTypeCredentialsWithUser(
       user, password, [weak, grant](const auto& error, const auto& challenge, bool acceptNewTerms, const auto& tnc) {
-        if (auto self = weak.lock()) {
+        if (auto self = stillShown(weak)) {
           self->grantAnswered(grant, error, challenge, acceptNewTerms, tnc);
         } else {
           QLoadingViewController::sharedInstance()->hideSpinner();

@@ -11,12 +11,14 @@
 #include "platform/base/DateFormatter.h"
 #include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -115,6 +117,19 @@ QSignUpViewController::~QSignUpViewController() {
   if (qsaTextField_) {
     if (auto input = qsaTextField_->textField()) input->removeTarget(this);
   }
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kKeyboardDidShowNotification);
+  center.removeObserver(this, platform::kKeyboardWillHideNotification);
+}
+
+void QSignUpViewController::registerForKeyboardNotifications() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kKeyboardDidShowNotification);
+  center.removeObserver(this, platform::kKeyboardWillHideNotification);
+  center.addObserver(this, platform::kKeyboardDidShowNotification,
+                     [this](const platform::Notification& n) { keyboardWasShown(n, kDefaultKeyboardHeight); });
+  center.addObserver(this, platform::kKeyboardWillHideNotification,
+                     [this](const platform::Notification& n) { keyboardWillBeHidden(n); });
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -151,6 +166,7 @@ void QSignUpViewController::bindLayout(platform::LayoutBinder& b) {
 void QSignUpViewController::viewDidLoad() {
   QViewController::viewDidLoad();
   sendZNTScreenLoad(kSignUpScreenStep);
+  registerForKeyboardNotifications();
   QSessionController::logFBEvent(kEnrollEvent);
   auto sdk = QSessionController::sharedInstance();
   sdk->setTimeOfSignUpScreenLoad(platform::Clock::current().wallTime());
@@ -302,8 +318,12 @@ void QSignUpViewController::setupNameField(const std::shared_ptr<QGlobalFormText
       return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
     });
   }
+  field->hideTopBorderView();
   field->setPageIndex(first ? 2 : 3);
   field->setDelegate(std::static_pointer_cast<QGlobalFormTextFieldNextButtonProtocol>(selfPointer()));
+  // The two names share a row: each keeps its content clear of the middle.
+  const auto inset = first ? field->trailingSpaceForAddClearErrorImage() : field->leadingSpaceForTextField();
+  if (inset) inset->setConstant(kNameFieldInset);
   std::weak_ptr<QSignUpViewController> weak = weakSignUp(*this);
   std::weak_ptr<QGlobalFormTextField2> weakField = field;
   field->verifiedObservable().addObserver(this, [weak, weakField](const bool&, const bool& verified) {
@@ -688,6 +708,9 @@ void QSignUpViewController::setupCookieBanner() {
   style.foregroundColor = platform::Color::whiteColor();
   cookieViewLabel_->setAttributedText(platform::AttributedString(lead + link, style));
   cookieViewLabel_->setNumberOfLines(3);
+  // A longer translation shrinks to fit the banner's three lines.
+  cookieViewLabel_->setAdjustsFontSizeToFitWidth(true);
+  cookieViewLabel_->setMinimumScaleFactor(1.0 / 14);
   cookieViewLabel_->addLinkToURL(std::nullopt, {platform::Utf16::length(lead), platform::Utf16::length(link)});
   cookieViewLabel_->setDelegate(std::dynamic_pointer_cast<platform::AttributedLabelDelegate>(selfPointer()));
   if (cookieView_) cookieView_->setBackgroundColor(platform::Color::white(0.463));

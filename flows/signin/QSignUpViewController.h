@@ -42,6 +42,10 @@ class QSignUpViewController : public QViewController,
   static constexpr double kCookieBannerHeight = 77;
   static constexpr double kCookieAnimationDuration = 0.25;
   static constexpr double kGapRuleDelay = 0.1;
+  // The keyboard's height when its notification gives none.
+  static constexpr double kDefaultKeyboardHeight = 216;
+  // The name fields' indent beside the row's middle.
+  static constexpr double kNameFieldInset = 15;
   // How long after a tap the VoiceOver hint of the layout's switch follows its new state.
   static constexpr double kAccessibilityDelay = 0.2;
   static constexpr const char* kCookieDateFormat = "dd-MMMM-yyyy";
@@ -55,6 +59,7 @@ class QSignUpViewController : public QViewController,
   // --- life cycle
   void bindLayout(platform::LayoutBinder& binder) override;
   void viewDidLoad() override;
+  void registerForKeyboardNotifications();
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -67,6 +72,8 @@ class QSignUpViewController : public QViewController,
   // The layout's switch: while VoiceOver runs, its hint then says what a double tap will do.
   void userTappedSwitch(platform::Control& sender);
   void leftBarButtonAction() override;
+  // The arrow shows even at the root of the stack.
+  bool showBackImage() const override { return true; }
   void alertViewClickedButtonAtIndex(platform::AlertView& alertView, long buttonIndex) override;
   void goButtonPressed() override;
 
@@ -127,6 +134,7 @@ class QSignUpViewController : public QViewController,
   const std::shared_ptr<QGlobalCTAButton>& signupButton() const { return signupButton_; }
   const std::shared_ptr<platform::View>& signInContainerView() const { return signInContainerView_; }
   const std::shared_ptr<platform::View>& cookieView() const { return cookieView_; }
+  const std::shared_ptr<platform::AttributedLabel>& cookieViewLabel() const { return cookieViewLabel_; }
   const std::shared_ptr<platform::LayoutConstraint>& cookieViewHeight() const { return cookieViewHeight_; }
 
  private:

@@ -1,14 +1,18 @@
 #include "flows/signin/QUpdatedTCViewController.h"
 
+#include <algorithm>
+
 #include "flows/address/QSignupFlowAddressViewController.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QBaseSignInViewController.h"
 #include "platform/base/Utf16.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LayoutBinder.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "records/QAddress.h"
 #include "records/QDataModel.h"
 #include "records/QEnteredUserInfo.h"
@@ -18,6 +22,7 @@
 #include "records/QSessionController.h"
 #include "records/QuorPaymentInfo.h"
 #include "services/QAddressManager.h"
+#include "services/QBaseSessionManager.h"
 #include "services/QConstants.h"
 #include "services/QSignInErrorMap.h"
 #include "services/QTermsAndConditionsManager.h"
@@ -88,7 +93,6 @@ void QUpdatedTCViewController::viewDidLoad() {
   }
   setShowLeftNavBarButton(true);
   setEnableLeftNavBarButton(true);
-  setShowBackImage(false);
   if (!QSessionController::sharedInstance()->oAuthFlowEnabled()) fetchTnC();
   request_ = platform::URLRequest(policyUpdatesAddress());
   request_.setCachePolicy(platform::URLRequestCachePolicy::ReloadRevalidatingCacheData);
@@ -147,9 +151,17 @@ void QUpdatedTCViewController::setupLocalizationOnView() {
 void QUpdatedTCViewController::setupAccessibilityOnView() {
   if (agreeAndContinueButton_)
     agreeAndContinueButton_->setAccessibilityHint(localized("Double tap to agree and continue."));
-  if (attributedLabel_) {
-    attributedLabel_->setAccessibilityHint(localized("Double tap to review Terms of Service, and Privacy Policy"));
-  }
+  if (!attributedLabel_) return;
+  attributedLabel_->setAccessibilityHint(localized("Double tap to review Terms of Service, and Privacy Policy"));
+  attributedLabel_->setAccessibilityTraits(platform::kAccessibilityTraitLink);
+  const auto recognizers = attributedLabel_->gestureRecognizers();
+  for (const auto& recognizer : recognizers) attributedLabel_->removeGestureRecognizer(recognizer);
+  if (!platform::Accessibility::isVoiceOverRunning()) return;
+  std::weak_ptr<QViewController> weak = selfPointer();
+  attributedLabel_->addGestureRecognizer(
+      std::make_shared<platform::TapGestureRecognizer>(this, [weak](platform::GestureRecognizer&) {
+        if (auto self = weak.lock()) self->showTermsAndConditionsOptionsForAccessibility();
+      }));
 }
 
 std::optional<std::string> QUpdatedTCViewController::accessibilityScreenName() {
@@ -293,19 +305,46 @@ void QUpdatedTCViewController::attributedLabelDidSelectLinkWithURL(platform::Att
   if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
-void QUpdatedTCViewController::webViewDidStartLoad(platform::WebView&) {
-  QLoadingViewController::sharedInstance()->showSpinner();
+bool QUpdatedTCViewController::webViewShouldStartLoadWithRequest(platform::WebView&,
+                                                                 const platform::URLRequest& request,
+                                                                 platform::WebViewNavigationType) {
+  return QBaseSessionManager::isTrustedBackendURL(request.url());
 }
+
+void QUpdatedTCViewController::webViewDidStartLoad(platform::WebView&) { raisePageOverlay(); }
 
 void QUpdatedTCViewController::webViewDidFinishLoad(platform::WebView& webView) {
   webView.setUserInteractionEnabled(true);
-  QLoadingViewController::sharedInstance()->hideSpinner();
-  if (auto scroll = webView.scrollView()) scroll->setContentOffset({0, 0}, false);
+  lowerPageOverlay();
+  QWebViewController::settleLoadedPage(webView, viewIfLoaded());
 }
 
 void QUpdatedTCViewController::webViewDidFailLoadWithError(platform::WebView&, const platform::Error& error) {
-  QLoadingViewController::sharedInstance()->hideSpinner();
+  lowerPageOverlay();
   handleError(error);
+}
+
+void QUpdatedTCViewController::raisePageOverlay() {
+  if (pageOverlayShown_) return;
+  pageOverlayShown_ = true;
+  QLoadingViewController::sharedInstance()->showSpinner();
+}
+
+void QUpdatedTCViewController::lowerPageOverlay() {
+  if (!pageOverlayShown_) return;
+  pageOverlayShown_ = false;
+  QLoadingViewController::sharedInstance()->hideSpinner();
+}
+
+void QUpdatedTCViewController::viewDidDisappear(bool animated) {
+  QViewController::viewDidDisappear(animated);
+  if (!pageOverlayShown_) return;
+  auto nav = navigationController();
+  const bool inStack = nav && std::find(nav->viewControllers().begin(), nav->viewControllers().end(),
+                                        selfPointer()) != nav->viewControllers().end();
+  if (inStack) return;
+  if (websiteView_) websiteView_->stopLoading();
+  lowerPageOverlay();
 }
 
 // ---------------------------------------------------------------- re-authentication variant

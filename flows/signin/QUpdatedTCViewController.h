@@ -43,6 +43,8 @@ class QUpdatedTCViewController : public QViewController,
   void bindLayout(platform::LayoutBinder& binder) override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Leaving the stack while the page loads: the load stops and its busy overlay goes.
+  void viewDidDisappear(bool animated) override;
 
   // --- texts and bar
   void setAttributedText();
@@ -50,6 +52,8 @@ class QUpdatedTCViewController : public QViewController,
   void setupAccessibilityOnView() override;
   std::optional<std::string> accessibilityScreenName() override;
   void leftBarButtonAction() override;
+  // No arrow beside "Cancel".
+  bool showBackImage() const override { return false; }
   void backToRootViewController();
   // The page the screen shows ("<api>/legal/policy_updates?display=widget&country=..&locale=..").
   static std::string policyUpdatesAddress();
@@ -68,6 +72,9 @@ class QUpdatedTCViewController : public QViewController,
   // --- delegates
   void attributedLabelDidSelectLinkWithURL(platform::AttributedLabel& label,
                                            const std::optional<std::string>& url) override;
+  // Only the service's own pages load here; any other link or redirect is not loaded.
+  bool webViewShouldStartLoadWithRequest(platform::WebView& webView, const platform::URLRequest& request,
+                                         platform::WebViewNavigationType navigationType) override;
   void webViewDidStartLoad(platform::WebView& webView) override;
   void webViewDidFinishLoad(platform::WebView& webView) override;
   void webViewDidFailLoadWithError(platform::WebView& webView, const platform::Error& error) override;
@@ -78,6 +85,7 @@ class QUpdatedTCViewController : public QViewController,
   const std::shared_ptr<platform::Button>& agreeAndContinueButton() const { return agreeAndContinueButton_; }
   const std::shared_ptr<QGlobalCTAButton>& disagreeButton() const { return disagreeButton_; }
   const std::shared_ptr<platform::WebView>& websiteView() const { return websiteView_; }
+  const std::shared_ptr<platform::AttributedLabel>& attributedLabel() const { return attributedLabel_; }
 
  protected:
   std::optional<nlohmann::json> guidsArray_;
@@ -89,6 +97,12 @@ class QUpdatedTCViewController : public QViewController,
   std::shared_ptr<platform::LayoutConstraint> disagreeButtonHeightConstraint_;
   std::shared_ptr<platform::LayoutConstraint> disagreeAgreeButtonsVerticalDistance_;
   platform::URLRequest request_;
+
+ private:
+  // The page's busy overlay, raised once per load and lowered once.
+  void raisePageOverlay();
+  void lowerPageOverlay();
+  bool pageOverlayShown_ = false;
 };
 
 // The terms screen inside a re-authentication: it always accepts by the token grant, then lifts

@@ -6,6 +6,8 @@
 #include "flows/verify/QOTPGetNewCodeViewController.h"
 #include "flows/verify/QStepupOTPEmailResendViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
+#include "records/QSessionController.h"
+#include "services/QOTPManager.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -227,9 +229,10 @@ void QOTPEnterCodeViewController::verifyOTPCode() {
       });
 }
 
-void QOTPEnterCodeViewController::afterCheck(const std::optional<platform::Error>& error) {
+void QOTPEnterCodeViewController::afterCheck(const std::optional<platform::Error>&) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  if (error && enterCodeField_) enterCodeField_->reset();
+  // A used code is wiped after a pass too: the screen may stay in the stack below the next one.
+  if (enterCodeField_) enterCodeField_->reset();
 }
 
 void QOTPEnterCodeViewController::showWrongCode() {
@@ -296,6 +299,14 @@ void QOTPEnterCodeViewController::resendEmailButtonPressed() {
 }
 
 void QOTPEnterCodeViewController::leftBarButtonAction() {
+  // Back from the reset's code screen abandons the reset: a session that nobody signed in to goes
+  // back to the status it had before the code was asked for.
+  auto otp = QOTPManager::sharedInstance();
+  auto sdk = QSessionController::sharedInstance();
+  if (auto before = otp->statusBeforeReset(); before && QCodeFlow::isResetFlow(flowName_GA())) {
+    if (sdk->currentSDKStatus() == QSessionController::kStatusResetInProgress) sdk->setCurrentSDKStatus(*before);
+    otp->setStatusBeforeReset(std::nullopt);
+  }
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
   sendZNTButtonClick(kStep);
 }

@@ -75,7 +75,7 @@ class QOTPEnterCodeViewController : public QViewController {
 
  protected:
   void setWordings(std::string title, std::string resent, std::string error);
-  // After every answer: the overlay is lowered and, on an error, the field emptied.
+  // After every answer: the overlay is lowered and the field emptied (a passed code too).
   void afterCheck(const std::optional<platform::Error>& error);
   // Replaces this screen by `next` (pushed with or without animation, then this screen leaves).
   void replaceSelfWith(const std::shared_ptr<QViewController>& next, bool animated);

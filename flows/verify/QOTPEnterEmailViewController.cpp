@@ -221,16 +221,10 @@ void QOTPEnterEmailViewController::sendEmailAction() {
 void QOTPEnterEmailViewController::codeRequestAnswered(const std::optional<platform::Error>& error,
                                                        const std::string& sentTo) {
   QLoadingViewController::sharedInstance()->hideSpinner();
-  if (!error || error->code() == kQErrorRecoveryAccountNotFound) {
-    // Not on record reads as sent: the customer learns nothing about which addresses have accounts.
+  if (!error || error->code() == kQErrorRecoveryAccountNotFound || error->code() == kQErrorRecoveryAccountLocked) {
+    // Not on record, or locked, reads as sent: whoever typed the address learns nothing about which
+    // addresses have accounts, and a locked account's lock shows only when someone tries to use it.
     handOverToCodeEntry(sentTo);
-    return;
-  }
-  if (error->code() == kQErrorRecoveryAccountLocked) {
-    auto lockout = QResetHandOff::lockoutScreen();
-    setNextController(lockout);
-    if (auto nav = navigationController()) nav->pushViewController(lockout, true);
-    popSelf();
     return;
   }
   handleError(error);
@@ -248,8 +242,13 @@ void QOTPEnterEmailViewController::handOverToCodeEntry(const std::string& sentTo
 }
 
 void QOTPEnterEmailViewController::activateSDKAndInitiateSession() {
-  // A code was asked for: the reset is under way, but nobody is signed in.
-  QSessionController::sharedInstance()->setCurrentSDKStatus(QSessionController::kStatusResetInProgress);
+  // A code was asked for: the reset is under way, but nobody is signed in. A signed-in session
+  // (the re-authentication prompt's) stays what it is, its inactivity monitor running.
+  auto sdk = QSessionController::sharedInstance();
+  const std::int32_t status = sdk->currentSDKStatus();
+  if (status == QSessionController::kStatusActive || status == QSessionController::kStatusResetInProgress) return;
+  QOTPManager::sharedInstance()->setStatusBeforeReset(status);
+  sdk->setCurrentSDKStatus(QSessionController::kStatusResetInProgress);
 }
 
 void QOTPEnterEmailViewController::leftBarButtonAction() {

@@ -289,6 +289,17 @@ void installSignIn(Sandbox& sandbox) {
             return SandboxReply::json(*further);
           }
           const std::string session = freshSessionToken(ctx.state);
+          // Inside a reset the new server session is still the reset's: the client takes over
+          // whatever session token an answer brings and sets the new password with it. The passed
+          // answers confirm the customer, so the sign-in with the new password is not challenged
+          // again (as after a passed step-up code).
+          json& resets = objectAt(ctx.state, "resetSessions");
+          const std::string sent = ctx.request.header("q-token").value_or("");
+          if (!sent.empty() && resets.contains(sent) && resets[sent] == userName) {
+            resets.erase(sent);
+            resets[session] = userName;
+            c["accounts"][userName]["signIn"] = "LOGIN_SUCCESS";
+          }
           SandboxReply reply = SandboxReply::json(json{{"status", "SUCCESS"}, {"responseStatus", okStatus()}});
           reply.withHeader("q-token", session);
           reply.withHeader("Q-TOKEN.EXPIRES-IN", std::to_string(c["settings"].value("serverSessionLength", 600)));
@@ -404,7 +415,11 @@ void installSignIn(Sandbox& sandbox) {
       if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) safe += ch;
     }
     return SandboxReply::text(
-        200, "<html><body><h1>Policy updates</h1><p>What changed in our terms (" + safe + ").</p></body></html>",
+        200,
+        "<html><body><h1>Policy updates</h1><p>What changed in our terms (" + safe +
+            ").</p><p><a href=\"/legal/policy_updates?display=widget&amp;country=" + safe +
+            "&amp;page=earlier\">Earlier updates</a> <a href=\"https://partner.example/offers\">Partner offers</a>"
+            "</p></body></html>",
         "text/html; charset=utf-8");
   });
 

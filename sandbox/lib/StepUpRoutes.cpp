@@ -4,6 +4,15 @@
 // them; a code wrongly typed "codeAttempts" times (a setting, default 3) is void, and in the
 // step-up flow it also locks the account. A code is good for "codeLifetime" seconds (default 900)
 // of the process clock; an older one answers as used up ("QMG-00218").
+//
+// Limits, so that codes cannot be guessed by asking for more of them:
+// - step-up: at most "codeSends" (default 3) codes per challenge; asking for one more locks the
+//   account for real (failure reason "QMG-00289"), so the lock the customer is told of holds.
+// - reset: at most "resetCodeSends" (default 3) codes per reset, and at most "resetCodeTries"
+//   (default 6) wrong codes per account over all of them (a new code does not give the tries
+//   back). Going past either locks the account (403 "QMG-00201" for a further request; the check
+//   answers as used up). Both counts live on the account ("resetSends", "resetFailures") and end
+//   with the reset: a new password clears them.
 #include "sandbox/lib/StepUpRoutes.h"
 
 #include <cstdio>
@@ -48,6 +57,8 @@ json freshEntry(json& c, int sends) {
 
 bool expired(json& c, const json& entry) { return clockNow() - entry.value("issuedAt", clockNow()) > codeLifetime(c); }
 int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
+int allowedResetSends(json& c) { return c["settings"].value("resetCodeSends", 3); }
+int allowedResetTries(json& c) { return c["settings"].value("resetCodeTries", 6); }
 
 std::string bearerOwner(json& c, const RecordedRequest& request) {
   std::string value = request.header("Authorization").value_or("");
@@ -168,8 +179,16 @@ void installStepUp(Sandbox& sandbox) {
     const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
                              body["context"].contains("merchantApiKey");
     if (!codeRequest) return resetLinkRequest(ctx, userName);
-    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00201");
-    codes(ctx.state, "reset")[userName] = freshEntry(c, 1);
+    json& account = c["accounts"][userName];
+    if (account.value("locked", false)) return statusError(403, "QMG-00201");
+    const int sends = account.value("resetSends", 0) + 1;
+    account["resetSends"] = sends;
+    if (sends > allowedResetSends(c)) {
+      account["locked"] = true;
+      codes(ctx.state, "reset").erase(userName);
+      return statusError(403, "QMG-00201");
+    }
+    codes(ctx.state, "reset")[userName] = freshEntry(c, sends);
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -184,7 +203,10 @@ void installStepUp(Sandbox& sandbox) {
                         // An address with no account was told a code was sent: its tries answer as wrong codes
                         // and run out alike, so the check does not reveal which addresses have accounts. Its
                         // stand-in entry is kept once used up, since an account's used-up code answers as gone.
-                        if (userName.empty() || c["accounts"].contains(userName)) return statusError(403, "QMG-00218");
+                        // A locked account answers like an unknown address: its lock shows at sign-in.
+                        const bool usable = c["accounts"].contains(userName) &&
+                                            !c["accounts"][userName].value("locked", false);
+                        if (userName.empty() || usable) return statusError(403, "QMG-00218");
                         pending[userName] = freshEntry(c, 1);
                         pending[userName]["decoy"] = true;
                       }
@@ -200,6 +222,16 @@ void installStepUp(Sandbox& sandbox) {
                       };
                       if (entry.value("usedUp", false) || expired(c, entry)) return usedUp();
                       if (decoy || textOf(body, "activationToken") != textOf(entry, "code")) {
+                        if (!decoy) {
+                          // Tries are counted per account over every code of the reset.
+                          json& account = c["accounts"][userName];
+                          const int tries = account.value("resetFailures", 0) + 1;
+                          account["resetFailures"] = tries;
+                          if (tries >= allowedResetTries(c)) {
+                            account["locked"] = true;
+                            return usedUp();
+                          }
+                        }
                         if (spendAttempt(c, entry)) return usedUp();
                         return statusError(403, "QMG-00214");
                       }
@@ -231,6 +263,8 @@ void installStepUp(Sandbox& sandbox) {
     account["password"] = password;
     account["failures"] = 0;
     account["locked"] = false;
+    account.erase("resetSends");
+    account.erase("resetFailures");
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -248,6 +282,9 @@ void installStepUp(Sandbox& sandbox) {
     json& pending = codes(ctx.state, "stepUp");
     const int sends = pending.contains(userName) ? pending[userName].value("sends", 0) : 0;
     if (sends >= allowedSends(c)) {
+      // One code too many: the account is locked for real, as the answer says.
+      c["accounts"][userName]["locked"] = true;
+      pending.erase(userName);
       return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", "QMG-00289"}});
     }
     pending[userName] = freshEntry(c, sends + 1);

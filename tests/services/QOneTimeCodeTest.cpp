@@ -140,7 +140,7 @@ TEST_F(QOneTimeCodeTest, PasswordResetByCode) {
   EXPECT_EQ(passed.error, std::nullopt);
   EXPECT_EQ(passed.challenge, nullptr);
   EXPECT_EQ(sandbox->lastRequestTo(kVerifyTokenPath)->jsonBody()["activationToken"], code);
-  EXPECT_EQ(sdk->currentSDKStatus(), 1);
+  EXPECT_EQ(sdk->currentSDKStatus(), 0) << "a passed code signs nobody in";
   EXPECT_FALSE(sdk->restrictedAccess());
   EXPECT_FALSE(sdk->oAuthFlowEnabled());
   EXPECT_FALSE(QTokenManager::sharedInstance()->accessToken());

@@ -80,17 +80,34 @@ TEST_F(QForgotPasswordViewControllerTest, NothingGoesInOnce256CharactersAreThere
   EXPECT_EQ(screen->usernameTextField()->textField()->storedText().size(), 256u);
 }
 
-TEST_F(QForgotPasswordViewControllerTest, AFailureShowsTheInlineMessageUntilTheFieldIsEmptied) {
-  auto screen = open();
-  type(screen, kReturningCustomer);
-  sandbox->answerNext(kLostPasswordPath, 500, R"({"responseStatus": {"status": 500}})");
-  driver->tap(screen->sendEmailButton());
-  ASSERT_TRUE(settleUntil([&] { return overlayDown() && inlineMessageShown(screen); }));
-  EXPECT_EQ(topClass(), "QForgotPasswordViewController");
-  driver->tap(screen->usernameTextField()->textField());
-  driver->deleteBackward(static_cast<int>(std::string(kReturningCustomer).size()));
-  EXPECT_FALSE(inlineMessageShown(screen));
-  EXPECT_EQ(screen->forgotPasswordErrorMessageViewHeigtConstraint()->constant(), 0);
+// A failure of the service or of the connection is a failure, told by the central presenter; it
+// never reads as an unknown address, and the screen stays with the address typed.
+TEST_F(QForgotPasswordViewControllerTest, ServerErrorsTimeOutsAndRefusedConnectionsGoToThePresenter) {
+  const char* const technical =
+      "We apologize for any inconvenience, but we’re experiencing some technical difficulties. Please try again "
+      "later.";
+  enum class Fault { ServerError, TimeOut, Refused };
+  for (const Fault fault : {Fault::ServerError, Fault::TimeOut, Fault::Refused}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    auto screen = open();
+    type(screen, kReturningCustomer);
+    if (fault == Fault::ServerError) sandbox->answerNext(kLostPasswordPath, 500, R"({"responseStatus": {"status": 500}})");
+    if (fault == Fault::TimeOut) sandbox->delayNext(kLostPasswordPath, 600);
+    if (fault == Fault::Refused) sandbox->dropNext(kLostPasswordPath);
+    driver->tap(screen->sendEmailButton());
+    // A held reply runs into the request's time-out as the clock moves on.
+    for (int i = 0; i < 200 && !alertShown(); ++i) {
+      waitFor([&] { return alertShown(); }, 0.02);
+      driver->advance(1);
+    }
+    ASSERT_TRUE(settleUntil([&] { return overlayDown() && alertShown(); }));
+    EXPECT_EQ(alertMessage(), technical);
+    EXPECT_FALSE(inlineMessageShown(screen));
+    EXPECT_EQ(topClass(), "QForgotPasswordViewController");
+    EXPECT_EQ(screen->usernameTextField()->textField()->storedText(), kReturningCustomer);
+    sandbox->releaseDelayed();
+    driver->chooseAlertButton("OK");
+  }
 }
 
 TEST_F(QForgotPasswordViewControllerTest, NoConnectionIsReportedAsNoConnection) {
@@ -104,10 +121,14 @@ TEST_F(QForgotPasswordViewControllerTest, NoConnectionIsReportedAsNoConnection) 
   EXPECT_FALSE(inlineMessageShown(screen));
 }
 
-TEST_F(QForgotPasswordViewControllerTest, AnAddressOnRecordAndOneThatIsNotReadTheSame) {
-  std::string explanations[2];
-  const char* addresses[] = {kReturningCustomer, kUnknownCustomer};
-  for (int i = 0; i < 2; ++i) {
+TEST_F(QForgotPasswordViewControllerTest, AnAddressOnRecordOneThatIsNotALockedAndADisabledOneReadTheSame) {
+  sandbox->withState([](nlohmann::json& s) {
+    s["credentials"]["accounts"]["disabled.customer@example.com"] = {{"password", "Sandbox1!"}, {"status", "DISABLED"}};
+  });
+  std::string explanations[4];
+  const char* addresses[] = {kReturningCustomer, kUnknownCustomer, "locked.customer@example.com",
+                             "disabled.customer@example.com"};
+  for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(addresses[i]);
     auto screen = open();
     type(screen, addresses[i]);
@@ -118,6 +139,8 @@ TEST_F(QForgotPasswordViewControllerTest, AnAddressOnRecordAndOneThatIsNotReadTh
     explanations[i].replace(explanations[i].find(addresses[i]), std::string(addresses[i]).size(), "<address>");
   }
   EXPECT_EQ(explanations[0], explanations[1]);
+  EXPECT_EQ(explanations[0], explanations[2]);
+  EXPECT_EQ(explanations[0], explanations[3]);
   // The two sentences meet with nothing between them.
   EXPECT_EQ(explanations[0],
             "If a Quor Riduvori account uses <address>, we've sent it an email, it might take a few moments to "

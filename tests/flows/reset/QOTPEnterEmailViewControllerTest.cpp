@@ -78,11 +78,12 @@ TEST_F(QOTPEnterEmailViewControllerTest, BlanksNeverReachTheAddressAndItStopsAt2
   EXPECT_EQ(sandbox->lastRequestTo(kLostPasswordPath)->jsonBody()["userName"], kReturningCustomer);
 }
 
-// Whether an address has an account is never shown: both answers read the same.
-TEST_F(QOTPEnterEmailViewControllerTest, AnAddressOnRecordAndOneThatIsNotLeadToTheSameScreen) {
-  std::string dumps[2];
-  const char* addresses[] = {kReturningCustomer, kUnknownCustomer};
-  for (int i = 0; i < 2; ++i) {
+// Whether an address has an account, or a locked one, is never shown: every answer reads the same
+// (a locked account's lock shows when someone tries to use it).
+TEST_F(QOTPEnterEmailViewControllerTest, AnAddressOnRecordOneThatIsNotAndALockedOneLeadToTheSameScreen) {
+  std::string dumps[3];
+  const char* addresses[] = {kReturningCustomer, kUnknownCustomer, "locked.customer@example.com"};
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(addresses[i]);
     QSDKManager::sharedInstance()->setCurrentSDKStatus(QSDKManager::kStatusNone);
     auto screen = open(std::string(addresses[i]));
@@ -104,15 +105,8 @@ TEST_F(QOTPEnterEmailViewControllerTest, AnAddressOnRecordAndOneThatIsNotLeadToT
     dumps[i] = text;
   }
   EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(dumps[0], dumps[2]);
   expectDumpMatches("reset_email_sent.txt");
-}
-
-TEST_F(QOTPEnterEmailViewControllerTest, ALockedAccountIsReplacedByTheLockOutScreen) {
-  auto screen = open(std::string("locked.customer@example.com"));
-  send(screen);
-  ASSERT_TRUE(settleUntil([&] { return topClass() == "QOTPAccountLockoutViewController"; }));
-  EXPECT_EQ(stackClasses(), "QSignInViewController QOTPAccountLockoutViewController");
-  EXPECT_NE(QSDKManager::sharedInstance()->currentSDKStatus(), QSDKManager::kStatusActive);
 }
 
 TEST_F(QOTPEnterEmailViewControllerTest, OtherFailuresGoToThePresenterAndTheScreenStays) {

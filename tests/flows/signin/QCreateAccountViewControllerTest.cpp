@@ -11,6 +11,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "records/QEnteredUserInfo.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "tests/support/SandboxAccounts.h"
@@ -93,7 +96,7 @@ TEST_F(QCreateAccountViewControllerTest, MobileUserNameIsOfferedForFourLocalesOn
   expectDumpMatches("create_account_united_states.txt");
 }
 
-TEST_F(QCreateAccountViewControllerTest, MobileModeTakesThirteenCharactersAndSendsTheDigitsAsUserName) {
+TEST_F(QCreateAccountViewControllerTest, MobileModeFormatsTheNumberAndSendsTheDigitsAsUserName) {
   auto screen = openCreateAccount();
   ASSERT_TRUE(driver->tapLink("Use mobile number"));
   driver->advance(0.5);
@@ -102,8 +105,10 @@ TEST_F(QCreateAccountViewControllerTest, MobileModeTakesThirteenCharactersAndSen
   EXPECT_EQ(screen->emailAddressLabel()->text(), "Email Address");
   ASSERT_TRUE(screen->mobileNumberField()->textField()->isFirstResponder());
   driver->type("212555010099999");
-  const std::string typed = screen->mobileNumberField()->textField()->storedText();
-  EXPECT_LE(platform::Utf16::length(typed), 14u);
+  // Ten digits make the number: the keys after them change nothing.
+  const auto mobile = screen->mobileNumberField()->textField();
+  EXPECT_EQ(mobile->storedText(), "212-555-0100");
+  EXPECT_EQ(mobile->selectedRange().location, 12u);
   driver->deleteBackward(20);
   EXPECT_EQ(screen->mobileNumberField()->textField()->storedText(), "");
   driver->type("2125550100");
@@ -131,12 +136,111 @@ TEST_F(QCreateAccountViewControllerTest, BrazilAsksForAValidCPFAndMovesOnToThePa
   driver->type("5");
   EXPECT_EQ(screen->cpfField()->textField()->storedText(), "529.982.247-25");
   EXPECT_TRUE(screen->passwordField()->textField()->isFirstResponder());
-  ASSERT_TRUE(driver->tap(screen->cpfField()->textField()));
-  EXPECT_FALSE(driver->type("1"));  // a twelfth digit
-  EXPECT_EQ(screen->cpfField()->textField()->storedText(), "529.982.247-25");
   leave(screen);
   EXPECT_TRUE(screen->createAccountButton()->isEnabled());
-  (void)kValidCPF;
+}
+
+// Edits of the CPF the screen applies itself: what the field then shows and where its caret is.
+TEST_F(QCreateAccountViewControllerTest, CPFEditsAreReformattedWithTheCaretWhereTheCustomerWorks) {
+  enum class Edit { Backspace, Key };
+  struct Case {
+    const char* what;
+    const char* typed;  // the digits typed first
+    std::size_t caret;  // where the customer puts the caret then
+    Edit edit;
+    const char* input;
+    const char* text;       // the field afterwards
+    std::size_t caretAfter;
+  };
+  const Case cases[] = {
+      {"typed digit by digit", "", 0, Edit::Key, kValidCPF, "529.982.247-25", 14},
+      {"backspace over the dash takes the digit before it", kValidCPF, 12, Edit::Backspace, "", "529.982.242-5", 10},
+      {"backspace over a dot takes the digit before it", kValidCPF, 4, Edit::Backspace, "", "529.822.472-5", 2},
+      {"a digit taken from the middle", kValidCPF, 6, Edit::Backspace, "", "529.922.472-5", 5},
+      {"the first digit deleted leaves the caret at the start", kValidCPF, 1, Edit::Backspace, "", "299.822.472-5",
+       0},
+      {"a digit put in the middle", "52998224", 4, Edit::Key, "1", "529.198.224", 5},
+      {"a twelfth digit is refused", kValidCPF, 14, Edit::Key, "1", "529.982.247-25", 14},
+  };
+  setCheckoutLocale("BR", "pt-BR");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto screen = openCreateAccount();
+    auto cpf = screen->cpfField()->textField();
+    ASSERT_TRUE(driver->tap(cpf));
+    driver->type(c.typed);
+    ASSERT_TRUE(driver->tap(cpf));
+    driver->moveCaret(c.caret);
+    switch (c.edit) {
+      case Edit::Backspace: driver->deleteBackward(); break;
+      case Edit::Key: driver->type(c.input); break;
+    }
+    EXPECT_EQ(cpf->storedText(), c.text);
+    EXPECT_EQ(cpf->selectedRange().location, c.caretAfter);
+    EXPECT_EQ(cpf->selectedRange().length, 0u);
+  }
+}
+
+// A pasted number longer than a CPF goes in whole; it shows no error and the form stays invalid.
+TEST_F(QCreateAccountViewControllerTest, ALongerPastedNumberGoesInWholeAndLeavesTheFormInvalid) {
+  setCheckoutLocale("BR", "pt-BR");
+  auto screen = openCreateAccount();
+  typePassword(screen, kPassword);
+  ASSERT_TRUE(driver->tap(screen->cpfField()->textField()));
+  driver->paste("529982247251234");  // the screen applies the edit itself
+  EXPECT_EQ(screen->cpfField()->textField()->storedText(), "529.982.247-251-234");
+  leave(screen);
+  EXPECT_EQ(screen->cpfField()->errorText(), "");
+  EXPECT_FALSE(screen->createAccountButton()->isEnabled());
+}
+
+// The keyboard's height goes under the form and comes off with it; a tap beside the fields takes
+// the keyboard away, a tap on a field keeps it.
+TEST_F(QCreateAccountViewControllerTest, TheKeyboardInsetsTheFormAndATapBesideTheFieldsHidesIt) {
+  setCheckoutLocale("BR", "pt-BR");
+  auto screen = openCreateAccount();
+  auto scroll = screen->scrollView();
+  auto password = screen->passwordField()->textField();
+  ASSERT_TRUE(driver->tap(password));
+  driver->advance(0.5);
+  EXPECT_TRUE(password->isFirstResponder());
+  EXPECT_EQ(scroll->contentInset().bottom, 216);
+  EXPECT_EQ(scroll->scrollIndicatorInsets().bottom, 216);
+  ASSERT_TRUE(driver->tap(screen->cpfField()->textField()));
+  driver->advance(0.5);
+  EXPECT_TRUE(screen->cpfField()->textField()->isFirstResponder());
+  ASSERT_TRUE(driver->tap(screen->emailAddressLabel()));
+  driver->advance(0.5);
+  EXPECT_FALSE(driver->focusedField());
+  EXPECT_EQ(scroll->contentInset().bottom, 0);
+  EXPECT_EQ(scroll->scrollIndicatorInsets().bottom, 0);
+}
+
+// VoiceOver: the password field reads "Create Password"; a double tap with two fingers on the
+// use-mobile-number row (here any touch on it) enters mobile mode, which a touch does not without it.
+TEST_F(QCreateAccountViewControllerTest, VoiceOverHearsThePasswordFieldAndEntersMobileModeFromItsRow) {
+  auto screen = openCreateAccount();
+  auto password = screen->passwordField()->textField();
+  EXPECT_EQ(password->accessibilityLabel(), "Create Password");
+  EXPECT_EQ(password->accessibilityHint(), "Create Password");
+  auto row = screen->useMobileNumberLabel();
+  EXPECT_TRUE(row->gestureRecognizers().empty());
+  driver->tap(row);
+  driver->advance(0.5);
+  EXPECT_FALSE(screen->useMobileNumber());
+
+  driver->setVoiceOverRunning(true);
+  ASSERT_EQ(row->gestureRecognizers().size(), 1u);
+  auto doubleTap = std::dynamic_pointer_cast<platform::TapGestureRecognizer>(row->gestureRecognizers().front());
+  ASSERT_TRUE(doubleTap);
+  EXPECT_EQ(doubleTap->numberOfTapsRequired(), 2);
+  EXPECT_EQ(doubleTap->numberOfTouchesRequired(), 2);
+  EXPECT_EQ(password->accessibilityLabel(), "Create Password");
+  driver->tap(row);
+  driver->advance(0.5);
+  EXPECT_TRUE(screen->useMobileNumber());
+  driver->setVoiceOverRunning(false);
+  EXPECT_TRUE(row->gestureRecognizers().empty());
 }
 
 TEST_F(QCreateAccountViewControllerTest, RememberMeAppearsAtSixPasswordCharactersUnlessCookiesWereRefused) {

@@ -439,6 +439,10 @@ TEST_F(QSignInViewControllerTest, ARememberedCustomerSeesTheNameFixedWithTheClea
   EXPECT_FALSE(screen->usernameField()->editable());
   EXPECT_TRUE(screen->passwordField()->textField()->isFirstResponder());
   EXPECT_EQ(screen->returningSigninHeader()->text(), "Welcome Back!");
+  // The field's title is drawn from its placeholder like every form field's: "Username" is kept
+  // as the field's last title but never drawn over it.
+  EXPECT_EQ(screen->usernameField()->labelTitle(), "Username");
+  EXPECT_EQ(screen->usernameField()->errorOrTitleLabel()->text(), "Email or Mobile number");
   expectDumpMatches("signin_remembered_customer.txt");
 }
 

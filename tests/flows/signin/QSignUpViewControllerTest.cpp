@@ -10,7 +10,11 @@
 #include "flows/signin/QSignUpViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AttributedLabel.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/ScrollView.h"
 #include "records/QEnteredUserInfo.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "tests/support/SandboxAccounts.h"
@@ -201,6 +205,54 @@ TEST_F(QSignUpViewControllerTest, CookieBannerMatrix) {
     if (c.shown && c.storedDaysAgo) {
       EXPECT_FALSE(isStored(kQSDKCookieBannerAcceptedDate));
     }
+  }
+}
+
+// The banner's text shrinks to its three lines rather than being cut; the names share a row
+// without a line above them, each kept clear of the middle.
+TEST_F(QSignUpViewControllerTest, TheBannerTextShrinksToFitAndTheNamesShareARow) {
+  setCheckoutLocale("FR", "fr-FR");
+  auto screen = openSignUp();
+  auto banner = screen->cookieViewLabel();
+  EXPECT_EQ(banner->numberOfLines(), 3);
+  EXPECT_TRUE(banner->adjustsFontSizeToFitWidth());
+  EXPECT_DOUBLE_EQ(banner->minimumScaleFactor(), 1.0 / 14);
+  auto first = screen->firstNameTextField();
+  auto last = screen->lastNameTextField();
+  typeInto(first->textField(), "Ana");
+  typeInto(last->textField(), "Lima");
+  screen->view()->endEditing(true);
+  driver->advance(0.5);
+  for (const auto& field : {first, last}) EXPECT_TRUE(field->headerBorderView()->isHidden());
+  EXPECT_EQ(first->trailingSpaceForAddClearErrorImage()->constant(), QSignUpViewController::kNameFieldInset);
+  EXPECT_EQ(last->leadingSpaceForTextField()->constant(), QSignUpViewController::kNameFieldInset);
+}
+
+// The keyboard's height goes under the form (216 points when the keyboard does not say) and
+// comes off with it.
+TEST_F(QSignUpViewControllerTest, TheKeyboardInsetsTheForm) {
+  auto screen = openSignUp();
+  auto scroll = screen->scrollView();
+  const double correction = QSDKManager::sharedInstance()->keyBoardCorrectionForiPad();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  struct Case {
+    const char* what;
+    platform::UserInfo info;
+    double inset;
+  };
+  const Case cases[] = {
+      {"the keyboard's own height", {{platform::kKeyboardFrameBeginUserInfoKey, platform::Rect(0, 400, 375, 260)}}, 260},
+      {"no height given", {}, 216},
+      {"a height of 0", {{platform::kKeyboardFrameBeginUserInfoKey, platform::Rect(0, 667, 375, 0)}}, 216},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    center.post(platform::kKeyboardDidShowNotification, nullptr, c.info);
+    EXPECT_EQ(scroll->contentInset().bottom, c.inset + correction);
+    EXPECT_EQ(scroll->scrollIndicatorInsets().bottom, c.inset + correction);
+    center.post(platform::kKeyboardWillHideNotification);
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+    EXPECT_EQ(scroll->scrollIndicatorInsets().bottom, 0);
   }
 }
 

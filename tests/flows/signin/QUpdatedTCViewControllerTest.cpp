@@ -7,10 +7,16 @@
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QUpdatedTCViewController.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AttributedLabel.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/WebView.h"
 #include "services/QTokenManager.h"
 #include "tests/flows/signin/SignInScreenTest.h"
 #include "tests/support/SandboxAccounts.h"
+#include "ui/QLoadingViewController.h"
 #include "ui/QGlobalCTAButton.h"
 
 namespace quor {
@@ -126,6 +132,61 @@ TEST_F(QUpdatedTCViewControllerTest, TermsThatCouldNotBeFetchedAreNeverAcceptedE
   // Fetched at last: the terms named by the service are accepted.
   ASSERT_TRUE(driver->tap(screen->agreeAndContinueButton()));
   ASSERT_TRUE(settleUntil([&] { return sandbox->lastRequestTo(kAcceptPath).has_value(); }));
+}
+
+// Once loaded, the policy page takes touches, sits at its top and does not bounce; a link to the
+// service's own pages loads inside, a link anywhere else is not loaded.
+TEST_F(QUpdatedTCViewControllerTest, ThePolicyPageLoadsOnlyTheServicesPages) {
+  auto screen = openTerms();
+  auto web = screen->websiteView();
+  EXPECT_TRUE(web->isUserInteractionEnabled());
+  ASSERT_FALSE(web->subviews().empty());
+  auto inner = std::dynamic_pointer_cast<platform::ScrollView>(web->subviews().front());
+  ASSERT_TRUE(inner);
+  EXPECT_FALSE(inner->bounces());
+  ASSERT_TRUE(driver->tapWebLink("Partner offers"));
+  settleUntil([&] { return overlayDown(); });
+  EXPECT_THAT(web->request()->url(), HasSubstr("/legal/policy_updates"));
+  EXPECT_THAT(web->request()->url(), ::testing::Not(HasSubstr("page=earlier")));
+  ASSERT_TRUE(driver->tapWebLink("Earlier updates"));
+  ASSERT_TRUE(settleUntil([&] { return overlayDown() && !web->isLoading(); }));
+  EXPECT_THAT(web->request()->url(), HasSubstr("page=earlier"));
+}
+
+// The notice is a link for VoiceOver; while VoiceOver runs a tap on it offers the two pages.
+TEST_F(QUpdatedTCViewControllerTest, VoiceOverTapsTheNoticeForItsPages) {
+  auto screen = openTerms();
+  auto notice = screen->attributedLabel();
+  EXPECT_TRUE(notice->accessibilityTraits() & platform::kAccessibilityTraitLink);
+  EXPECT_TRUE(notice->gestureRecognizers().empty());
+  driver->setVoiceOverRunning(true);
+  ASSERT_EQ(notice->gestureRecognizers().size(), 1u);
+  driver->tap(notice);
+  ASSERT_TRUE(screen->sharedActionSheet());
+  EXPECT_TRUE(screen->sharedActionSheet()->isVisible());
+  driver->setVoiceOverRunning(false);
+  EXPECT_TRUE(notice->gestureRecognizers().empty());
+}
+
+// Leaving while the page still loads (the busy overlay keeps the customer's finger off the bar,
+// so the screen is left the way its Cancel leaves): the page's overlay goes with the screen, and
+// the page arriving later lowers no one else's.
+TEST_F(QUpdatedTCViewControllerTest, LeavingWhileThePageLoadsTakesItsOverlayAlong) {
+  QSDKManager::sharedInstance()->setOAuthFlowEnabled(true);  // nothing fetched: the page is the only wait
+  sandbox->delayNext("/legal/policy_updates", 60);
+  show(std::make_shared<QViewController>());
+  auto screen = push(std::make_shared<QUpdatedTCViewController>(json::array()));
+  driver->advance(1);
+  ASSERT_FALSE(overlayDown());
+  screen->leftBarButtonAction();
+  driver->advance(1);
+  EXPECT_NE(topScreen(), screen);
+  EXPECT_TRUE(overlayDown());
+  QLoadingViewController::sharedInstance()->showSpinner();  // another wait begins
+  sandbox->releaseDelayed();
+  driver->advance(2);
+  EXPECT_FALSE(overlayDown());
+  QLoadingViewController::sharedInstance()->hideSpinner();
 }
 
 TEST_F(QUpdatedTCViewControllerTest, TheReauthenticationVariantRunsThePendingActionOrPutsTheTokenBack) {

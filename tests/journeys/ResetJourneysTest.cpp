@@ -1,0 +1,140 @@
+// Journeys through "Forgot Password?", walked as a customer: from the sign-in screen the
+// customer asks for a code, types it, passes whatever check the account has, creates a new
+// password and lands on review; the merchant hears the payment.
+#include "flows/reset/QOTPCreatePasswordViewController.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QSignInViewController.h"
+#include "flows/verify/QOTPEnterCodeViewController.h"
+#include "flows/verify/QOTPEnterEmailViewController.h"
+#include "flows/verify/QStepupVerifyCodeViewController.h"
+#include "ui/QGlobalFormTextField.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "records/QSessionController.h"
+#include "session/QSDKManager.h"
+#include "tests/support/JourneyTest.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalFormTextField2.h"
+
+namespace quor {
+namespace {
+
+constexpr const char* kNewPassword = "Renewed7!";
+
+class ResetJourneysTest : public testing::JourneyTest {
+ protected:
+  // Sign-in, "Forgot Password?", the address typed and sent: the code screen.
+  ::testing::AssertionResult askForResetCode(const std::string& userName) {
+    deviceCheckedOutBefore();
+    if (!openCheckout()) return ::testing::AssertionFailure() << "no checkout";
+    if (auto r = waitForScreen("QSignInViewController"); !r) return r;
+    if (!driver->tap(screen<QSignInViewController>()->signinForgotPasswordButton()))
+      return ::testing::AssertionFailure() << "\"Forgot Password?\" out of reach";
+    if (auto r = waitForScreen("QOTPEnterEmailViewController"); !r) return r;
+    auto email = screen<QOTPEnterEmailViewController>();
+    if (!typeInto(email->enterEmailField()->textField(), userName))
+      return ::testing::AssertionFailure() << "the e-mail field";
+    if (!driver->tap(email->sendCodeButton())) return ::testing::AssertionFailure() << "the send button";
+    return waitForScreen("QOTPEnterCodeViewController");
+  }
+  // Types the code the service mailed and sends it.
+  ::testing::AssertionResult typeMailedCode(const std::string& kind, const std::string& userName) {
+    auto code = screen<QOTPEnterCodeViewController>();
+    if (!code) return ::testing::AssertionFailure() << "no code screen; on top: " << topScreenName();
+    const std::string mailed = mailedCode(kind, userName);
+    if (mailed.empty()) return ::testing::AssertionFailure() << "no " << kind << " code mailed";
+    if (!typeInto(code->enterCodeField()->textField(), mailed))
+      return ::testing::AssertionFailure() << "the code field";
+    if (!driver->tap(code->sendCodeButton())) return ::testing::AssertionFailure() << "the code's button";
+    return ::testing::AssertionSuccess();
+  }
+  // Every code screen left in the checkout's stack holds no used code.
+  std::string codesLeftOnScreens() const {
+    std::string left;
+    for (const auto& s : screen<platform::ViewController>()->navigationController()->viewControllers())
+      if (auto code = std::dynamic_pointer_cast<QOTPEnterCodeViewController>(s); code && !code->enterCodeField()->getAnswer().empty())
+        left += code->className() + ": \"" + code->enterCodeField()->getAnswer() + "\" ";
+    return left;
+  }
+  static std::int32_t sessionStatus() { return QSDKManager::sharedInstance()->currentSDKStatus(); }
+};
+
+// The three checks a reset may meet after its code: none, a code by e-mail, security questions.
+// Each ends with the password changed and the customer on review with the reset banner; the
+// session counts as nobody's until the sign-in with the new password succeeds, and no used code
+// stays in a field below.
+TEST_F(ResetJourneysTest, EachChallengeEndsOnReviewWithThePasswordReset) {
+  enum class Check { None, Code, Questions };
+  struct Case {
+    const char* account;
+    Check check;
+  } cases[] = {{testing::kReturningCustomer, Check::None},
+               {"code.customer@example.com", Check::Code},
+               {"questions.customer@example.com", Check::Questions}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    ASSERT_TRUE(askForResetCode(c.account));
+    EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress);
+    ASSERT_TRUE(typeMailedCode("reset", c.account));
+    if (c.check != Check::None) {
+      ASSERT_TRUE(waitForScreen("QStepupOptionsViewController"));
+      EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress) << "nobody has signed in yet";
+      EXPECT_EQ(codesLeftOnScreens(), "");
+    }
+    if (c.check == Check::Code) {
+      ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
+      ASSERT_TRUE(waitForScreen("QStepupRequestCodeViewController"));
+      ASSERT_TRUE(driver->tap("Continue"));
+      ASSERT_TRUE(waitForScreen("QStepupVerifyCodeViewController"));
+      ASSERT_TRUE(typeMailedCode("stepUp", c.account));
+    }
+    if (c.check == Check::Questions) {
+      ASSERT_TRUE(driver->tapRowWithText("Confirm Account Details"));
+      ASSERT_TRUE(waitForScreen("QChallengeViewController"));
+      ASSERT_TRUE(driver->type("Rex")) << "the first answer's field has the focus";
+      ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+      ASSERT_TRUE(driver->tap("Continue"));
+    }
+    ASSERT_TRUE(waitForScreen("QOTPCreatePasswordViewController"));
+    EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress) << "nobody has signed in yet";
+    EXPECT_EQ(codesLeftOnScreens(), "");
+    auto create = screen<QOTPCreatePasswordViewController>();
+    ASSERT_TRUE(typeInto(create->passwordField()->textField(), kNewPassword));
+    ASSERT_TRUE(driver->tap(create->createPasswordButton()));
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+    EXPECT_TRUE(driver->findByText("Your password has been successfully reset.")) << "the reset banner";
+    EXPECT_EQ(sessionStatus(), QSessionController::kStatusActive);
+    EXPECT_EQ(codesLeftOnScreens(), "");
+    sandbox->withState([&](nlohmann::json& state) {
+      EXPECT_EQ(state["credentials"]["accounts"][c.account]["password"], kNewPassword);
+    });
+    ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(merchant->events.back(), "success");
+    // The next case starts on a new device.
+    TearDown();
+    SetUp();
+  }
+}
+
+// Back from the code screen abandons the reset: the session is nobody's again, as before the code
+// was asked for, and the customer signs in with the old password.
+TEST_F(ResetJourneysTest, AbandonedResetPutsTheEarlierStatusBack) {
+  ASSERT_TRUE(askForResetCode(testing::kReturningCustomer));
+  ASSERT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress);
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  EXPECT_EQ(sessionStatus(), QSessionController::kStatusNone);
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_EQ(sessionStatus(), QSessionController::kStatusActive);
+  ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events.back(), "success");
+}
+
+}  // namespace
+}  // namespace quor
