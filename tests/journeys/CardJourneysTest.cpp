@@ -2,6 +2,8 @@
 // and deleted from the review screen, and the combination card's credit or debit choice.
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "records/QuorPaymentSummary.h"
 #include "tests/journeys/CheckoutJourney.h"
@@ -92,6 +94,67 @@ TEST_F(CardJourneysTest, TheCombinationCardsChoiceFollowsTheService) {
   EXPECT_EQ(cardRequests("PUT").back().jsonBody()["paymentInstrument"]["paymentType"].value("cardType", ""), "DEBIT");
   ASSERT_TRUE(pay());
   EXPECT_EQ(merchant->summaries[0]->cardType, "DEBIT");
+}
+
+// A new customer's card screen without a billing-address carousel shows no billing header.
+TEST_F(CardJourneysTest, NoBillingHeaderWithoutTheAddressCarousel) {
+  ASSERT_TRUE(enrolToCardScreen());
+  EXPECT_FALSE(driver->findByOutlet("addressHolderView")) << "no carousel for a new customer here";
+  EXPECT_FALSE(driver->findByOutlet("billingAddressHeaderLabel")) << "so no header over it";
+  EXPECT_FALSE(driver->tapLink("(?)"));
+}
+
+// The card form's own error texts, each under its field once the customer has left it.
+TEST_F(CardJourneysTest, TheCardFormSaysWhatIsWrongWithEachField) {
+  payOnReviewAndShip();
+  merchant->payment->setAcceptedPaymentTypesAndBrands(std::vector<std::string>{"QUOR", "AMEX"});
+  ASSERT_TRUE(signInToReview());
+  auto carousel = review()->paymentCarousel();
+  ASSERT_TRUE(swipeTo(*carousel, carousel->numberOfItems() - 1));
+  ASSERT_TRUE(driver->tap("Add A Card"));
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  auto field = [&](const char* outlet) { return driver->findAs<QGlobalFormTextField>(outlet); };
+  auto number = field("cardNumberTextField"), expiry = field("expirationTextField"), code = field("cvvTextField"),
+       nickname = field("cardNickNameTextField");
+  ASSERT_TRUE(number && expiry && code && nickname);
+  struct Step {
+    std::shared_ptr<QGlobalFormTextField> into;
+    const char* typed;  // after deleting what the field held
+    std::shared_ptr<QGlobalFormTextField> next;
+    const char* error;  // under `into` once the customer is in `next`
+  } steps[] = {
+      {number, "", expiry, "Enter card number"},
+      {expiry, "", code, "Enter date"},
+      {code, "", nickname, "Enter security code"},
+      {number, "4111111111111112", expiry, "Invalid card number"},
+      {number, "5555555555554444", expiry, "MasterCard is not accepted by this merchant."},
+      {expiry, "1330", nickname, "Invalid date"},
+      {code, "12", nickname, "Invalid security code"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.error);
+    ASSERT_TRUE(driver->tap(step.into->textField()));
+    driver->deleteBackward(static_cast<int>(step.into->textField()->storedText().size()));
+    driver->type(step.typed);
+    ASSERT_TRUE(driver->tap(step.next->textField()));
+    EXPECT_EQ(step.into->errorOrTitleLabel()->text(), step.error);
+  }
+  EXPECT_FALSE(driver->findAs<platform::Button>("continueButton")->isEnabled());
+}
+
+// The billing header's "(?)" says what a billing address is.
+TEST_F(CardJourneysTest, TheBillingHeaderExplainsTheBillingAddress) {
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  auto carousel = review()->paymentCarousel();
+  ASSERT_TRUE(swipeTo(*carousel, carousel->numberOfItems() - 1));
+  ASSERT_TRUE(driver->tap("Add A Card"));
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  ASSERT_TRUE(driver->tapLink(" (?)"));
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), "This is the address connected to this card on your bank statement.");
+  ASSERT_TRUE(driver->chooseAlertButton("Ok"));
+  EXPECT_EQ(alertTitle() + alertMessage(), "");
 }
 
 }  // namespace
