@@ -3,6 +3,14 @@
 #include "flows/review/QCarousel.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QReauthorizeSignInViewController.h"
+#include "flows/signin/QSignInViewController.h"
+#include "platform/kits/Biometrics.h"
+#include "platform/ui/TextField.h"
+#include "services/QAddressManager.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
+#include "ui/QGlobalFormTextField.h"
 #include "platform/ui/Image.h"
 #include "records/QDataStorageManager.h"
 #include "records/QPaymentInstrument.h"
@@ -154,6 +162,53 @@ TEST_F(ReviewJourneysTest, NoEligibleCardAsksForANewOneAtOnce) {
             "Sorry, your current cards on file aren't eligible for this transaction. Please add a ELO card to continue.");
   ASSERT_TRUE(driver->chooseAlertButton("Continue"));
   ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+}
+
+// A customer who came in by fingerprint deletes a shipping address: the password is asked first
+// and only then is the address deleted; the customer pays with what is left.
+TEST_F(ReviewJourneysTest, DeletingAnAddressAfterAFingerprintSignInAsksThePasswordFirst) {
+  payOnReviewAndShip();
+  auto& sensor = platform::Biometrics::shared();
+  sensor.setAvailable(true);
+  sensor.setEnrolled(true);
+  // The first checkout: the password typed, the customer remembered and Touch ID allowed.
+  deviceCheckedOutBefore();
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  if (!signIn->storageSwitch()->isOn()) {
+    ASSERT_TRUE(driver->tap(signIn->storageSwitch()));
+  }
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForAlert("Touch ID"));
+  ASSERT_TRUE(driver->chooseAlertButton("Allow"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(pay());
+
+  // The next checkout: the finger on the sensor.
+  merchant->events.clear();
+  sensor.scriptAnswer(std::nullopt);
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  auto addresses = review()->addressCarousel();
+  const std::size_t before = QAddressManager::sharedInstance()->shippingAddresses().size();
+  ASSERT_GT(before, 1u);
+  ASSERT_TRUE(driver->tap(frontTile(*addresses)));
+  ASSERT_TRUE(driver->chooseAlertButton("Delete this shipping address"));
+  ASSERT_TRUE(waitForAlert());
+  ASSERT_TRUE(driver->chooseAlertButton("Yes"));
+  ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+  EXPECT_EQ(deletions(), 0u) << "nothing deleted before the password";
+  auto prompt = screen<QReauthorizeSignInViewController>();
+  ASSERT_TRUE(typeInto(prompt->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(prompt->signInButtonForNewUser()));
+  ASSERT_TRUE(driver->waitFor([&] { return deletions() == 1; }));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_EQ(QAddressManager::sharedInstance()->shippingAddresses().size(), before - 1);
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 }  // namespace
