@@ -20,7 +20,7 @@
 #include "ui/QGlobalFormTextField2.h"
 #include "ui/QSATextField.h"
 
-QUOR_DEMO_FLOW("42-enrolment-corrected-code", "A new customer enrols, corrects the security code on the way back, pays") {
+QUOR_DEMO_FLOW("44-enrolment-corrected-code", "A new customer enrols, corrects the security code on the way back, pays") {
   using namespace quor;
   auto typed = [&](const std::shared_ptr<platform::View>& input, const std::string& text) {
     return input && run.ui().tap(input) && run.ui().type(text);

@@ -16,7 +16,7 @@
 #include "records/QuorPaymentInfo.h"
 #include "services/QSignInManager.h"
 
-QUOR_DEMO_FLOW("71-express-panel-released", "The express panel's password sign-in with the panel removed midway") {
+QUOR_DEMO_FLOW("72-express-panel-released", "The express panel's password sign-in with the panel removed midway") {
   using namespace quor;
   demo::SignInSteps steps(run);
   steps.useSandboxMerchant();
