@@ -32,9 +32,12 @@ class ReviewJourneysTest : public CheckoutJourney {
       return ::testing::AssertionFailure() << "the tile is out of reach";
     if (!driver->chooseAlertButton("Delete this card")) return ::testing::AssertionFailure() << "no card sheet";
     if (auto asked = waitForAlert(); !asked) return asked;
-    const std::size_t before = deletions();
+    const std::size_t before = deletions(), cards = review()->paymentListArray().size();
     if (!driver->chooseAlertButton("Yes")) return ::testing::AssertionFailure() << "no \"Yes\"";
-    if (!driver->waitFor([&] { return deletions() > before; })) return ::testing::AssertionFailure() << "nothing deleted";
+    // The deletion's overlay is its own, so the screen looks settled before the answer is in:
+    // wait for the carousel to lose the card.
+    if (!driver->waitFor([&] { return deletions() > before && review()->paymentListArray().size() < cards; }))
+      return ::testing::AssertionFailure() << "nothing deleted";
     return waitForScreen("QReviewAndContinueViewController");
   }
   std::size_t deletions() const {
@@ -204,9 +207,10 @@ TEST_F(ReviewJourneysTest, DeletingAnAddressAfterAFingerprintSignInAsksThePasswo
   auto prompt = screen<QReauthorizeSignInViewController>();
   ASSERT_TRUE(typeInto(prompt->passwordField()->textField(), testing::kSandboxPassword));
   ASSERT_TRUE(driver->tap(prompt->signInButtonForNewUser()));
-  ASSERT_TRUE(driver->waitFor([&] { return deletions() == 1; }));
-  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(driver->waitFor([&] { return QAddressManager::sharedInstance()->shippingAddresses().size() < before; }));
+  EXPECT_EQ(deletions(), 1u);
   EXPECT_EQ(QAddressManager::sharedInstance()->shippingAddresses().size(), before - 1);
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
   ASSERT_TRUE(pay());
   EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
