@@ -17,9 +17,9 @@ void updateExpressCheckoutButton();
 // Downloads and stores the card art; the completion is not called.
 void saveCardArtImageWithURL(const std::string& url, std::function<void()> completion);
 void clearCardArtImage(std::function<void(bool)> completion);
-// The customer's default card is gone: the personalised picture and the card art are forgotten
-// and the button on screen shows its plain picture again.
-void clearPersonalisedPictures();
+// The customer's default card is gone: the personalised picture is forgotten and the button on
+// screen is drawn again without it (the card art, which belongs to a Quor card, is the caller's).
+void clearPersonalisedButton();
 
 }  // namespace QCheckoutButtonPictures
 

@@ -663,9 +663,16 @@ void QPaymentInstrumentManager::deletePaymentInstrument(const Text& paymentInstr
         }
         const auto& preferred = self->preferredPaymentInstrument_;
         if (preferred && sameCardId(preferred->paymentInstrumentId, paymentInstrumentId)) {
-          // No default points at a deleted card; its personalised picture and card art go too.
+          // No default points at a deleted card, and its personalised picture goes; the remembered
+          // card art is a Quor card's, so only a Quor card takes it along.
+          const bool quorCard = preferred->cardBrand == std::optional<std::string>("QUOR");
           self->preferredPaymentInstrument_.reset();
-          QCheckoutButtonPictures::clearPersonalisedPictures();
+          QCheckoutButtonPictures::clearPersonalisedButton();
+          if (quorCard) {
+            QCheckoutButtonPictures::clearCardArtImage([](bool cleared) {
+              if (cleared) QCheckoutButtonPictures::updateExpressCheckoutButton();
+            });
+          }
         }
         if (found) {
           auto& list = self->paymentInstruments_;

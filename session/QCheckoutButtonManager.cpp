@@ -348,13 +348,10 @@ void QCheckoutButtonManager::clearCardArtImage(std::function<void(bool)> complet
   if (completion) completion(true);
 }
 
-void QCheckoutButtonManager::clearPersonalisedPictures() {
+void QCheckoutButtonManager::clearPersonalisedButton() {
   QDataModel::sharedInstance()->setDynamicButtonAvailable(false);
   clearDynamicButtonImage();
-  // With no card art left, the button on screen is handed no picture and draws its plain one.
-  clearCardArtImage([](bool cleared) {
-    if (cleared) updateExpressCheckoutButton();
-  });
+  updateExpressCheckoutButton();
 }
 
 // The button's pictures as the layers below the session reach them (records/).
@@ -370,6 +367,6 @@ void QCheckoutButtonPictures::clearCardArtImage(std::function<void(bool)> comple
   QCheckoutButtonManager::clearCardArtImage(std::move(completion));
 }
 
-void QCheckoutButtonPictures::clearPersonalisedPictures() { QCheckoutButtonManager::clearPersonalisedPictures(); }
+void QCheckoutButtonPictures::clearPersonalisedButton() { QCheckoutButtonManager::clearPersonalisedButton(); }
 
 }  // namespace quor

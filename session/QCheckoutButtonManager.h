@@ -77,9 +77,9 @@ class QCheckoutButtonManager {
   // Hands the stored card art (none when the merchant suppresses it) to the button on screen.
   static void updateExpressCheckoutButton();
   static void clearCardArtImage(std::function<void(bool)> completion);
-  // The customer's default card is gone: the personalised picture and the card art are
-  // forgotten and the button on screen shows its plain picture again.
-  static void clearPersonalisedPictures();
+  // The customer's default card is gone: the personalised picture is forgotten and the button on
+  // screen is drawn again without it (the card art is cleared apart, for a Quor card only).
+  static void clearPersonalisedButton();
 
   // Replaces the service request of the version fetch (tests); null restores it.
   static void setSupportedVersionsFetcher(Fetcher fetcher);

@@ -9,6 +9,7 @@
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
+#include "demo/flows/IssuerServer.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/base/Settings.h"
@@ -26,51 +27,11 @@ namespace {
 // Any code passes at the issuer stand-in; what it answers follows its `threeDS.outcome`.
 constexpr const char* kIssuerCode = "123456";
 
-// The issuer's server: a sandbox of its own over TLS (the checkout loads only https pages in its
-// web view), trusted through the client's CA setting while the flow runs.
-class IssuerServer {
- public:
-  IssuerServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quor-demo-issuer-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) folder_ = made;
-    if (folder_.empty()) return;
-    auto cert = quor::sandbox::SelfSignedCertificate::generate(folder_.string());
-    if (!cert) return;
-    quor::sandbox::Sandbox::Options options;
-    options.certificateFile = cert->certificateFile;
-    options.privateKeyFile = cert->privateKeyFile;
-    server_ = std::make_unique<quor::sandbox::Sandbox>(options);
-    if (!server_->start()) {
-      server_.reset();
-      return;
-    }
-    previousCAFile_ = quor::platform::Settings::get("HTTP_CA_FILE");
-    quor::platform::Settings::set("HTTP_CA_FILE", cert->certificateFile);
-  }
-  ~IssuerServer() {
-    if (server_) {
-      server_->stop();
-      quor::platform::Settings::set("HTTP_CA_FILE", previousCAFile_);
-    }
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  IssuerServer(const IssuerServer&) = delete;
-  IssuerServer& operator=(const IssuerServer&) = delete;
-
-  quor::sandbox::Sandbox* server() const { return server_.get(); }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<quor::sandbox::Sandbox> server_;
-  std::string previousCAFile_;
-};
-
 }  // namespace
 
 QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer's 3-D Secure check and pays") {
   using namespace quor;
-  IssuerServer issuer;
+  demo::IssuerServer issuer;
   if (!run.expect(issuer.server() != nullptr, "the issuer's https sandbox to start")) return false;
   run.services().withState(
       [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });

@@ -282,6 +282,8 @@ void QPaymentInstrumentViewController::layoutFooterSeparatorWithoutCarousel() {
   const double former = constantOf(addressCarouselHolderHeightConstraint_);
   platform::setConstant(addressCarouselHolderHeightConstraint_, 15);
   if (addressHolderView_) addressHolderView_->setHidden(true);
+  // The header belongs to the carousel: without one it would stand over nothing.
+  if (billingAddressHeaderLabel_) billingAddressHeaderLabel_->setHidden(true);
   const double separator = former - 15 - constantOf(breadcrumbFooterDeclarationVerticalSpacingConstraint_) -
                            constantOf(breadcrumbLabelHeightConstraint_);
   platform::setConstant(continueFooterViewSeparatorConstraint_, separator);

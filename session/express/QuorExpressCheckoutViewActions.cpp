@@ -118,9 +118,13 @@ void QuorExpressCheckoutView::checkoutButtonClick() {
       return;
     }
     self->stopTimer();
+    // The window blocked here takes touches again when the sign-in answers, even when the host
+    // has let go of the panel meanwhile: the checkout still opens over that window.
+    std::weak_ptr<platform::Window> blocked = platform::Application::sharedApplication().keyWindow();
     setKeyWindowTakesTouches(false);
     self->goButtonClickedWithUsername(self->getRememberedUserName().value_or(""), self->passwordTextField_->password(),
-                                      [weak](const std::optional<platform::Error>& answer) {
+                                      [weak, blocked](const std::optional<platform::Error>& answer) {
+                                        if (auto window = blocked.lock()) window->setUserInteractionEnabled(true);
                                         if (auto panel = weak.lock()) panel->finishPasswordSignIn(answer);
                                       });
   });

@@ -1,11 +1,18 @@
 // Journeys through the card screen: a new customer's card during enrolment, cards added, edited
 // and deleted from the review screen, and the combination card's credit or debit choice.
 #include "flows/review/QPaymentInstrumentViewController.h"
+#include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/verify/QOTPEnterCodeViewController.h"
+#include "flows/verify/QOTPEnterEmailViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "records/QuorPaymentSummary.h"
 #include "tests/journeys/CheckoutJourney.h"
+#include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
+#include "ui/QGlobalFormTextField2.h"
 
 namespace quor {
 namespace {
@@ -92,6 +99,153 @@ TEST_F(CardJourneysTest, TheCombinationCardsChoiceFollowsTheService) {
   EXPECT_EQ(cardRequests("PUT").back().jsonBody()["paymentInstrument"]["paymentType"].value("cardType", ""), "DEBIT");
   ASSERT_TRUE(pay());
   EXPECT_EQ(merchant->summaries[0]->cardType, "DEBIT");
+}
+
+// A new customer's card screen without a billing-address carousel shows no billing header.
+TEST_F(CardJourneysTest, NoBillingHeaderWithoutTheAddressCarousel) {
+  ASSERT_TRUE(enrolToCardScreen());
+  EXPECT_FALSE(driver->findByOutlet("addressHolderView")) << "no carousel for a new customer here";
+  EXPECT_FALSE(driver->findByOutlet("billingAddressHeaderLabel")) << "so no header over it";
+  EXPECT_FALSE(driver->tapLink("(?)"));
+}
+
+// The card form's own error texts, each under its field once the customer has left it.
+TEST_F(CardJourneysTest, TheCardFormSaysWhatIsWrongWithEachField) {
+  payOnReviewAndShip();
+  merchant->payment->setAcceptedPaymentTypesAndBrands(std::vector<std::string>{"QUOR", "AMEX"});
+  ASSERT_TRUE(signInToReview());
+  auto carousel = review()->paymentCarousel();
+  ASSERT_TRUE(swipeTo(*carousel, carousel->numberOfItems() - 1));
+  ASSERT_TRUE(driver->tap("Add A Card"));
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  auto field = [&](const char* outlet) { return driver->findAs<QGlobalFormTextField>(outlet); };
+  auto number = field("cardNumberTextField"), expiry = field("expirationTextField"), code = field("cvvTextField"),
+       nickname = field("cardNickNameTextField");
+  ASSERT_TRUE(number && expiry && code && nickname);
+  struct Step {
+    std::shared_ptr<QGlobalFormTextField> into;
+    const char* typed;  // after deleting what the field held
+    std::shared_ptr<QGlobalFormTextField> next;
+    const char* error;  // under `into` once the customer is in `next`
+  } steps[] = {
+      {number, "", expiry, "Enter card number"},
+      {expiry, "", code, "Enter date"},
+      {code, "", nickname, "Enter security code"},
+      {number, "4111111111111112", expiry, "Invalid card number"},
+      {number, "5555555555554444", expiry, "MasterCard is not accepted by this merchant."},
+      {expiry, "1330", nickname, "Invalid date"},
+      {code, "12", nickname, "Invalid security code"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.error);
+    ASSERT_TRUE(driver->tap(step.into->textField()));
+    driver->deleteBackward(static_cast<int>(step.into->textField()->storedText().size()));
+    driver->type(step.typed);
+    ASSERT_TRUE(driver->tap(step.next->textField()));
+    EXPECT_EQ(step.into->errorOrTitleLabel()->text(), step.error);
+  }
+  EXPECT_FALSE(driver->findAs<platform::Button>("continueButton")->isEnabled());
+}
+
+// The billing header's "(?)" says what a billing address is.
+TEST_F(CardJourneysTest, TheBillingHeaderExplainsTheBillingAddress) {
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  auto carousel = review()->paymentCarousel();
+  ASSERT_TRUE(swipeTo(*carousel, carousel->numberOfItems() - 1));
+  ASSERT_TRUE(driver->tap("Add A Card"));
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  ASSERT_TRUE(driver->tapLink(" (?)"));
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), "This is the address connected to this card on your bank statement.");
+  ASSERT_TRUE(driver->chooseAlertButton("Ok"));
+  EXPECT_EQ(alertTitle() + alertMessage(), "");
+}
+
+// A returning customer without cards forgets the password and resets it with a mailed code: the
+// card screen that follows says the password was reset, and the first card added pays.
+TEST_F(CardJourneysTest, AfterAPasswordResetTheCardScreenSaysSo) {
+  payOnReviewAndShip();
+  sandbox->withState([](nlohmann::json& state) { state["customers"]["returning"]["cards"] = nlohmann::json::array(); });
+  deviceCheckedOutBefore();
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(driver->tap("Forgot Password?"));
+  ASSERT_TRUE(waitForScreen("QOTPEnterEmailViewController"));
+  auto email = screen<QOTPEnterEmailViewController>();
+  if (email->enterEmailField()->textField()->storedText().empty()) {
+    ASSERT_TRUE(typeInto(email->enterEmailField()->textField(), testing::kReturningCustomer));
+  }
+  ASSERT_TRUE(driver->tap(email->sendCodeButton()));
+  ASSERT_TRUE(waitForScreen("QOTPEnterCodeViewController"));
+  auto code = screen<QOTPEnterCodeViewController>();
+  ASSERT_TRUE(typeInto(code->enterCodeField()->textField(), mailedCode("reset")));
+  ASSERT_TRUE(driver->tap(code->sendCodeButton()));
+  ASSERT_TRUE(waitForScreen("QOTPCreatePasswordViewController"));
+  auto fresh = screen<QOTPCreatePasswordViewController>();
+  ASSERT_TRUE(typeInto(fresh->passwordField()->textField(), "Renewed7!"));
+  ASSERT_TRUE(driver->tap(fresh->createPasswordButton()));
+
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  EXPECT_TRUE(driver->findByText("Your password has been successfully reset."));
+  typeCard("5555555555554444", "0832", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(pay());
+  ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
+  EXPECT_EQ(merchant->summaries[0]->lastFourDigits, "4444");
+}
+
+// A card edited from review and left by Back: "Save changes?" then "Yes" saves a valid form and
+// returns to review; a form with an error stays, with the alert that says so.
+TEST_F(CardJourneysTest, YesInSaveChangesSavesOnlyAValidCard) {
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  struct Edit {
+    const char* outlet;
+    const char* typed;  // replaces what the field held
+  };
+  struct Case {
+    std::vector<Edit> edits;
+    bool saved;
+  } cases[] = {
+      {{{"expirationTextField", "1330"}}, false},
+      {{{"cardNickNameTextField", "Groceries"}, {"cvvTextField", "123"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edits[0].outlet);
+    ASSERT_TRUE(driver->tap(frontTile(*review()->paymentCarousel())));
+    ASSERT_TRUE(driver->chooseAlertButton("Edit this card"));
+    ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+    for (const auto& edit : c.edits) {
+      auto field = driver->findAs<QGlobalFormTextField>(edit.outlet);
+      ASSERT_TRUE(field);
+      ASSERT_TRUE(driver->tap(field->textField()));
+      driver->deleteBackward(static_cast<int>(field->textField()->storedText().size()));
+      driver->type(edit.typed);
+    }
+    const std::size_t updates = cardRequests("PUT").size();
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle() + alertMessage(), "Save changes?");
+    ASSERT_TRUE(driver->chooseAlertButton("Yes"));
+    if (!c.saved) {
+      ASSERT_TRUE(waitForAlert());
+      EXPECT_EQ(alertMessage(), "One or more entries contains an error");
+      ASSERT_TRUE(driver->chooseAlertButton("OK"));
+      EXPECT_EQ(cardRequests("PUT").size(), updates);
+      EXPECT_EQ(topScreenName(), "QPaymentInstrumentViewController");
+      ASSERT_TRUE(driver->tapLeftBarButton());
+      ASSERT_TRUE(driver->chooseAlertButton("No"));
+      ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+      continue;
+    }
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+    ASSERT_EQ(cardRequests("PUT").size(), updates + 1);
+    EXPECT_EQ(cardRequests("PUT").back().jsonBody()["paymentInstrument"].value("nickName", ""), "Groceries");
+  }
+  ASSERT_TRUE(pay());
+  ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 }  // namespace

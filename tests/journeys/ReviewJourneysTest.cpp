@@ -3,10 +3,20 @@
 #include "flows/review/QCarousel.h"
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QReauthorizeSignInViewController.h"
+#include "flows/signin/QSignInViewController.h"
+#include "platform/kits/Biometrics.h"
+#include "platform/ui/TextField.h"
+#include "services/QAddressManager.h"
+#include "ui/QGlobalCTAButton.h"
+#include "ui/QGlobalCTASwitch.h"
+#include "ui/QGlobalFormTextField.h"
 #include "platform/ui/Image.h"
 #include "records/QDataStorageManager.h"
+#include "records/QPaymentInstrument.h"
 #include "records/QuorPaymentSummary.h"
 #include "sandbox/lib/SandboxRoutes.h"
+#include "session/QuorCheckoutButton.h"
 #include "tests/journeys/CheckoutJourney.h"
 
 namespace quor {
@@ -14,7 +24,35 @@ namespace {
 
 using testing::CheckoutJourney;
 
-class ReviewJourneysTest : public CheckoutJourney {};
+class ReviewJourneysTest : public CheckoutJourney {
+ protected:
+  // Taps the tile in front, "Delete this card", then "Yes", and waits for the carousel again.
+  ::testing::AssertionResult deleteFrontCard() {
+    if (!driver->tap(frontTile(*review()->paymentCarousel())))
+      return ::testing::AssertionFailure() << "the tile is out of reach";
+    if (!driver->chooseAlertButton("Delete this card")) return ::testing::AssertionFailure() << "no card sheet";
+    if (auto asked = waitForAlert(); !asked) return asked;
+    const std::size_t before = deletions(), cards = review()->paymentListArray().size();
+    if (!driver->chooseAlertButton("Yes")) return ::testing::AssertionFailure() << "no \"Yes\"";
+    // The deletion's overlay is its own, so the screen looks settled before the answer is in:
+    // wait for the carousel to lose the card.
+    if (!driver->waitFor([&] { return deletions() > before && review()->paymentListArray().size() < cards; }))
+      return ::testing::AssertionFailure() << "nothing deleted";
+    return waitForScreen("QReviewAndContinueViewController");
+  }
+  std::size_t deletions() const {
+    std::size_t count = 0;
+    for (const auto& request : sandbox->requests()) count += request.method == "DELETE";
+    return count;
+  }
+  long indexOfCard(const std::string& id) {
+    const auto& cards = review()->paymentListArray();
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      if (cards[i]->paymentInstrumentId == id) return static_cast<long>(i);
+    return -1;
+  }
+  std::size_t requestsTo(const std::string& path) { return sandbox->requestsTo(path).size(); }
+};
 
 // The add tile found by what it says, a new card typed, 3-D Secure passed at the issuer, paid:
 // the merchant's summary names the new card.
@@ -56,6 +94,125 @@ TEST_F(ReviewJourneysTest, CardArtReachesTheTilesAndIsRememberedAfterPaying) {
   EXPECT_TRUE(driver->waitFor([] { return QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(); }))
       << "the art of the card paid with is remembered";
   EXPECT_FALSE(sandbox->requestsTo("/images/card_art.png").empty());
+}
+
+// The remembered card art belongs to the Quor card it came from: deleting a preferred card of
+// another brand forgets the personalised button but keeps the art.
+TEST_F(ReviewJourneysTest, DeletingAPreferredCardOfAnotherBrandKeepsTheRememberedArt) {
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  ASSERT_TRUE(pay()) << "paid with the Quor card: its art is remembered";
+  ASSERT_TRUE(driver->waitFor([] { return QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(); }));
+
+  // Meanwhile the customer made the Mastercard the preferred card.
+  sandbox->withState([](nlohmann::json& state) {
+    for (auto& card : state["customers"]["returning"]["cards"]) card["isDefault"] = card["id"] == "card-2";
+  });
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(typeSignIn(kReturningCustomer, kSandboxPassword));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(swipeTo(*review()->paymentCarousel(), indexOfCard("card-2")));
+  ASSERT_TRUE(deleteFrontCard());
+  EXPECT_EQ(indexOfCard("card-2"), -1);
+  EXPECT_TRUE(QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value())
+      << "the Quor card's art stays";
+  EXPECT_FALSE(QDataStorageManager::retrieveObjectForKey(kQSDKQXOArt).has_value()) << "the personalised button goes";
+}
+
+// Cards deleted in a checkout opened from the shop's button: the first (preferred) card puts the
+// button back to its plain picture; another card asks for a new personalised picture.
+TEST_F(ReviewJourneysTest, TheShopsButtonFollowsTheCardsDeletedFromReview) {
+  payOnReviewAndShip();
+  auto button = QuorCheckoutButton::buttonWithFrame({20, 400, QuorCheckoutButton::kLargeSize.width,
+                                                     QuorCheckoutButton::kLargeSize.height});
+  button->setDelegate(merchant);
+  button->setColor(QuorCheckoutButton::kColorStandard);
+  shop->view()->addSubview(button);
+  ASSERT_TRUE(driver->waitFor([&] { return button->isEnabled(); })) << "the merchant is active";
+  deviceCheckedOutBefore();
+  ASSERT_TRUE(driver->tap(button));
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(typeSignIn(kReturningCustomer, kSandboxPassword));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  auto draws = [&](const std::string& picture) {
+    std::vector<std::string> drawn;
+    button->describeAttributes(drawn);
+    return std::find(drawn.begin(), drawn.end(), "background=" + picture) != drawn.end();
+  };
+  ASSERT_TRUE(driver->waitFor([&] { return draws("button.png"); })) << "the customer's personalised picture";
+
+  ASSERT_TRUE(swipeTo(*review()->paymentCarousel(), indexOfCard("card-1")));
+  ASSERT_TRUE(deleteFrontCard());
+  EXPECT_TRUE(driver->waitFor([&] { return draws("xoBtnDefault_standard"); })) << "the plain picture again";
+
+  const std::string picture = "/wallet-services-web/xo/button.png";
+  const std::size_t asked = requestsTo(picture);
+  ASSERT_TRUE(swipeTo(*review()->paymentCarousel(), indexOfCard("card-3")));
+  ASSERT_TRUE(deleteFrontCard());
+  EXPECT_TRUE(driver->waitFor([&] { return requestsTo(picture) > asked && draws("button.png"); }))
+      << "a new personalised picture";
+}
+
+// None of the customer's cards is of a brand the shop takes: the review screen says so at once,
+// and "Continue" opens the card screen for a new card.
+TEST_F(ReviewJourneysTest, NoEligibleCardAsksForANewOneAtOnce) {
+  payOnReviewAndShip();
+  merchant->payment->setAcceptedPaymentTypesAndBrands(std::vector<std::string>{"ELO"});
+  ASSERT_TRUE(signInToReview());
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(),
+            "Sorry, your current cards on file aren't eligible for this transaction. Please add a ELO card to continue.");
+  ASSERT_TRUE(driver->chooseAlertButton("Continue"));
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+}
+
+// A customer who came in by fingerprint deletes a shipping address: the password is asked first
+// and only then is the address deleted; the customer pays with what is left.
+TEST_F(ReviewJourneysTest, DeletingAnAddressAfterAFingerprintSignInAsksThePasswordFirst) {
+  payOnReviewAndShip();
+  auto& sensor = platform::Biometrics::shared();
+  sensor.setAvailable(true);
+  sensor.setEnrolled(true);
+  // The first checkout: the password typed, the customer remembered and Touch ID allowed.
+  deviceCheckedOutBefore();
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  if (!signIn->storageSwitch()->isOn()) {
+    ASSERT_TRUE(driver->tap(signIn->storageSwitch()));
+  }
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForAlert("Touch ID"));
+  ASSERT_TRUE(driver->chooseAlertButton("Allow"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(pay());
+
+  // The next checkout: the finger on the sensor.
+  merchant->events.clear();
+  sensor.scriptAnswer(std::nullopt);
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  auto addresses = review()->addressCarousel();
+  const std::size_t before = QAddressManager::sharedInstance()->shippingAddresses().size();
+  ASSERT_GT(before, 1u);
+  ASSERT_TRUE(driver->tap(frontTile(*addresses)));
+  ASSERT_TRUE(driver->chooseAlertButton("Delete this shipping address"));
+  ASSERT_TRUE(waitForAlert());
+  ASSERT_TRUE(driver->chooseAlertButton("Yes"));
+  ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+  EXPECT_EQ(deletions(), 0u) << "nothing deleted before the password";
+  auto prompt = screen<QReauthorizeSignInViewController>();
+  ASSERT_TRUE(typeInto(prompt->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(prompt->signInButtonForNewUser()));
+  ASSERT_TRUE(driver->waitFor([&] { return QAddressManager::sharedInstance()->shippingAddresses().size() < before; }));
+  EXPECT_EQ(deletions(), 1u);
+  EXPECT_EQ(QAddressManager::sharedInstance()->shippingAddresses().size(), before - 1);
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 }  // namespace

@@ -281,15 +281,19 @@ TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbourAndNeverLe
     int cards;
     std::string removed;
     std::optional<std::string> selected;
+    std::string defaultBrand = "QUOR";
   };
-  for (const Case& c : {Case{3, "c-3", "c-2"}, Case{3, "c-1", "c-2"}, Case{1, "c-1", std::nullopt}}) {
+  for (const Case& c : {Case{3, "c-3", "c-2"}, Case{3, "c-1", "c-2"}, Case{1, "c-1", std::nullopt},
+                        Case{3, "c-1", "c-2", "MASTERCARD"}}) {
     QPaymentInstrumentManager::selfDestruct();
-    // The default card's personalised picture and card art are kept until that card goes.
+    // The default card's personalised picture is kept until that card goes, and the card art
+    // until the default goes when it is a Quor card.
     QDataStorageManager::storeObject(platform::jsonData("art"), kQSDKRememberedCardArt);
     QDataStorageManager::storeObject(platform::jsonData("button"), kQSDKQXOArt);
     QDataModel::sharedInstance()->setDynamicButtonAvailable(true);
     std::vector<std::shared_ptr<QPaymentInstrument>> list;
     for (int i = 1; i <= c.cards; ++i) list.push_back(card("c-" + std::to_string(i)));
+    list[0]->cardBrand = c.defaultBrand;
     cards()->setPaymentInstruments(list);
     cards()->setPreferredPaymentInstrument(list[0]);
     std::vector<std::string> ids;
@@ -307,7 +311,9 @@ TEST_F(QCardAndAddressOperationsTest, DeletingACardSelectsItsNeighbourAndNeverLe
     EXPECT_EQ(selected ? selected->paymentInstrumentId : std::nullopt, c.selected) << c.removed;
     const bool defaultGone = c.removed == "c-1";
     EXPECT_EQ(cards()->preferredPaymentInstrument(), defaultGone ? nullptr : list[0]) << c.removed;
-    EXPECT_EQ(QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(), !defaultGone);
+    EXPECT_EQ(QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(),
+              !defaultGone || c.defaultBrand != "QUOR")
+        << c.removed << " " << c.defaultBrand;
     EXPECT_EQ(QDataStorageManager::retrieveObjectForKey(kQSDKQXOArt).has_value(), !defaultGone);
     EXPECT_EQ(QDataModel::sharedInstance()->dynamicButtonAvailable(), !defaultGone);
   }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/base/Settings.h"
+#include "sandbox/lib/Sandbox.h"
+#include "sandbox/lib/SelfSignedCertificate.h"
+
+namespace quor::demo {
+
+// The issuer's server: a sandbox of its own over TLS (the checkout loads only https pages in its
+// web view), trusted through the client's CA setting while the flow runs.
+class IssuerServer {
+ public:
+  IssuerServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quor-demo-issuer-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) folder_ = made;
+    if (folder_.empty()) return;
+    auto cert = sandbox::SelfSignedCertificate::generate(folder_.string());
+    if (!cert) return;
+    sandbox::Sandbox::Options options;
+    options.certificateFile = cert->certificateFile;
+    options.privateKeyFile = cert->privateKeyFile;
+    server_ = std::make_unique<sandbox::Sandbox>(options);
+    if (!server_->start()) {
+      server_.reset();
+      return;
+    }
+    previousCAFile_ = platform::Settings::get("HTTP_CA_FILE");
+    platform::Settings::set("HTTP_CA_FILE", cert->certificateFile);
+  }
+  ~IssuerServer() {
+    if (server_) {
+      server_->stop();
+      platform::Settings::set("HTTP_CA_FILE", previousCAFile_);
+    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  IssuerServer(const IssuerServer&) = delete;
+  IssuerServer& operator=(const IssuerServer&) = delete;
+
+  sandbox::Sandbox* server() const { return server_.get(); }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<sandbox::Sandbox> server_;
+  std::string previousCAFile_;
+};
+
+}  // namespace quor::demo

@@ -1,0 +1,86 @@
+// A returning customer's whole checkout by hand: the sign-in screen typed, the card carousel's
+// add tile, a new card typed, back on review with it in front, "Pay", the card issuer's 3-D Secure
+// page answered, and the summary the shop receives.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "demo/CardForm.h"
+#include "demo/DemoFlows.h"
+#include "demo/DemoRun.h"
+#include "demo/flows/IssuerServer.h"
+#include "demo/flows/SignInFlows.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "platform/ui/ScreenDump.h"
+#include "platform/ui/WebView.h"
+#include "records/QuorMerchantInfo.h"
+#include "records/QuorPaymentInfo.h"
+#include "records/QuorPaymentSummary.h"
+#include "records/QuorThreeDSSetUp.h"
+#include "sandbox/lib/SandboxRoutes.h"
+#include "services/QSignInManager.h"
+#include "flows/review/QCarousel.h"
+
+QUOR_DEMO_FLOW("33-typed-sign-in-new-card-3ds",
+               "A returning customer signs in by typing, adds a card from the add tile, passes 3-D Secure and pays") {
+  using namespace quor;
+  demo::IssuerServer issuer;
+  if (!run.expect(issuer.server() != nullptr, "the issuer's https sandbox to start")) return false;
+  run.services().withState(
+      [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });
+
+  demo::SignInSteps steps(run);
+  steps.useSandboxMerchant();
+  auto payment = run.merchant().paymentInfo();
+  payment->merchantInfo()->userReviewAction = 2;
+  payment->setIsShippingAddressRequired(true);
+  auto threeDS = std::make_shared<QuorThreeDSSetUp>();
+  threeDS->threeDSActive = QuorActivate3DS;
+  payment->setThreeDSSetUp(threeDS);
+  // This device has completed a checkout before, so the checkout opens on sign-in.
+  QSignInManager::sharedInstance()->showReturningUserSignInPageOnSuccessCheckout();
+  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
+  if (!run.waitForScreen("QSignInViewController")) return false;
+  run.print("sign-in screen");
+  if (!steps.signInByPassword(demo::kDemoCustomer, demo::kDemoPassword)) return false;
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  auto review = std::dynamic_pointer_cast<QReviewAndContinueViewController>(platform::ScreenDump::topScreen());
+  if (!run.expect(review != nullptr, "the review screen")) return false;
+  run.print("review: the customer's cards and addresses");
+
+  // The add tile follows the last card; the customer finds it by what it says.
+  auto carousel = review->paymentCarousel();
+  carousel->scrollToIndex(carousel->numberOfItems() - 1, true);
+  run.settle();
+  run.print("review: the card carousel's add tile in front");
+  run.expect(run.ui().tap("Add A Card"), "the add tile, found by its words");
+  if (!run.waitForScreen("QPaymentInstrumentViewController")) return false;
+  run.print("card screen: an empty form");
+  demo::fillCardForm(run, "4012888888881881", "1230", "123", "Weekend card");
+  run.expect(run.ui().tap("continueButton"), "the card screen's \"Continue\"");
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
+  run.settle();
+  run.print("review: the new card in front");
+
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
+  auto check = std::dynamic_pointer_cast<QThreeDSAuthenticationViewController>(platform::ScreenDump::topScreen());
+  auto web = check ? check->authenticationWebView() : nullptr;
+  run.expect(run.waitFor([&] { return web && !web->isLoading() && web->request(); }), "the issuer's page");
+  run.settle();
+  run.print("3-D Secure: the issuer's page asks for the code");
+  issuer.server()->withState([](nlohmann::json& state) {
+    state[sandbox::routes::kThreeDSStateKey]["outcome"] = sandbox::routes::kThreeDSOutcomePass;
+  });
+  run.expect(run.ui().submitWebForm({{"code", "123456"}}), "the issuer's form");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.settle();
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary && summary->lastFourDigits == "1881", "the summary to name the new card (ending 1881)");
+  if (summary) std::printf("\nThe shop's summary: card ending %s.\n", summary->lastFourDigits.value_or("").c_str());
+  return !run.failed();
+}
