@@ -49,7 +49,7 @@ bool openAndLeave(quor::demo::DemoRun& run, quor::QReviewAndContinueViewControll
 
 }  // namespace
 
-QUOR_DEMO_FLOW("44-stored-addresses-unchanged",
+QUOR_DEMO_FLOW("45-stored-addresses-unchanged",
                "A returning customer opens a stored Indian and a stored Brazilian address and changes nothing") {
   using namespace quor;
   auto review = demo::openReturningCheckoutAtReview(run, {}, "abroad.customer@example.com");
