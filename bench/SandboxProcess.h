@@ -38,12 +38,16 @@ class SandboxProcess {
     const std::size_t at = text.find("http://");
     if (at != std::string::npos) baseURL_ = text.substr(at, text.find_first_of("\r\n", at) - at);
   }
-  ~SandboxProcess() {
+  ~SandboxProcess() { stop(); }
+  // Ends the program (a process-lifetime owner calls it before exit).
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
     if (output_) std::fclose(output_);
+    output_ = nullptr;
   }
   const std::string& baseURL() const { return baseURL_; }
 

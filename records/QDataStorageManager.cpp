@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/AppFolders.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/Singleton.h"
 #include "platform/base/UserDefaults.h"
 #include "records/QCheckoutButtonPictures.h"
@@ -16,7 +18,15 @@ namespace quor {
 namespace {
 // A fresh instance also forgets its cache and runs the fresh-installation check again.
 platform::SingletonSlot<QDataStorageManager>& dataStorageManagerSlot() {
-  static platform::SingletonSlot<QDataStorageManager> slot("QDataStorageManager");
+  // As a stopping app: the queued keychain changes are written before the instance goes. Resets
+  // run newest first, so the app's bundle information (the keychain service) registers its own
+  // before this one and is still there when they are written.
+  [[maybe_unused]] static const bool bundleInfoFirst = (platform::AppFolders::bundleIdentifier(), true);
+  static platform::SingletonSlot<QDataStorageManager> slot(
+      "QDataStorageManager", [](platform::SingletonSlot<QDataStorageManager>& s) {
+        if (s.current()) QDataStorageManager::writePendingChanges();
+        s.reset();
+      });
   return slot;
 }
 
@@ -229,7 +239,50 @@ void QDataStorageManager::remove(const std::string& key) {
   removeFromBackEnd(key, isKeySecure(key));
 }
 
+void QDataStorageManager::writePendingChanges() {
+  if (auto current = dataStorageManagerSlot().current()) current->writeKeychainChanges();
+}
+
+void QDataStorageManager::queueKeychainChange(const std::string& key, std::optional<std::string> text) {
+  keychainChanges_[key] = std::move(text);
+  if (keychainTurnPending_) return;
+  keychainTurnPending_ = true;
+  std::weak_ptr<QDataStorageManager> weak = sharedInstance();
+  platform::RunLoop::main().atEndOfTurn([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    {
+      std::lock_guard<std::recursive_mutex> lock(self->mutex_);
+      self->keychainTurnPending_ = false;
+    }
+    platform::DispatchQueue::global().async([self] { self->writeKeychainChanges(); });
+  });
+}
+
+void QDataStorageManager::writeKeychainChanges() {
+  std::lock_guard<std::mutex> writing(keychainWriteMutex_);
+  std::map<std::string, std::optional<std::string>> changes;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    changes.swap(keychainChanges_);
+  }
+  for (const auto& [key, text] : changes) {
+    if (!text) {
+      QKeychainWrapper::deleteValueWithKey(key);
+    } else if (QKeychainWrapper::getValueForKey(key) != text) {
+      // Replaced in place rather than deleted and added again, so that an interruption between
+      // the two steps cannot lose the item.
+      QKeychainWrapper::replaceValue(*text, key);
+    }
+  }
+}
+
 void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, const std::string& key, bool inKeychain) {
+  if (inKeychain && !isKeyBiometryProtected(key)) {
+    // The cache answers this key's reads; the keychain follows at the end of the turn.
+    queueKeychainChange(key, value ? std::optional<std::string>(textForm(*value)) : std::nullopt);
+    return;
+  }
   if (inKeychain) {
     if (!value) {
       QKeychainWrapper::deleteValueWithKey(key);
@@ -242,13 +295,13 @@ void QDataStorageManager::storeInBackEnd(const std::optional<Value>& value, cons
                                                                : platform::KeychainAccessControl::None);
     return;
   }
+  // The defaults save themselves at the end of the turn, off the main thread.
   auto& defaults = platform::UserDefaults::standard();
   if (value) {
     defaults.setObject(*value, key);
   } else {
     defaults.removeObjectForKey(key);
   }
-  defaults.synchronize();
 }
 
 std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackEnd(
@@ -262,13 +315,15 @@ std::optional<QDataStorageManager::Value> QDataStorageManager::retrieveFromBackE
 }
 
 void QDataStorageManager::removeFromBackEnd(const std::string& key, bool inKeychain) {
+  if (inKeychain && !isKeyBiometryProtected(key)) {
+    queueKeychainChange(key, std::nullopt);
+    return;
+  }
   if (inKeychain) {
     QKeychainWrapper::deleteValueWithKey(key);
     return;
   }
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObjectForKey(key);
-  defaults.synchronize();
+  platform::UserDefaults::standard().removeObjectForKey(key);
 }
 
 }  // namespace quor

@@ -42,6 +42,11 @@ inline constexpr const char* kQSDKCookieShouldBeWiped = "QSDKCookieShouldBeWiped
 // (a JSON null counts as absent). Safe to call from the main thread and background queues:
 // one lock keeps the cache and both back-ends in step.
 //
+// Writes leave the main thread: user-defaults values save themselves at the end of the run-loop
+// turn (platform::UserDefaults), and so do the other keychain keys, whose reads the cache
+// answers: the last value a turn gave each key is written (or deleted) at the turn's end on a
+// background queue, turns in order.
+//
 // The refresh token ("RefreshTokenDetails") is a biometry-protected keychain item: every write
 // protects it, it is never cached, and its value can be read only through an authentication
 // context whose biometric evaluation has just passed (`retrieveObjectForKey(key, context)`);
@@ -72,6 +77,8 @@ class QDataStorageManager {
   const std::vector<std::string>& essentialCookies() const { return essentialCookies_; }
 
   QDataStorageManager();
+  // The queued keychain changes are written now (tests; the reset hook, as an app that stops).
+  static void writePendingChanges();
 
  private:
   using Entry = std::optional<Value>;  // nullopt: known to be absent
@@ -89,6 +96,10 @@ class QDataStorageManager {
   bool suppressed();
 
   void storeInBackEnd(const std::optional<Value>& value, const std::string& key, bool inKeychain);
+  // A keychain change of a cached key, for the end of the turn (caller holds mutex_).
+  void queueKeychainChange(const std::string& key, std::optional<std::string> text);
+  // Writes the queued keychain changes (any thread; the reset hook and the end of a turn).
+  void writeKeychainChanges();
   std::optional<Value> retrieveFromBackEnd(const std::string& key, bool inKeychain,
                                            const platform::AuthenticationContext* context = nullptr);
   void removeFromBackEnd(const std::string& key, bool inKeychain);
@@ -104,6 +115,9 @@ class QDataStorageManager {
   // The express button is refreshed once the store's lock is released, so that the button
   // manager may read the store from any thread.
   bool refreshExpressButtonPending_ = false;
+  std::map<std::string, std::optional<std::string>> keychainChanges_;  // text, or none to delete
+  bool keychainTurnPending_ = false;
+  std::mutex keychainWriteMutex_;  // one writer at a time; taken before mutex_
 
   template <typename F>
   static auto locked(F&& f);

@@ -375,7 +375,29 @@ void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const 
                               const std::optional<nlohmann::json>& parameters, SuccessBlock success,
                               FailureBlock failure) {
   platform::URLRequest request = setAdditionalHeadersForRequest(encoded, *endpoint, parameters);
+  if (isBackgroundEndpoint(*endpoint)) request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
   sendRequest(request, *endpoint, std::move(success), std::move(failure));
+}
+
+bool QARMSessionManager::isBackgroundEndpoint(const QEndpoint& endpoint) const {
+  for (const char* key : {kCrashReporting, kCreateDeviceInfo, kFetchCardMetaData, kFetchCheckoutButton, kCreateCampaign,
+                          kAddCampaignEvent}) {
+    if (endpointForString(key).get() == &endpoint) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnectionToBackend() {
+  const std::string url = resolveURL(effectiveBaseURL(), "/");
+  if (!isSecureOrLoopbackURL(url)) return nullptr;
+  platform::URLRequest request(url);
+  request.setHTTPMethod("HEAD");
+  request.setHTTPShouldHandleCookies(false);
+  request.setTimeoutInterval(30);
+  auto task = dataTaskWithRequest(
+      request, [](const auto&, const auto&, const auto&) {}, platform::HTTPResponseSerializer::serializer());
+  task->resume();
+  return task;
 }
 
 }  // namespace quor

@@ -26,6 +26,17 @@ class QARMSessionManager : public QBaseSessionManager {
                               const std::optional<nlohmann::json>& parameters, SuccessBlock success,
                               FailureBlock failure) override;
 
+  // Opens a connection to the backend's host while the customer is still busy (the sign-in
+  // screen calls it as it appears), so that the next request finds it open: a HEAD of the base
+  // address that carries nothing of the session and whose answer is ignored. The task, or none
+  // when the base address is not one the client sends to.
+  std::shared_ptr<platform::URLSessionDataTask> openConnectionToBackend();
+
+  // The requests nobody waits for (event-log records, device records, campaign events, the card
+  // metadata and the checkout button's picture fetched ahead of need) go out as background
+  // traffic.
+  bool isBackgroundEndpoint(const QEndpoint& endpoint) const;
+
   // The template with its "%@" slots filled in order, each literal percent-encoded for its
   // place (a path segment, or a query value after "?"). No literals: the template unchanged.
   // A count that differs from the slots, or more than three literals: the empty path. The

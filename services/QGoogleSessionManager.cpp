@@ -93,6 +93,8 @@ void QGoogleSessionManager::makeRequestForEndPoint(const std::shared_ptr<QEndpoi
     return;
   }
   platform::URLRequest request = setAdditionalHeadersForRequest(*encoded, *endpoint, parameters);
+  // Nobody waits for a conversion ping.
+  request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
   sendRequest(request, *endpoint, std::move(success), std::move(failure));
 }
 

@@ -19,6 +19,7 @@
 #include "records/QLocaleManager.h"
 #include "records/QSessionController.h"
 #include "records/QuorPaymentInfo.h"
+#include "services/QARMSessionManager.h"
 #include "services/QAddressManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
@@ -56,6 +57,8 @@ void QSignInViewController::viewDidLoad() {
 void QSignInViewController::viewWillAppear(bool animated) {
   QBaseSignInViewController::viewWillAppear(animated);
   setupFooterPosition();
+  // While the customer types, the connection the password grant will use is opened.
+  QARMSessionManager::sharedInstance()->openConnectionToBackend();
 }
 
 void QSignInViewController::viewDidLayoutSubviews() {

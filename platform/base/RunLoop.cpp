@@ -27,6 +27,19 @@ struct RunLoop::Impl {
   TaskId nextId = 1;
   std::thread::id owner = std::this_thread::get_id();
   bool stopRequested = false;
+  Observer observer;  // main thread only
+
+  void runItem(Block& block) {
+    if (!observer) {
+      block();
+      return;
+    }
+    // A copy: the block may replace the observer.
+    Observer watching = observer;
+    watching(true);
+    block();
+    watching(false);
+  }
 
   // Takes the earliest timer that is due at `now`, if any.
   bool takeDueTimer(double now, Block& out) {
@@ -86,6 +99,23 @@ void RunLoop::post(Block block) {
   impl_->wake.notify_all();
 }
 
+namespace {
+// Runs its block when destroyed: the loop destroys a posted block once it has run, or when it
+// drops it.
+struct TurnEnd {
+  RunLoop::Block block;
+  ~TurnEnd() {
+    if (block) block();
+  }
+};
+}  // namespace
+
+void RunLoop::atEndOfTurn(Block block) {
+  auto end = std::make_shared<TurnEnd>();
+  end->block = std::move(block);
+  post([end = std::move(end)] {});
+}
+
 RunLoop::TaskId RunLoop::schedule(double delaySeconds, Block block) {
   double due = Clock::current().monotonicTime() + (delaySeconds > 0 ? delaySeconds : 0);
   TaskId id;
@@ -118,14 +148,14 @@ std::size_t RunLoop::drain() {
     std::vector<Block> batch;
     impl_->takePosted(batch);
     for (auto& block : batch) {
-      block();
+      impl_->runItem(block);
       ++ran;
       any = true;
     }
     impl_->recycle(batch);
     Block timer;
     while (impl_->takeDueTimer(Clock::current().monotonicTime(), timer)) {
-      timer();
+      impl_->runItem(timer);
       timer = nullptr;
       ++ran;
       any = true;
@@ -223,6 +253,10 @@ std::size_t RunLoop::pendingCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->posted.size() + impl_->timers.size();
 }
+
+std::optional<double> RunLoop::nextDueTime() const { return impl_->nextDue(); }
+
+void RunLoop::setObserver(Observer observer) { impl_->observer = std::move(observer); }
 
 bool isMainThread() { return RunLoop::main().isCurrentThread(); }
 

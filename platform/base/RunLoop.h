@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quor::platform {
 
@@ -21,6 +22,9 @@ class RunLoop {
 
   // Thread-safe: runs the block on the main thread, after what was posted before it.
   void post(Block block);
+  // Thread-safe: runs the block once the current turn is over: after the blocks posted so far have
+  // run, or when the loop drops them (reset). Stores batch their writes with it.
+  void atEndOfTurn(Block block);
   // Thread-safe: runs the block once `delay` seconds of the clock have passed.
   TaskId schedule(double delaySeconds, Block block);
   // Thread-safe: a scheduled block that has not run yet never runs.
@@ -45,6 +49,14 @@ class RunLoop {
   void reset();
 
   std::size_t pendingCount() const;
+  // When the earliest scheduled block falls due on the clock; absent when none is scheduled.
+  std::optional<double> nextDueTime() const;
+
+  // Tools that measure the main thread (benchmarks) watch every block and timer the loop runs:
+  // the observer is called on the main thread just before (true) and just after (false) each
+  // one. Null stops watching.
+  using Observer = std::function<void(bool running)>;
+  void setObserver(Observer observer);
 
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;

@@ -8,7 +8,9 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Base64.h"
 #include "platform/base/Json.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/RunLoop.h"
 
 namespace quor::platform {
 
@@ -81,6 +83,8 @@ UserDefaults& UserDefaults::standard() {
   static UserDefaults* instance = [] {
     auto* d = new UserDefaults();  // lives for the process; never destroyed during exit
     registerResetHook("UserDefaults", [d] { d->reset(); });
+    // What the last turn changed reaches the disk before the process ends.
+    std::atexit([] { standard().synchronize(); });
     return d;
   }();
   return *instance;
@@ -89,14 +93,27 @@ UserDefaults& UserDefaults::standard() {
 std::filesystem::path UserDefaults::filePath() { return AppFolders::appHome() / "UserDefaults.json"; }
 
 void UserDefaults::reset() {
+  // As an app that stops: what it changed is saved first.
+  synchronize();
   std::lock_guard<std::mutex> lock(mutex_);
   loaded_ = false;
   loadedFrom_.clear();
   values_ = nlohmann::json::object();
   damaged_ = false;
+  snapshotted_ = changes_;
+  lastWriteSucceeded_ = true;
+}
+
+void UserDefaults::followAppHome() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!loaded_ || filePath() == loadedFrom_) return;
+  }
+  synchronize();
 }
 
 bool UserDefaults::foundDamagedFile() {
+  followAppHome();
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
   return damaged_;
@@ -105,6 +122,9 @@ bool UserDefaults::foundDamagedFile() {
 void UserDefaults::ensureLoaded() {
   auto path = filePath();
   if (loaded_ && path == loadedFrom_) return;
+  // Leaving an app home: what it has not saved yet goes there (followAppHome has written it
+  // already unless another thread changed it meanwhile).
+  if (loaded_) takeSnapshot();
   loaded_ = true;
   loadedFrom_ = path;
   values_ = nlohmann::json::object();
@@ -130,6 +150,7 @@ void UserDefaults::ensureLoaded() {
 }
 
 std::optional<nlohmann::json> UserDefaults::objectForKey(const std::string& key) {
+  followAppHome();
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
   auto it = values_.find(key);
@@ -184,13 +205,18 @@ std::optional<double> UserDefaults::dateForKey(const std::string& key) {
 }
 
 void UserDefaults::setObject(const nlohmann::json& value, const std::string& key) {
+  followAppHome();
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
+  auto it = values_.find(key);
   if (value.is_null()) {
-    values_.erase(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
   } else {
+    if (it != values_.end() && *it == value) return;
     values_[key] = value;
   }
+  changed();
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) { setObject(value, key); }
@@ -203,10 +229,56 @@ void UserDefaults::setDate(double secondsSince1970, const std::string& key) {
 }
 void UserDefaults::removeObjectForKey(const std::string& key) { setObject(nullptr, key); }
 
-bool UserDefaults::synchronize() {
+void UserDefaults::changed() {
+  ++changes_;
+  if (turnPending_) return;
+  turnPending_ = true;
+  RunLoop::main().atEndOfTurn([this] { endOfTurn(); });
+}
+
+void UserDefaults::endOfTurn() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    turnPending_ = false;
+    takeSnapshot();
+    if (snapshots_.empty()) return;
+  }
+  DispatchQueue::global().async([this] { writeSnapshots(); });
+}
+
+void UserDefaults::takeSnapshot() {
+  if (!loaded_ || snapshotted_ == changes_) return;
+  snapshotted_ = changes_;
+  snapshots_.push_back({loadedFrom_,
+                        encode(values_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace), changes_});
+}
+
+bool UserDefaults::writeSnapshots() {
+  std::lock_guard<std::mutex> writing(writeMutex_);
+  std::vector<Snapshot> pending;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending.swap(snapshots_);
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    // Only the latest snapshot of a file needs writing.
+    if (i + 1 < pending.size() && pending[i + 1].path == pending[i].path) continue;
+    const bool written = AtomicFile::write(pending[i].path, pending[i].text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastWriteSucceeded_ = written;
+    // A failed write leaves its changes unsaved: the next snapshot of this file carries them.
+    if (!written && pending[i].path == loadedFrom_) snapshotted_ = std::min(snapshotted_, pending[i].change - 1);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
-  ensureLoaded();
-  return AtomicFile::write(loadedFrom_, encode(values_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  return lastWriteSucceeded_;
+}
+
+bool UserDefaults::synchronize() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    takeSnapshot();
+  }
+  return writeSnapshots();
 }
 
 }  // namespace quor::platform

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +17,12 @@ namespace quor::platform {
 // {"$data": "<base64>"}, a date as {"$date": <seconds since 1970>}, and a dictionary that would
 // read as one of those is wrapped as {"$dict": {...}}.
 //
-// Changes live in memory until synchronize() writes the whole store atomically. Safe to use
-// from any thread.
+// Changes live in memory and are saved by themselves: a change (a value that differs from the
+// one held) asks for a save at the end of the main run loop's turn, so the changes of one turn
+// make one write at most, and the write (the whole store, atomically replaced and flushed to
+// disk) runs off the main thread, saves in the order they were taken. A failed write keeps the
+// old file; the values stay in memory and go out with the next save. Safe to use from any
+// thread.
 class UserDefaults {
  public:
   static UserDefaults& standard();
@@ -46,8 +52,10 @@ class UserDefaults {
   void setDate(double secondsSince1970, const std::string& key);
   void removeObjectForKey(const std::string& key);
 
-  // Writes the store to its file atomically; false when the write failed (the file then
-  // keeps its previous contents and the values stay in memory for the next try).
+  // Writes what has not been saved yet and waits until it is on disk (tests, and the store
+  // itself before it leaves an app home or the process ends); false when a write failed (the
+  // file then keeps its previous contents and the values stay in memory for the next try).
+  // Blocks the calling thread: the checkout never calls it on the main thread.
   bool synchronize();
 
   // The file this store reads and writes (in the current app-home folder).
@@ -62,13 +70,38 @@ class UserDefaults {
   UserDefaults() = default;
   // Loads the file on first use and whenever the app-home folder has changed. Caller holds mutex_.
   void ensureLoaded();
+  // Before a call reads or changes the store (without mutex_): when the app-home folder has
+  // changed, what the previous one has not saved yet is written there first.
+  void followAppHome();
   void reset();
 
-  std::mutex mutex_;
+  // One save: the whole store as the file holds it, taken at one moment.
+  struct Snapshot {
+    std::filesystem::path path;
+    std::string text;
+    std::uint64_t change = 0;
+  };
+  // A value changed: a save at the end of this turn of the main run loop. Caller holds mutex_.
+  void changed();
+  // The end of the turn: the changes since the last save become a snapshot for the writer.
+  void endOfTurn();
+  // Takes the snapshot of what is not saved yet, if anything. Caller holds mutex_.
+  void takeSnapshot();
+  // Writes the snapshots taken so far, in order (the writer; any thread).
+  bool writeSnapshots();
+
+  std::mutex mutex_;  // the values and the bookkeeping of saves
   bool loaded_ = false;
   std::filesystem::path loadedFrom_;
   nlohmann::json values_ = nlohmann::json::object();
   bool damaged_ = false;
+  std::uint64_t changes_ = 0;     // changes made
+  std::uint64_t snapshotted_ = 0;  // changes already in a snapshot
+  bool turnPending_ = false;       // a save is asked for at the end of this turn
+  std::vector<Snapshot> snapshots_;  // taken, not written yet, oldest first
+
+  std::mutex writeMutex_;  // one writer at a time; taken before mutex_, never inside it
+  bool lastWriteSucceeded_ = true;
 };
 
 }  // namespace quor::platform

@@ -204,6 +204,8 @@ Error transportError(long code, const std::string& url, const std::string& detai
 struct HTTPTransport::Engine {
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
+  // Background traffic keeps connections of its own (a share with its own connection cache).
+  CURLSH* backgroundShare = nullptr;
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
   std::vector<CURL*> pool;
 
@@ -216,6 +218,10 @@ struct HTTPTransport::Engine {
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    backgroundShare = curl_share_init();
+    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
 
   void close() {
@@ -224,8 +230,10 @@ struct HTTPTransport::Engine {
     pool.clear();
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
+    curl_share_cleanup(backgroundShare);
     multi = nullptr;
     share = nullptr;
+    backgroundShare = nullptr;
   }
 
   // Back to nothing: transfers dropped, kept-alive connections and TLS sessions closed.
@@ -277,7 +285,11 @@ struct HTTPTransport::Engine {
     }
     curl_easy_setopt(e, CURLOPT_URL, request.url().c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_SHARE, share);
+    const bool background = request.networkServiceType() == URLRequestNetworkServiceType::Background;
+    curl_easy_setopt(e, CURLOPT_SHARE, background ? backgroundShare : share);
+    // Over TLS the host may speak HTTP/2: a request then waits to share the connection being
+    // opened rather than open one of its own.
+    if (isSecureAddress(request.url())) curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     // Only web addresses, also after redirects: an address from outside never reaches files

@@ -16,7 +16,8 @@ class URLSessionDataTask;
 // themselves over with start(); finished transfers are parsed on this thread (on a global queue
 // when the parser's work is slow, see HTTPResponseSerializer::parsesOnTransferThread) and their
 // completions posted to the main queue. Connections and TLS sessions are reused between
-// requests. Time-outs count seconds without progress on the process clock; a request also
+// requests; background traffic (URLRequestNetworkServiceType::Background) keeps connections of
+// its own, and over TLS requests wait to share an HTTP/2 connection being opened. Time-outs count seconds without progress on the process clock; a request also
 // ends kOverallTimeLimitFactor times its time-out after it started, however it progresses.
 // Followed redirects are checked before each hop (see URLRequest::allowsCrossOriginRedirects);
 // a body longer than its parser's maximumBodyLength stops the transfer as it arrives.

@@ -19,6 +19,15 @@ enum class URLRequestCachePolicy {
   ReloadRevalidatingCacheData = 5,
 };
 
+// The platform's network service types (their values are the platform's): what the traffic is
+// for. Background traffic (event logs, pings, campaign events, data fetched ahead of need) goes
+// out on connections of its own, so it never holds the connection a request the customer waits
+// for would find open.
+enum class URLRequestNetworkServiceType {
+  Default = 0,
+  Background = 3,
+};
+
 // One HTTP request as it will be sent: address, method, headers, body and loading options.
 // A plain value: copies are independent.
 class URLRequest {
@@ -68,6 +77,9 @@ class URLRequest {
   const RedirectRule& redirectRule() const { return redirectRule_; }
   void setRedirectRule(RedirectRule rule) { redirectRule_ = std::move(rule); }
 
+  URLRequestNetworkServiceType networkServiceType() const { return serviceType_; }
+  void setNetworkServiceType(URLRequestNetworkServiceType type) { serviceType_ = type; }
+
  private:
   std::string url_;
   std::string method_ = "GET";
@@ -79,6 +91,7 @@ class URLRequest {
   bool followsRedirects_ = true;
   bool crossOriginRedirects_ = false;
   RedirectRule redirectRule_;
+  URLRequestNetworkServiceType serviceType_ = URLRequestNetworkServiceType::Default;
 };
 
 }  // namespace quor::platform

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
+#include <mutex>
 
 #include "platform/base/Device.h"
 #include "platform/base/Png.h"
+#include "platform/base/ResetRegistry.h"
 #include "platform/ui/Bundle.h"
 
 namespace quor::platform {
@@ -29,12 +32,74 @@ double scaleFromName(const std::string& file) {
 Image::Image(std::string source, Size pixelSize, double scale)
     : source_(std::move(source)), pixelSize_(pixelSize), scale_(scale > 0 ? scale : 1) {}
 
+namespace {
+
+// Bundle images by bundle folder and name, the most recently used first.
+struct BundleImageCache {
+  std::mutex mutex;
+  std::list<std::pair<std::string, std::shared_ptr<Image>>> entries;
+  std::size_t bytes = 0;
+
+  static std::size_t cost(const Image& image) { return sizeof(Image) + image.pngData().size(); }
+
+  std::shared_ptr<Image> find(const std::string& key) {
+    std::lock_guard lock(mutex);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (it->first != key) continue;
+      entries.splice(entries.begin(), entries, it);
+      return it->second;
+    }
+    return nullptr;
+  }
+  void keep(const std::string& key, const std::shared_ptr<Image>& image) {
+    const std::size_t size = cost(*image);
+    if (size > Image::kBundleImageCacheBytes) return;
+    std::lock_guard lock(mutex);
+    for (const auto& entry : entries) {
+      if (entry.first == key) return;  // another thread read it meanwhile
+    }
+    entries.emplace_front(key, image);
+    bytes += size;
+    while (entries.size() > Image::kBundleImageCacheEntries || bytes > Image::kBundleImageCacheBytes) {
+      bytes -= cost(*entries.back().second);
+      entries.pop_back();
+    }
+  }
+  void clear() {
+    std::lock_guard lock(mutex);
+    entries.clear();
+    bytes = 0;
+  }
+};
+
+BundleImageCache& bundleImageCache() {
+  static BundleImageCache* cache = [] {
+    auto* made = new BundleImageCache();  // lives for the process
+    registerResetHook("BundleImageCache", [made] { made->clear(); });
+    return made;
+  }();
+  return *cache;
+}
+
+}  // namespace
+
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+  auto& cache = bundleImageCache();
+  const std::string key = Bundle::sdkBundle().path().string() + '\n' + name;
+  if (auto kept = cache.find(key)) return kept;
   auto file = Bundle::sdkBundle().imagePath(name);
   if (!file) return nullptr;
   auto image = imageWithContentsOfFile(*file);
-  if (image) image->source_ = name;
+  if (!image) return nullptr;
+  image->source_ = name;
+  cache.keep(key, image);
   return image;
+}
+
+std::size_t Image::bundleImageCacheCount() {
+  auto& cache = bundleImageCache();
+  std::lock_guard lock(cache.mutex);
+  return cache.entries.size();
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::path& file) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,8 +24,14 @@ class Image {
     Rect destination;  // in points of the composed image
   };
 
-  // A bundle image by name ("btn_back.png" or "btn_back"); null when the bundle has none.
+  // A bundle image by name ("btn_back.png" or "btn_back"); null when the bundle has none. Images
+  // read once are kept (the same object comes back), the most recently used up to
+  // kBundleImageCacheEntries of them and kBundleImageCacheBytes of their data; an image larger
+  // than that is read every time. Any thread.
   static std::shared_ptr<Image> imageNamed(const std::string& name);
+  static constexpr std::size_t kBundleImageCacheEntries = 64;
+  static constexpr std::size_t kBundleImageCacheBytes = 4 << 20;
+  static std::size_t bundleImageCacheCount();
   static std::shared_ptr<Image> imageWithContentsOfFile(const std::filesystem::path& file);
   // PNG bytes; null when the bytes are not a PNG image.
   static std::shared_ptr<Image> imageWithData(std::vector<std::uint8_t> data, double scale = 1,

@@ -19,6 +19,8 @@ struct RecordedRequest {
   std::multimap<std::string, std::string> params;  // decoded query parameters
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The client's port: requests with the same one came over the same connection.
+  int clientPort = 0;
 
   // The first header of that name (names compare without regard to case).
   std::optional<std::string> header(const std::string& name) const;

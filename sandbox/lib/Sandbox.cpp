@@ -103,7 +103,17 @@ bool Sandbox::start() {
     // A delay counts from the request's arrival: a test may move the clock as soon as it sees the
     // request recorded, before this thread gets to the delay.
     const double arrived = platform::Clock::current().monotonicTime();
+    if (req.method == "HEAD" && req.path == "/") {
+      // The library opening a connection ahead of need: no request to the service.
+      {
+        std::lock_guard lock(recordMutex_);
+        if (warmUpPorts_.size() < options_.maxRecordedRequests) warmUpPorts_.push_back(req.remote_port);
+      }
+      res.status = 204;
+      return;
+    }
     RecordedRequest recorded;
+    recorded.clientPort = req.remote_port;
     recorded.method = req.method;
     recorded.path = req.path;
     recorded.target = req.target;
@@ -273,6 +283,7 @@ void Sandbox::reset() {
   {
     std::lock_guard lock(recordMutex_);
     record_.clear();
+    warmUpPorts_.clear();
     recordedBodyBytes_ = 0;
     scripted_.clear();
   }
@@ -319,6 +330,11 @@ std::optional<RecordedRequest> Sandbox::lastRequestTo(const std::string& path) c
   return std::nullopt;
 }
 
+std::vector<int> Sandbox::connectionWarmUpPorts() const {
+  std::lock_guard lock(recordMutex_);
+  return warmUpPorts_;
+}
+
 std::size_t Sandbox::requestCount() const {
   std::lock_guard lock(recordMutex_);
   return record_.size();
@@ -327,6 +343,7 @@ std::size_t Sandbox::requestCount() const {
 void Sandbox::clearRecord() {
   std::lock_guard lock(recordMutex_);
   record_.clear();
+  warmUpPorts_.clear();
   recordedBodyBytes_ = 0;
 }
 

@@ -120,6 +120,9 @@ class Sandbox {
   std::optional<RecordedRequest> lastRequest() const;
   std::optional<RecordedRequest> lastRequestTo(const std::string& path) const;
   std::size_t requestCount() const;
+  // A HEAD of "/" is the library opening a connection ahead of need: answered 204, kept out of
+  // the record (and of the scenarios); these are the client ports they came from, oldest first.
+  std::vector<int> connectionWarmUpPorts() const;
   void clearRecord();
 
   // Scenario hooks for the next request to `path` ("*" matches any path; `method` empty
@@ -172,6 +175,7 @@ class Sandbox {
 
   mutable std::mutex recordMutex_;  // record, scenarios, held replies
   std::deque<RecordedRequest> record_;
+  std::vector<int> warmUpPorts_;
   std::size_t recordedBodyBytes_ = 0;
   std::deque<Scripted> scripted_;
   std::condition_variable released_;

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/AppFolders.h"
@@ -6,6 +8,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Keychain.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "records/QDataStorageManager.h"
 #include "records/QKeychainWrapper.h"
@@ -55,15 +58,23 @@ class QDataStorageManagerTest : public testing::QuorTest {
   }
 
   // Counts completed file writes (user defaults and keychain alike).
+  // The writes `f` makes, the defaults' save at the end of the turn included.
   int countWrites(const std::function<void()>& f) {
-    int writes = 0;
+    std::atomic<int> writes = 0;
     AtomicFile::setBeforeRenameHookForTests([&writes](const std::filesystem::path&) {
       ++writes;
       return true;
     });
     f();
+    endTurn();
     AtomicFile::setBeforeRenameHookForTests(nullptr);
     return writes;
+  }
+
+  // The main run loop's turn ends and the defaults' save it asked for is on disk.
+  static void endTurn() {
+    platform::RunLoop::main().drain();
+    platform::DispatchQueue::global().waitUntilIdle();
   }
 
   // One value for each of the seventeen keys.
@@ -151,6 +162,33 @@ TEST_F(QDataStorageManagerTest, WritesOnlyWhatChangedAndOnlyKnownKeys) {
   EXPECT_FALSE(UserDefaults::standard().objectForKey("SomethingElse"));
 }
 
+TEST_F(QDataStorageManagerTest, KeychainWritesOfCachedKeysLeaveTheMainThreadOncePerTurn) {
+  Store::retrieveObjectForKey(kQSDKUserLoginDetails);  // the first use's own writes happen here
+  endTurn();
+  std::mutex mutex;
+  std::vector<bool> writesOnMainThread;
+  AtomicFile::setBeforeRenameHookForTests([&](const std::filesystem::path&) {
+    std::lock_guard lock(mutex);
+    writesOnMainThread.push_back(platform::isMainThread());
+    return true;
+  });
+  // As the sign-in screen does with the remembered name: forgotten and stored again in one turn.
+  Store::removeObjectForKey(kQSDKUserLoginDetails);
+  Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKUserLoginDetails), Json("ann@example.com")) << "readable at once";
+  EXPECT_TRUE(writesOnMainThread.empty());
+  endTurn();
+  ASSERT_EQ(writesOnMainThread.size(), 1u);
+  EXPECT_FALSE(writesOnMainThread[0]);
+  EXPECT_EQ(keychainItem(kQSDKUserLoginDetails), "ann@example.com");
+
+  Store::removeObjectForKey(kQSDKUserLoginDetails);
+  Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  endTurn();
+  EXPECT_EQ(writesOnMainThread.size(), 1u) << "the keychain holds that text already";
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
+}
+
 TEST_F(QDataStorageManagerTest, KeychainKeysHoldOneItemWithTheLatestText) {
   Store::storeObject(Json("first"), kQSDKRefreshTokenDetails);
   Store::storeObject(Json("second"), kQSDKRefreshTokenDetails);
@@ -205,13 +243,22 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
   Store::storeObject(Json("visit-1"), kQSDKGACD45);
   Store::storeObject(Json("token-1"), kQSDKRefreshTokenDetails);
 
-  // The process dies right before each of the next writes lands.
+  endTurn();
+
+  // Each of the next writes is cut off right before it lands, as a crash there would.
   AtomicFile::setBeforeRenameHookForTests([](const std::filesystem::path&) { return false; });
   Store::storeObject(Json("visit-2"), kQSDKGACD45);
   Store::storeObject(Json("token-2"), kQSDKRefreshTokenDetails);
+  endTurn();
+  // What a crash now would leave: the old files, whole.
+  const std::string onDisk = AtomicFile::read(UserDefaults::filePath()).value_or("");
+  EXPECT_NE(onDisk.find("visit-1"), std::string::npos);
+  EXPECT_EQ(onDisk.find("visit-2"), std::string::npos);
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-2"));
   restart();
 
-  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-1"));
+  // The unsaved value was still in memory and went out with the closing save.
+  EXPECT_EQ(Store::retrieveObjectForKey(kQSDKGACD45), Json("visit-2"));
   EXPECT_EQ(refreshToken(), Json("token-1"));
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKInstallIsNotFresh), Json(true));
   // The interrupted writes left no temporary file behind once the new run started.
@@ -223,6 +270,7 @@ TEST_F(QDataStorageManagerTest, InterruptedWriteLeavesEveryStoredValueReadable) 
 TEST_F(QDataStorageManagerTest, DamagedDefaultsFileIsNotAFreshInstallation) {
   Store::storeObject(Json("token-1"), kQSDKRefreshTokenDetails);
   Store::storeObject(Json("ann@example.com"), kQSDKUserLoginDetails);
+  endTurn();
   // Cut short from outside between two runs.
   const auto file = UserDefaults::filePath();
   const std::string whole = *AtomicFile::read(file);

@@ -117,6 +117,44 @@ TEST_F(QRestClientSandboxTest, TokenRotationAcrossRequests) {
   EXPECT_FALSE(r->hasHeader("q-token"));
 }
 
+// The connection opened ahead of need is the one the next request the customer waits for finds:
+// the requests nobody waits for (event log, card metadata, campaign events) started just before it
+// go out on connections of their own.
+TEST_F(QRestClientSandboxTest, BackgroundRequestsLeaveTheOpenedConnectionToTheAwaitedOne) {
+  testing::setMerchantKey("sandbox-demo-merchant-key");
+  security->setThreatMetrixSessionId("P1");
+  auto client = QARMSessionManager::sharedInstance();
+  auto opened = client->openConnectionToBackend();
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(waitFor([&] { return opened->state() == platform::URLSessionDataTask::State::Completed; }));
+  ASSERT_EQ(sandbox->connectionWarmUpPorts().size(), 1u);
+  EXPECT_EQ(sandbox->requestCount(), 0u) << "the warm-up is no request to the service";
+
+  auto log = send(kCrashReporting, std::nullopt, json{{"E", "screen_load"}});
+  auto bins = send(kFetchCardMetaData);
+  auto campaign = send(kAddCampaignEvent, std::vector<std::string>{"G1"}, json::object());
+  auto awaited = send(kIdentityLookup, std::vector<std::string>{"sandbox-demo-merchant-key"},
+                      json{{"userName", "returning.customer@example.com"}});
+  for (const auto& o : {log, bins, campaign, awaited}) ASSERT_TRUE(finish(o));
+  const int warm = sandbox->connectionWarmUpPorts().front();
+  EXPECT_EQ(sandbox->lastRequestTo("/consumer-api/v1/lookupUserName")->clientPort, warm);
+  for (const char* path : {"/logging/logEvent", "/cardMetadataSvc/cardBins"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(sandbox->lastRequestTo(path));
+    EXPECT_NE(sandbox->lastRequestTo(path)->clientPort, warm);
+  }
+}
+
+TEST_F(QRestClientSandboxTest, OnlyTheRequestsNobodyWaitsForAreBackgroundTraffic) {
+  auto client = QARMSessionManager::sharedInstance();
+  const std::set<std::string> background = {kCrashReporting, kCreateDeviceInfo, kFetchCardMetaData,
+                                            kFetchCheckoutButton, kCreateCampaign, kAddCampaignEvent};
+  for (const auto& [key, endpoint] : client->endpointDictionary()) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(client->isBackgroundEndpoint(*endpoint), background.count(key) == 1);
+  }
+}
+
 TEST_F(QRestClientSandboxTest, MethodsBodiesAndQueries) {
   testing::setMerchantKey("K");
   // DELETE parameters travel in the query, never in a body.

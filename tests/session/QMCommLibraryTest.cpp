@@ -215,6 +215,7 @@ TEST_F(QMCommLibraryTest, ExpressCheckAlwaysAnswers) {
 TEST_F(QMCommLibraryTest, LogoutOfTheRegisteredControllerReturnsToSignInLater) {
   auto controller = QSDKManager::sharedInstance();
   library->checkForExpressCheckout(merchant->payment, nullptr);
+  platform::RunLoop::main().drain();  // the turn ends (the defaults save what the check stored)
   EXPECT_TRUE(
       platform::NotificationCenter::defaultCenter().isObserving(library.get(), QSDKManager::kNotificationLogout));
   // Another sender is ignored.

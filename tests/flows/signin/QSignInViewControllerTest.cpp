@@ -282,6 +282,12 @@ TEST_F(QSignInViewControllerTest, SuccessRoutesByWalletAndShippingNeeds) {
   expectDumpMatches("signin_routed_to_card_screen.txt");
 }
 
+TEST_F(QSignInViewControllerTest, TheScreenOpensTheBackendConnectionWhileTheCustomerTypes) {
+  open();
+  EXPECT_TRUE(settleUntil([&] { return sandbox->connectionWarmUpPorts().size() == 1; }));
+  EXPECT_FALSE(sandbox->lastRequestTo(kTokenPath)) << "nothing of the sign-in is sent yet";
+}
+
 TEST_F(QSignInViewControllerTest, AFailedGrantEmptiesThePasswordAndDisablesTheButton) {
   auto screen = open();
   signInWith(screen, kReturningCustomer, "Wrong1pass!");

@@ -126,7 +126,7 @@ TEST_F(QChallengeScreensTest, TheMixedLayoutTypesAndPicksAndSendsCleanedAnswers)
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], (json{{"answer", "Rex"}, {"subQuestionId", "sq-1"}}));
   EXPECT_EQ(sent[1], (json{{"answer", "Oslo"}, {"subQuestionId", "sq-2"}}));
-  EXPECT_TRUE(campaignEventSent("LOGIN"));
+  EXPECT_TRUE(settleUntil([&] { return campaignEventSent("LOGIN"); }));  // sent alongside, on its own connection
   // Nothing of the answers stays on the passed screen.
   EXPECT_FALSE(screen->a1());
   EXPECT_FALSE(screen->a2());

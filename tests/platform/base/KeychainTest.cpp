@@ -99,6 +99,7 @@ TEST_F(KeychainTest, FileIsOwnerOnlyAndApartFromUserDefaults) {
   EXPECT_EQ(modeOf(Keychain::folderPath()), 0700u);
   EXPECT_EQ(modeOf(Keychain::filePath()), 0600u);
   EXPECT_NE(Keychain::filePath(), UserDefaults::filePath());
+  UserDefaults::standard().setString("plain", "other");
   UserDefaults::standard().synchronize();
   auto defaultsText = AtomicFile::read(UserDefaults::filePath());
   ASSERT_TRUE(defaultsText);

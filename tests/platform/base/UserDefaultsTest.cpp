@@ -1,8 +1,12 @@
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
 #include "tests/support/QuorTest.h"
@@ -15,6 +19,12 @@ namespace fs = std::filesystem;
 class UserDefaultsTest : public testing::QuorTest {
  protected:
   UserDefaults& defaults = UserDefaults::standard();
+
+  // The main run loop's turn ends and the save it asked for is on disk.
+  void endTurn() {
+    RunLoop::main().drain();
+    DispatchQueue::global().waitUntilIdle();
+  }
 
   // The store forgets its memory and reads its file again, as a relaunch would.
   void relaunch() {
@@ -49,20 +59,67 @@ TEST_F(UserDefaultsTest, EveryKindOfValueSurvivesSaveAndReload) {
   EXPECT_EQ(defaults.objectForKey("lookalike"), lookalike);
 }
 
-TEST_F(UserDefaultsTest, OnlySynchronizeWritesAndAnInterruptedSaveKeepsTheOldFile) {
-  defaults.setString("first", "k");
-  relaunch();
-  EXPECT_FALSE(defaults.objectForKey("k")) << "nothing is written before synchronize";
+TEST_F(UserDefaultsTest, TheChangesOfOneTurnMakeOneWriteOffTheMainThread) {
+  struct Write {
+    bool onMainThread;
+  };
+  std::vector<Write> writes;
+  std::mutex mutex;
+  AtomicFile::setBeforeRenameHookForTests([&](const fs::path&) {
+    std::lock_guard lock(mutex);
+    writes.push_back({isMainThread()});
+    return true;
+  });
+  defaults.setString("a", "k1");
+  defaults.setString("b", "k2");
+  defaults.setString("c", "k1");
+  EXPECT_TRUE(writes.empty()) << "nothing is written inside the turn";
+  endTurn();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_FALSE(writes[0].onMainThread);
 
-  defaults.setString("first", "k");
-  ASSERT_TRUE(defaults.synchronize());
-  defaults.setString("second", "k");
-  AtomicFile::setBeforeRenameHookForTests([](const fs::path&) { return false; });
-  EXPECT_FALSE(defaults.synchronize());
+  // Values equal to those held change nothing, so nothing is written.
+  defaults.setString("c", "k1");
+  defaults.setString("b", "k2");
+  defaults.removeObjectForKey("never-set");
+  endTurn();
+  EXPECT_EQ(writes.size(), 1u);
+
+  defaults.removeObjectForKey("k2");
+  endTurn();
+  EXPECT_EQ(writes.size(), 2u);
   AtomicFile::setBeforeRenameHookForTests(nullptr);
-  EXPECT_EQ(defaults.stringForKey("k"), "second") << "the unsaved value stays in memory";
   relaunch();
-  EXPECT_EQ(defaults.stringForKey("k"), "first");
+  EXPECT_EQ(defaults.stringForKey("k1"), "c");
+  EXPECT_FALSE(defaults.objectForKey("k2"));
+}
+
+TEST_F(UserDefaultsTest, AWriteCutOffBeforeItsRenameKeepsTheOldFileAndLosesNothing) {
+  defaults.setString("first", "k");
+  endTurn();
+  // As a crash between writing the new file and renaming it over the old one would.
+  AtomicFile::setBeforeRenameHookForTests([](const fs::path&) { return false; });
+  defaults.setString("second", "k");
+  endTurn();
+  EXPECT_EQ(defaults.stringForKey("k"), "second") << "the unsaved value stays in memory";
+  EXPECT_NE(AtomicFile::read(UserDefaults::filePath())->find("first"), std::string::npos);
+  AtomicFile::setBeforeRenameHookForTests(nullptr);
+
+  // The next save carries the change that did not reach the disk.
+  defaults.setString("other", "k2");
+  endTurn();
+  relaunch();
+  EXPECT_EQ(defaults.stringForKey("k"), "second");
+  EXPECT_EQ(defaults.stringForKey("k2"), "other");
+}
+
+TEST_F(UserDefaultsTest, SynchronizeWritesAtOnceAndLeavingTheAppHomeSavesFirst) {
+  defaults.setString("now", "k");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_NE(AtomicFile::read(UserDefaults::filePath())->find("now"), std::string::npos);
+  defaults.setString("later", "k");
+  relaunch();  // no turn ended in between
+  EXPECT_EQ(defaults.stringForKey("k"), "later");
 }
 
 TEST_F(UserDefaultsTest, RemovingAndNullClearTheKey) {

@@ -145,6 +145,22 @@ TEST_F(HTTPClientTest, GetHeadAndDeleteCarryParametersInTheQuery) {
   }
 }
 
+// Background traffic keeps connections of its own: started while the connection a default
+// request left open is idle, it leaves that connection to the default request that follows.
+TEST_F(HTTPClientTest, BackgroundTrafficKeepsConnectionsOfItsOwn) {
+  finish(send("GET", "echo/first"));
+  URLRequest ping(sandbox->baseURL() + "/echo/background");
+  ping.setNetworkServiceType(URLRequestNetworkServiceType::Background);
+  bool pinged = false;
+  client->dataTaskWithRequest(ping, [&](const auto&, const auto&, const auto&) { pinged = true; })->resume();
+  auto second = send("GET", "echo/second");
+  finish(second);
+  ASSERT_TRUE(waitFor([&] { return pinged; }));
+  const int opened = sandbox->lastRequestTo("/echo/first")->clientPort;
+  EXPECT_EQ(sandbox->lastRequestTo("/echo/second")->clientPort, opened);
+  EXPECT_NE(sandbox->lastRequestTo("/echo/background")->clientPort, opened);
+}
+
 TEST_F(HTTPClientTest, HeaderRemovedFromABuiltRequestIsNotSentEvenWithABody) {
   // As an endpoint template's null marker does to the encoder's content type.
   auto request =
