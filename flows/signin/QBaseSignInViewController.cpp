@@ -18,6 +18,7 @@
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "records/QCheckoutButtonPictures.h"
 #include "records/QDataModel.h"
@@ -698,8 +699,12 @@ void QBaseSignInViewController::attributedLabelDidSelectLinkWithURL(platform::At
 
 bool QBaseSignInViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer&,
                                                                     const platform::Touch& touch) {
-  // A recogniser never takes a button's tap.
-  return !std::dynamic_pointer_cast<platform::Button>(touch.view.lock());
+  // A recogniser never takes a button's tap, nor an enabled field's: the screen's tap closes the
+  // keyboard 0.1 s later, which would end the editing the tap on the field has just begun.
+  auto view = touch.view.lock();
+  if (std::dynamic_pointer_cast<platform::Button>(view)) return false;
+  auto field = std::dynamic_pointer_cast<platform::TextField>(view);
+  return !(field && field->isEnabled() && field->isUserInteractionEnabled());
 }
 
 // ---------------------------------------------------------------- event log

@@ -4,7 +4,6 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LayoutContext.h"
 
@@ -291,12 +290,6 @@ void TextField::touchesEnded(const Touch& touch) {
   if (!isEnabled()) return;
   Control::touchesEnded(touch);
   if (!isFirstResponder()) becomeFirstResponder();
-}
-
-bool TextField::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
-  auto v = recognizer.view();
-  if (recognizer.isSingleTap() && v.get() != this && isEnabled() && isUserInteractionEnabled()) return false;
-  return Control::gestureRecognizerShouldBegin(recognizer);
 }
 
 std::string TextField::displayedText() const { return secure_ ? dots(Utf16::length(text_)) : text_; }

@@ -187,10 +187,6 @@ class TextField : public Control {
   static std::vector<std::string> keyPresses(const std::string& text);
 
   void touchesEnded(const Touch& touch) override;
-  // The field's own tap handling wins, as the platform's text field's does: an enclosing view's
-  // single-tap recogniser (a "tap outside to close the keyboard") does not begin for a tap on an
-  // enabled field, so the tap starts editing rather than ending it.
-  bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
   std::string accessibilityValue() const override;
   std::string accessibilityLabel() const override;
   void applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) override;
