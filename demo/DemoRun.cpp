@@ -9,7 +9,10 @@
 #include "demo/DemoLocale.h"
 #include "demo/IssuerServer.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Device.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/NavigationController.h"
@@ -49,13 +52,18 @@ std::string sixDigits(const std::string& text) {
 }  // namespace
 
 DemoRun::DemoRun(sandbox::Sandbox& services, bool virtualTime) : services_(services), virtualTime_(virtualTime) {
-  // The device: its clock, and the host app's settings (a new, empty app home on this device).
+  // The device: a new, empty app home; then the host app starts on it.
+  appHome_ = makeAppHome();
+  startApp();
+}
+
+void DemoRun::startApp() {
+  // The device's clock, and the host app's settings.
   if (virtualTime_) {
     platform::Clock::install(std::make_shared<platform::VirtualClock>());
   } else {
     platform::Clock::install(std::make_shared<platform::RealClock>());
   }
-  appHome_ = makeAppHome();
   platform::Settings::set("APP_HOME", appHome_.string());
   platform::Settings::set("SANDBOX_BASE_URL", services_.baseURL());
   // The map service (place suggestions, Indian postal codes) is the sandbox too; its keys stay
@@ -64,6 +72,30 @@ DemoRun::DemoRun(sandbox::Sandbox& services, bool virtualTime) : services_(servi
   if (platform::Settings::get("MAPS_API_KEY_OTHER").empty()) platform::Settings::set("MAPS_API_KEY_OTHER", "demo");
   if (platform::Settings::get("MAPS_API_KEY_SANDBOX").empty()) platform::Settings::set("MAPS_API_KEY_SANDBOX", "demo");
   makeShopWindow();
+}
+
+void DemoRun::restartApp() {
+  driver_.reset();
+  button_.reset();
+  basketLabel_.reset();
+  orderLabel_.reset();
+  shop_.reset();
+  window_.reset();
+  // What a new process of the app would not have: the library's objects, queued work, observers.
+  platform::DispatchQueue::global().waitUntilIdle();
+  platform::RunLoop::main().reset();
+  platform::NotificationCenter::defaultCenter().reset();
+  platform::resetAllForTests();
+  startApp();
+}
+
+void DemoRun::freshDevice() {
+  std::error_code ignored;
+  if (!appHome_.empty()) std::filesystem::remove_all(appHome_, ignored);
+  appHome_ = makeAppHome();
+  services_.reset();
+  platform::Device::resetProfile();
+  restartApp();
 }
 
 DemoRun::~DemoRun() {
@@ -84,7 +116,8 @@ void DemoRun::makeShopWindow() {
   window_->setRootViewController(shop_);
   window_->makeKeyAndVisible();
   driver_ = std::make_unique<platform::UIDriver>();
-  merchant_ = std::make_shared<DemoMerchant>();
+  // The shop's settings and what it heard outlive a start of the app.
+  if (!merchant_) merchant_ = std::make_shared<DemoMerchant>();
   restartLocale_ = demoLocaleFromSettings();
   applyDemoLocale(*this, restartLocale_);
 

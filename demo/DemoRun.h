@@ -39,6 +39,13 @@ class DemoRun {
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;
 
+  // The app starts again on this device, as after the customer closed it: everything the library
+  // holds in memory starts afresh, the app home (remembered values) and the shop's settings stay.
+  void restartApp();
+  // The device as new within this process: an empty app home, the sandbox back at its fixtures,
+  // the default language, then the app starts again.
+  void freshDevice();
+
   // The customer taps the shop's checkout button (once the button has been enabled). Answers
   // whether a checkout screen came up.
   bool openCheckout();
@@ -107,6 +114,7 @@ class DemoRun {
   std::shared_ptr<QuorCheckoutButton> checkoutButton() const { return button_; }
 
  private:
+  void startApp();
   void makeShopWindow();
   void showOrderOutcome();
 

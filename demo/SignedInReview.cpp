@@ -19,17 +19,22 @@ std::shared_ptr<QReviewAndContinueViewController> reviewOnTop(DemoRun& run) {
   return std::dynamic_pointer_cast<QReviewAndContinueViewController>(platform::ScreenDump::topScreen());
 }
 
+std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& run, const char* user,
+                                                                      const char* password) {
+  SignInSteps steps(run);
+  if (!steps.openSignIn()) return nullptr;
+  if (!steps.signInByPassword(user, password)) return nullptr;
+  if (!run.waitForScreen("QReviewAndContinueViewController")) return nullptr;
+  return reviewOnTop(run);
+}
+
 std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
     DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure, const std::string& user) {
   auto payment = run.merchant().paymentInfo();
   payment->merchantInfo()->userReviewAction = 2;
   payment->setIsShippingAddressRequired(true);
   if (configure) configure(*payment);
-  SignInSteps steps(run);
-  if (!steps.openSignIn()) return nullptr;
-  if (!steps.signInByPassword(user, kDemoPassword)) return nullptr;
-  if (!run.waitForScreen("QReviewAndContinueViewController")) return nullptr;
-  return reviewOnTop(run);
+  return signInAndShowReview(run, user.c_str(), kDemoPassword);
 }
 
 std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,

@@ -14,6 +14,12 @@ namespace quor::demo {
 
 class DemoRun;
 
+// Signs the customer in on the screens: opens the checkout when it is not open, goes from
+// sign-up to sign-in, types the e-mail address and password and waits for review. The review
+// screen, or none (the reason printed).
+std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& run, const char* user,
+                                                                      const char* password);
+
 // The returning customer's checkout up to the review screen, walked on the screens: the merchant
 // pays on the review screen and needs a shipping address (`configure` may change more of the
 // payment first); the checkout opens, the customer goes to sign-in and signs in as `user`. The
