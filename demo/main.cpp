@@ -95,7 +95,8 @@ int runFlowHere(const std::string& id, bool dump, int reportFd) {
   if (issuerRequests > 0) std::printf(" (and %zu to the card issuer)", issuerRequests);
   std::printf("\n");
   if (reportFd >= 0) {
-    const std::string report = std::to_string(requests) + " " + (ok ? "1" : "0") + "\n";
+    const std::string report =
+        std::to_string(requests) + " " + std::to_string(issuerRequests) + " " + (ok ? "1" : "0") + "\n";
     if (write(reportFd, report.data(), report.size()) < 0) ok = false;
   }
   // The flow's device is done with: the process ends as an app's does, without waiting for the
@@ -142,6 +143,7 @@ struct FlowResult {
   bool ok = false;
   bool reported = false;
   std::size_t requests = 0;
+  std::size_t issuerRequests = 0;
 };
 
 // Runs the flow in a new process of this program: a new device with an empty app home and a
@@ -173,11 +175,12 @@ FlowResult runFlowInNewProcess(const std::string& self, const std::string& id, b
   }
   int status = 0;
   waitpid(child, &status, 0);
-  unsigned long requests = 0;
+  unsigned long requests = 0, issuerRequests = 0;
   int ok = 0;
-  if (std::sscanf(report.c_str(), "%lu %d", &requests, &ok) == 2) {
+  if (std::sscanf(report.c_str(), "%lu %lu %d", &requests, &issuerRequests, &ok) == 3) {
     result.reported = true;
     result.requests = requests;
+    result.issuerRequests = issuerRequests;
     result.ok = ok == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   } else {
     std::printf("=== %s: FAILED, its process ended without a result (status %d)\n", id.c_str(), status);
@@ -205,17 +208,21 @@ int runFlows(const std::string& only, bool dump) {
                  only.c_str());
     return 2;
   }
-  std::size_t total = 0;
+  std::size_t total = 0, issuerTotal = 0;
   int failed = 0;
   std::printf("\n%-40s %-7s %9s\n", "flow", "result", "requests");
   for (const auto& r : results) {
-    std::printf("%-40s %-7s %9s\n", r.id.c_str(), r.ok ? "done" : "FAILED",
+    std::printf("%-40s %-7s %9s", r.id.c_str(), r.ok ? "done" : "FAILED",
                 r.reported ? std::to_string(r.requests).c_str() : "?");
+    if (r.issuerRequests > 0) std::printf("  (and %zu to the card issuer)", r.issuerRequests);
+    std::printf("\n");
     total += r.requests;
+    issuerTotal += r.issuerRequests;
     if (!r.ok) ++failed;
   }
-  std::printf("%zu flow(s) run, %d failed; the sandboxes received %zu request(s) in all.\n", results.size(), failed,
-              total);
+  std::printf("%zu flow(s) run, %d failed; the sandboxes received %zu request(s) in all", results.size(), failed, total);
+  if (issuerTotal > 0) std::printf(" (and %zu to the card issuer)", issuerTotal);
+  std::printf(".\n");
   return failed == 0 ? 0 : 1;
 }
 
