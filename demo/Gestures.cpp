@@ -222,6 +222,8 @@ GestureResult tapLinkShown(DemoRun& run, const std::string& text) {
   if (!platform::AlertStack::shared().visible().empty()) return tapAlertButton(run, text);
   auto things = shownThings(&run.webDraft());
   const ShownThing* found = findShown(things, text, 1, isLink);
+  // A footer's "Cookies" is a button that reads like a link: the customer means it.
+  if (!found && findShown(things, text, 1, anything)) return tapShown(run, text);
   if (!found) return {false, "No link on the screen reads " + quoted(text) + "."};
   if (scrollIntoView(found->view)) {
     run.settle(0.3);
