@@ -203,6 +203,8 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
       "type 0832",
       "type 123",
       "tap Continue",
+      "tap Terms",
+      "back",
       "tap Street Address",
       "type 12 Oak Avenue",
       "tap City",
@@ -222,6 +224,7 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
   EXPECT_THAT(after(printed, "return"), HasSubstr("The number pad has no return key"));
   EXPECT_THAT(after(printed, "type 123"), HasSubstr("Security Code: [•••]"));
   EXPECT_THAT(after(printed, "tap Continue"), HasSubstr("Add Your Billing Address"));
+  EXPECT_THAT(after(printed, "tap Terms"), HasSubstr("page: Terms of Service")) << "the footer under the form";
   EXPECT_THAT(after(printed, "tap Continue", 2), HasSubstr("Create Password: [____]"));
   const std::string review = after(printed, "tap Create Password");
   EXPECT_THAT(review, HasSubstr("Your Quor Riduvori account was created!"));
