@@ -337,6 +337,16 @@ GestureResult typeText(DemoRun& run, const std::string& text) {
   return {true, ""};
 }
 
+GestureResult deleteBackward(DemoRun& run, int count) {
+  auto field = run.ui().focusedField();
+  if (!field) return {false, "No field is being typed into: tap a field first."};
+  const std::string before = field->text();
+  if (run.ui().deleteBackward(count)) return {true, ""};
+  // A field that formats its text (a card number) takes the key its own way.
+  if (field->text() != before) return {true, ""};
+  return {false, before.empty() ? "The field is empty: nothing to delete." : "The field kept its text."};
+}
+
 GestureResult pressReturnKey(DemoRun& run) {
   auto field = run.ui().focusedField();
   if (!field) return {false, "No field is being typed into: the keyboard is down."};

@@ -29,6 +29,8 @@ GestureResult scrollShown(DemoRun& run, const std::string& direction, const std:
 // Key by key into the field being typed into (a web page's field included).
 GestureResult typeText(DemoRun& run, const std::string& text);
 GestureResult pressReturnKey(DemoRun& run);
+// Backspace `count` times in the field being typed into.
+GestureResult deleteBackward(DemoRun& run, int count);
 // The bar's left ("back") or right ("close") button.
 GestureResult tapBarButton(DemoRun& run, bool left);
 

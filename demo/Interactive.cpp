@@ -159,7 +159,7 @@ int runInteractive(DemoRun& run, std::istream& in, const std::vector<std::string
     } else if (verb == "delete") {
       int count = 1;
       command >> count;
-      if (!run.ui().deleteBackward(count > 0 ? count : 1)) result = {false, "No field is being typed into."};
+      result = deleteBackward(run, count > 0 ? count : 1);
     } else if (verb == "return") {
       result = pressReturnKey(run);
     } else if (verb == "back" || verb == "close") {

@@ -198,7 +198,9 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
       "pick Canada",
       "pick United States",
       "tap Continue as New Customer",
-      "type 5555555555554444",
+      "type 555555555555444",
+      "delete",
+      "type 44",
       "return",
       "type 0832",
       "type 123",
@@ -221,6 +223,9 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
   EXPECT_THAT(after(printed, "open"), HasSubstr("The checkout could not go on (error 506)"));
   EXPECT_THAT(after(printed, "pick Canada"), HasSubstr("wheel: [Canada]"));
   EXPECT_THAT(after(printed, "tap Continue as New Customer"), HasSubstr("Add Your Card"));
+  const std::string deleted = after(printed, "delete");
+  EXPECT_THAT(deleted, HasSubstr("Card Number: [5555 5555 5555 44]"));
+  EXPECT_THAT(deleted, Not(HasSubstr("No field"))) << "the card number formats its text itself";
   EXPECT_THAT(after(printed, "return"), HasSubstr("The number pad has no return key"));
   EXPECT_THAT(after(printed, "type 123"), HasSubstr("Security Code: [•••]"));
   EXPECT_THAT(after(printed, "tap Continue"), HasSubstr("Add Your Billing Address"));
