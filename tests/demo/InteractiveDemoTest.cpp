@@ -198,6 +198,8 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
       "pick Canada",
       "pick United States",
       "tap Continue as New Customer",
+      "tap Privacy",
+      "back",
       "type 555555555555444",
       "delete",
       "type 44",
@@ -223,6 +225,7 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
   EXPECT_THAT(after(printed, "open"), HasSubstr("The checkout could not go on (error 506)"));
   EXPECT_THAT(after(printed, "pick Canada"), HasSubstr("wheel: [Canada]"));
   EXPECT_THAT(after(printed, "tap Continue as New Customer"), HasSubstr("Add Your Card"));
+  EXPECT_THAT(after(printed, "tap Privacy"), HasSubstr("page: Privacy Policy")) << "the footer under the card form";
   const std::string deleted = after(printed, "delete");
   EXPECT_THAT(deleted, HasSubstr("Card Number: [5555 5555 5555 44]"));
   EXPECT_THAT(deleted, Not(HasSubstr("No field"))) << "the card number formats its text itself";
