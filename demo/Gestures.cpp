@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "demo/CustomerView.h"
 #include "demo/DemoRun.h"
 #include "flows/review/QCarousel.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/ScrollView.h"
@@ -311,7 +313,27 @@ GestureResult scrollShown(DemoRun& run, const std::string& direction, const std:
   platform::UIDriver::DragOptions slow;
   slow.seconds = 0.4;
   slow.rest = 0.2;
-  run.ui().drag(area, 0, direction == "down" ? -page : page, slow);
+  const double dy = direction == "down" ? -page : page;
+  // The finger goes down where no field or button lies: a control keeps a drag that starts on it.
+  const Rect shown = overlapOf(windowFrame(area), area->window()->bounds());
+  std::optional<platform::Point> start;
+  for (double y = shown.midY(); !start && y < shown.maxY() - 10; y += 12) {
+    for (double x : {shown.midX(), shown.minX() + 8, shown.maxX() - 8}) {
+      auto hit = area->window()->hitTest({x, y});
+      bool onControl = false;
+      for (auto v = hit; v && v != area; v = v->superview())
+        onControl = onControl || std::dynamic_pointer_cast<platform::Control>(v) != nullptr;
+      if (hit && !onControl && (hit == area || hit->isDescendantOfView(area.get()))) {
+        start = platform::Point{x, y};
+        break;
+      }
+    }
+  }
+  if (start) {
+    run.ui().dragFrom(*start, {start->x, start->y + dy}, slow);
+  } else {
+    run.ui().drag(area, 0, dy, slow);
+  }
   run.settle(0.5);
   if (area->contentOffset().y == before) {
     return {false, direction == "down" ? "Already at the bottom." : "Already at the top."};

@@ -200,6 +200,7 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
       "tap Continue as New Customer",
       "tap Privacy",
       "back",
+      "scroll",
       "type 555555555555444",
       "delete",
       "type 44",
@@ -226,6 +227,9 @@ TEST_F(InteractiveDemoTest, ANewCustomerEnrolsAndTheShopsErrorsShow) {
   EXPECT_THAT(after(printed, "pick Canada"), HasSubstr("wheel: [Canada]"));
   EXPECT_THAT(after(printed, "tap Continue as New Customer"), HasSubstr("Add Your Card"));
   EXPECT_THAT(after(printed, "tap Privacy"), HasSubstr("page: Privacy Policy")) << "the footer under the card form";
+  const std::string scrolled = after(printed, "scroll");
+  EXPECT_THAT(scrolled, HasSubstr("scrolled past"));
+  EXPECT_THAT(scrolled, Not(HasSubstr("(Optional): [____]  ◀ typing here"))) << "a scroll focuses nothing";
   const std::string deleted = after(printed, "delete");
   EXPECT_THAT(deleted, HasSubstr("Card Number: [5555 5555 5555 44]"));
   EXPECT_THAT(deleted, Not(HasSubstr("No field"))) << "the card number formats its text itself";
