@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,12 @@ class DemoMerchant : public QuorLibraryDelegate {
   void checkoutCancelled() override;
   void checkoutFailedWithError(const platform::Error& error) override;
 
+  // What the merchant heard, in order: "success", "cancelled", "failed <code>".
   const std::vector<std::string>& outcomes() const { return outcomes_; }
+  // The shop's screen follows each outcome.
+  void setOnOutcome(std::function<void()> onOutcome) { onOutcome_ = std::move(onOutcome); }
+  // What the merchant heard last, in words ("" before any checkout ended).
+  const std::string& lastOutcomeText() const { return lastOutcomeText_; }
   // The summary of the last successful checkout.
   const std::shared_ptr<QuorPaymentSummary>& lastSummary() const { return lastSummary_; }
 
@@ -28,6 +34,9 @@ class DemoMerchant : public QuorLibraryDelegate {
   std::shared_ptr<QuorPaymentInfo> payment_;
   std::vector<std::string> outcomes_;
   std::shared_ptr<QuorPaymentSummary> lastSummary_;
+  std::function<void()> onOutcome_;
+  std::string lastOutcomeText_;
+  int orders_ = 1;
 };
 
 }  // namespace quor::demo

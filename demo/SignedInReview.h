@@ -14,26 +14,31 @@ namespace quor::demo {
 
 class DemoRun;
 
-// Signs the customer in through the service (password grant, then the checkout intent with the
-// wallet) and pushes the review screen, as the sign-in screen does after a grant without a
-// challenge. The review screen, or none (the reason printed) when a step fails.
+// Signs the customer in on the screens: opens the checkout when it is not open, goes from
+// sign-up to sign-in, types the e-mail address and password and waits for review. The review
+// screen, or none (the reason printed).
 std::shared_ptr<QReviewAndContinueViewController> signInAndShowReview(DemoRun& run, const char* user,
                                                                       const char* password);
 
-// The returning customer's checkout up to the review screen: the merchant pays on the review
-// screen and needs a shipping address (`configure` may change more of the payment first); the
-// checkout opens, the first screen is printed, and the customer (`user`) signs in.
+// The returning customer's checkout up to the review screen, walked on the screens: the merchant
+// pays on the review screen and needs a shipping address (`configure` may change more of the
+// payment first); the checkout opens, the customer goes to sign-in and signs in as `user`. The
+// review screen, or none (the reason printed).
 std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
     DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {},
-    const char* user = "returning.customer@example.com");
+    const std::string& user = "returning.customer@example.com");
+
+// The review screen on top, once it has settled (none when another screen is on top).
+std::shared_ptr<QReviewAndContinueViewController> reviewOnTop(DemoRun& run);
 
 // Brings the address carousel's add tile to the front, taps it and waits for the address screen:
 // the screen, or none (the reason printed).
 std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& run,
                                                                        QReviewAndContinueViewController& review);
 
-// Taps "Pay" on the review screen, waits for the merchant's answer, prints the shop's screen and
-// checks that the summary names `card` by its last four digits.
+// Taps the review screen's button ("Pay", or "Continue" back to the shop), waits for the
+// merchant's answer, prints the shop's screen and checks that the summary names `card` by its
+// last four digits.
 void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour);
 
 }  // namespace quor::demo

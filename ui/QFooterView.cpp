@@ -2,6 +2,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutBinder.h"
+#include "platform/ui/LayoutContext.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/ViewClassRegistry.h"
 #include "text/QLocalizedString.h"
@@ -37,6 +38,12 @@ std::shared_ptr<QFooterView> QFooterView::create(platform::Rect frame) {
 void QFooterView::awakeFromLayout() {
   platform::View::awakeFromLayout();
   addViewFromXib();
+}
+
+void QFooterView::applyLayoutProperties(const nlohmann::json& node, const platform::LayoutContext& context) {
+  platform::View::applyLayoutProperties(node, context);
+  if (platform::LayoutContext::string(node, "delegate").value_or("") == "owner")
+    setDelegate(std::dynamic_pointer_cast<QFooterViewProtocol>(context.owner));
 }
 
 void QFooterView::bindLayout(platform::LayoutBinder& binder) {

@@ -39,6 +39,8 @@ class QFooterView : public platform::View {
 
   void bindLayout(platform::LayoutBinder& binder) override;
   void awakeFromLayout() override;
+  // "delegate": "owner" in a layout file makes the screen that owns it answer its links.
+  void applyLayoutProperties(const nlohmann::json& node, const platform::LayoutContext& context) override;
 
  private:
   std::weak_ptr<QFooterViewProtocol> delegate_;

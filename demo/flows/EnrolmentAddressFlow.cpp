@@ -89,8 +89,8 @@ QUOR_DEMO_FLOW("42-enrolment-address-suggestion",
   run.expect(
       shipping && shipping->line1 == "12 Elm Rd" && shipping->city == "Shelbyville" && shipping->postalCode == "62565",
       "the recommended address kept as the customer's shipping address");
-  std::printf(
-      "\nThe recommended shipping address (12 Elm Rd, Shelbyville, IL 62565) is saved; the enrolment "
-      "continues on the card screen.\n");
+  run.endsHere(
+      "this flow shows the recommended shipping address (12 Elm Rd, Shelbyville, IL 62565) saved; the enrolment "
+      "goes on from the card screen as in 41-enrolment");
   return !run.failed();
 }

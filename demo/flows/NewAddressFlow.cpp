@@ -42,5 +42,6 @@ QUOR_DEMO_FLOW("40-new-address", "A returning customer adds a shipping address a
   run.print("review: the new address");
   auto selected = QAddressManager::sharedInstance()->selectedShippingAddress();
   run.expect(selected && selected->line1 == "500 Oak St", "the recommended address selected for shipping");
+  demo::payAndCheckSummary(run, "the default Quor card", "1111");
   return !run.failed();
 }

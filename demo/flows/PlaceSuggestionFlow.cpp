@@ -58,5 +58,6 @@ QUOR_DEMO_FLOW("43-address-place-suggestion", "A returning customer fills a new 
   auto selected = QAddressManager::sharedInstance()->selectedShippingAddress();
   run.expect(selected && selected->line1 == "12 Main Street" && selected->postalCode == "97201",
              "the place's address selected for shipping");
+  demo::payAndCheckSummary(run, "the default Quor card", "1111");
   return !run.failed();
 }

@@ -12,8 +12,8 @@ namespace quor::demo {
 inline constexpr const char* kDemoCustomer = "returning.customer@example.com";
 inline constexpr const char* kDemoPassword = "Sandbox1!";
 
-// What the sign-in flows share: the shop's merchant known to the sandbox, the sign-in screen on
-// top, and a password sign-in typed as the customer would.
+// What the sign-in flows share, done as the customer does it on the screens: the checkout opened
+// at the sign-in screen, and a password sign-in typed into it.
 class SignInSteps {
  public:
   explicit SignInSteps(DemoRun& run) : run_(run) {}
@@ -21,6 +21,10 @@ class SignInSteps {
   // The shop's payment request names the sandbox's merchant.
   void useSandboxMerchant();
   std::shared_ptr<QSignInViewController> signInScreen() const;
+  // Opens the checkout and goes to the sign-in screen: a device that never checked out opens on
+  // sign-up, whose "Sign In" link leads there; a remembered customer lands there at once. The
+  // first screen is printed.
+  bool openSignIn();
   // Types the customer's password (and name, when the field takes one) and taps "Sign In".
   bool signInByPassword(const std::string& userName, const std::string& password);
 

@@ -1,9 +1,10 @@
 // A challenged sign-in passes the step-up by the account's security questions, then goes on to
-// review.
+// review and pays.
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/Gestures.h"
+#include "demo/SignedInReview.h"
 #include "demo/flows/SignInFlows.h"
-#include "services/QSignInManager.h"
 
 namespace {
 
@@ -12,27 +13,26 @@ constexpr const char* kQuestionsCustomer = "questions.customer@example.com";
 }  // namespace
 
 QUOR_DEMO_FLOW("50-step-up-questions", "A challenged sign-in passes by security questions") {
-  quor::demo::SignInSteps steps(run);
-  steps.useSandboxMerchant();
-  quor::QSignInManager::sharedInstance()->showReturningUserSignInPageOnSuccessCheckout();
-  if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
-  if (!run.waitForScreen("QSignInViewController")) return false;
-  if (!steps.signInByPassword(kQuestionsCustomer, quor::demo::kDemoPassword)) return false;
+  using namespace quor::demo;
+  SignInSteps steps(run);
+  if (!steps.openSignIn()) return false;
+  if (!steps.signInByPassword(kQuestionsCustomer, kDemoPassword)) return false;
   if (!run.waitForScreen("QStepupOptionsViewController")) return false;
   run.print("challenged: the step-up options");
 
-  if (!run.expect(run.ui().tapRowWithText("Confirm Account Details"), "the questions row")) return false;
+  if (!run.expect(tapShown(run, "Confirm Account Details").done, "the questions row")) return false;
   if (!run.waitForScreen("QChallengeViewController")) return false;
   run.settle(0.5);
   run.print("the security questions");
 
   // The first question is typed (the keyboard is already on its field), the second is picked.
-  run.ui().type("Rex");
-  if (!run.expect(run.ui().tapRowWithText("Oslo"), "the answer \"Oslo\"")) return false;
+  typeText(run, "Rex");
+  if (!run.expect(tapShown(run, "Oslo").done, "the answer \"Oslo\"")) return false;
   run.settle(0.5);
   run.print("both questions answered");
-  run.ui().tap("Continue");
+  tapShown(run, "Continue");
   if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
   run.print("the answers passed: on to review");
+  payAndCheckSummary(run, "the default Quor card", "1111");
   return !run.failed();
 }

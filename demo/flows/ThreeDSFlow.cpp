@@ -1,47 +1,26 @@
 // A returning customer pays at a shop that asks for 3-D Secure: signed in, the review screen,
-// "Pay", the card issuer's page in the checkout's web view, the code entered and accepted, and
-// the summary the shop receives.
+// "Pay", the card issuer's page in the checkout's web view, the code from the issuer's text
+// message typed and accepted, and the summary the shop receives.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/Gestures.h"
 #include "demo/SignedInReview.h"
-#include "demo/flows/IssuerServer.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
-#include "platform/base/Settings.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "records/QuorPaymentSummary.h"
-#include "records/QuorThreeDSSetUp.h"
-#include "sandbox/lib/SandboxRoutes.h"
-#include "sandbox/lib/SelfSignedCertificate.h"
-#include "session/QSDKManager.h"
-#include "ui/QNavigationController.h"
-
-namespace {
-
-// Any code passes at the issuer stand-in; what it answers follows its `threeDS.outcome`.
-constexpr const char* kIssuerCode = "123456";
-
-}  // namespace
 
 QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer's 3-D Secure check and pays") {
   using namespace quor;
-  demo::IssuerServer issuer;
-  if (!run.expect(issuer.server() != nullptr, "the issuer's https sandbox to start")) return false;
-  run.services().withState(
-      [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });
-  std::printf("\nThe card issuer's server runs on %s.\n", issuer.server()->baseURL().c_str());
+  // The shop asks for 3-D Secure; the card issuer's server runs on https beside the sandbox.
+  if (!run.setThreeDSecure(true)) return false;
+  std::printf("\nThe card issuer's server runs on %s.\n", run.issuer()->baseURL().c_str());
 
-  auto review = demo::openReturningCheckoutAtReview(run, [](QuorPaymentInfo& payment) {
-    auto threeDS = std::make_shared<QuorThreeDSSetUp>();
-    threeDS->threeDSActive = QuorActivate3DS;
-    payment.setThreeDSSetUp(threeDS);
-  });
+  auto review = demo::openReturningCheckoutAtReview(run);
   if (!review) return false;
   run.print("review: the default card in front");
 
@@ -53,24 +32,21 @@ QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer
   auto web = screen->authenticationWebView();
   run.waitFor([&] { return web && !web->isLoading() && web->request(); });
   run.settle();
-  run.print("3-D Secure: the issuer's page asks for the code sent to the customer's phone");
-  run.expect(issuer.server()->lastRequestTo("/acs").has_value(), "the challenge posted to the issuer");
+  run.print("3-D Secure: the issuer's page asks for the code it sent to the customer's phone");
+  run.expect(run.issuer()->lastRequestTo("/acs").has_value(), "the challenge posted to the issuer");
 
-  std::printf("\nThe customer enters the code %s; the issuer posts its result to the term address.\n", kIssuerCode);
-  issuer.server()->withState([](nlohmann::json& state) {
-    state[sandbox::routes::kThreeDSStateKey]["outcome"] = sandbox::routes::kThreeDSOutcomePass;
-  });
-  run.expect(run.ui().submitWebForm({{"code", kIssuerCode}}), "the issuer's form");
+  const std::string code = run.lastCodeSentTo("the card holder's phone");
+  run.say("The customer types the code from the text message and submits it.");
+  run.expect(demo::tapShown(run, "code").done && demo::typeText(run, code).done, "the page's code field");
+  run.print("the code typed into the issuer's page");
+  run.expect(demo::tapShown(run, "Submit").done, "the issuer's \"Submit\"");
   run.waitFor([&] { return !run.merchant().outcomes().empty(); });
   run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
              "the merchant to receive the payment summary");
   run.settle();
   run.print("after the payment: the shop's screen again");
   auto summary = run.merchant().lastSummary();
-  run.expect(summary != nullptr, "the summary of the payment");
-  if (summary) {
-    std::printf("\nThe shop's summary: call id %s, card ending %s.\n", summary->callId.value_or("").c_str(),
-                summary->lastFourDigits.value_or("").c_str());
-  }
+  run.expect(summary && summary->lastFourDigits == std::optional<std::string>("1111"),
+             "the summary to name the default card (ending 1111)");
   return !run.failed();
 }

@@ -8,7 +8,6 @@
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
-#include "demo/flows/IssuerServer.h"
 #include "demo/flows/SignInFlows.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/review/QThreeDSAuthenticationViewController.h"
@@ -17,7 +16,6 @@
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
-#include "records/QuorThreeDSSetUp.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "services/QSignInManager.h"
 #include "flows/review/QCarousel.h"
@@ -25,19 +23,13 @@
 QUOR_DEMO_FLOW("33-typed-sign-in-new-card-3ds",
                "A returning customer signs in by typing, adds a card from the add tile, passes 3-D Secure and pays") {
   using namespace quor;
-  demo::IssuerServer issuer;
-  if (!run.expect(issuer.server() != nullptr, "the issuer's https sandbox to start")) return false;
-  run.services().withState(
-      [&](nlohmann::json& state) { state[sandbox::routes::kThreeDSStateKey]["acsBase"] = issuer.server()->baseURL(); });
-
   demo::SignInSteps steps(run);
   steps.useSandboxMerchant();
   auto payment = run.merchant().paymentInfo();
   payment->merchantInfo()->userReviewAction = 2;
   payment->setIsShippingAddressRequired(true);
-  auto threeDS = std::make_shared<QuorThreeDSSetUp>();
-  threeDS->threeDSActive = QuorActivate3DS;
-  payment->setThreeDSSetUp(threeDS);
+  // The shop asks for 3-D Secure; the card issuer's server runs on https beside the sandbox.
+  if (!run.setThreeDSecure(true)) return false;
   // This device has completed a checkout before, so the checkout opens on sign-in.
   QSignInManager::sharedInstance()->showReturningUserSignInPageOnSuccessCheckout();
   if (!run.expect(run.openCheckout(), "a checkout screen")) return false;
@@ -70,7 +62,7 @@ QUOR_DEMO_FLOW("33-typed-sign-in-new-card-3ds",
   run.expect(run.waitFor([&] { return web && !web->isLoading() && web->request(); }), "the issuer's page");
   run.settle();
   run.print("3-D Secure: the issuer's page asks for the code");
-  issuer.server()->withState([](nlohmann::json& state) {
+  run.issuer()->withState([](nlohmann::json& state) {
     state[sandbox::routes::kThreeDSStateKey]["outcome"] = sandbox::routes::kThreeDSOutcomePass;
   });
   run.expect(run.ui().submitWebForm({{"code", "123456"}}), "the issuer's form");

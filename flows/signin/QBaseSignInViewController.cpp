@@ -18,6 +18,7 @@
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "records/QCheckoutButtonPictures.h"
 #include "records/QDataModel.h"

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sandbox/lib/RouteHelpers.h"
+
 namespace quor::sandbox::routes {
 
 namespace {
@@ -22,6 +24,8 @@ SandboxReply resetLinkRequest(Sandbox::RouteContext& ctx, const std::string& use
   if (!links.is_object()) links = json::object();
   const int sends = links.contains(userName) ? links[userName].value("sends", 0) + 1 : 1;
   links[userName] = json{{"sends", sends}, {"link", "/reset?n=" + std::to_string(sends)}};
+  sendMessage(ctx.state, "e-mail", userName,
+              "Reset your Quor Riduvori password: " + links[userName]["link"].get<std::string>());
   return SandboxReply::json(
       json{{"responseStatus", {{"code", "0"}, {"status", 200}, {"severity", "INFO"}}}, {"status", "SUCCESS"}});
 }

@@ -50,6 +50,14 @@ inline nlohmann::json& objectAt(nlohmann::json& parent, const char* key) {
   return parent[key];
 }
 
+// Sends a message to a person (Sandbox::outbox): `channel` "e-mail" or "text message".
+inline void sendMessage(nlohmann::json& state, const std::string& channel, const std::string& to,
+                        const std::string& text) {
+  nlohmann::json& sent = state["outbox"];
+  if (!sent.is_array()) sent = nlohmann::json::array();
+  sent.push_back({{"channel", channel}, {"to", to}, {"text", text}});
+}
+
 // One of the signed-in customer's wallet lists ("cards", "addresses"), made when missing.
 inline nlohmann::json& customerList(Sandbox::RouteContext& c, const char* list) {
   nlohmann::json& entries = walletCustomer(c.state)[list];

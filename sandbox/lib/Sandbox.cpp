@@ -265,6 +265,17 @@ void Sandbox::withState(const std::function<void(nlohmann::json&)>& change) {
   change(state_);
 }
 
+std::vector<Sandbox::Message> Sandbox::outbox() const {
+  std::lock_guard lock(stateMutex_);
+  std::vector<Message> messages;
+  auto sent = state_.find("outbox");
+  if (sent == state_.end() || !sent->is_array()) return messages;
+  for (const auto& m : *sent) {
+    if (m.is_object()) messages.push_back({m.value("channel", ""), m.value("to", ""), m.value("text", "")});
+  }
+  return messages;
+}
+
 nlohmann::json Sandbox::fixture(const std::string& name) const {
   std::lock_guard lock(stateMutex_);
   auto it = fixtures_.find(name);

@@ -108,6 +108,16 @@ class Sandbox {
   // Back to the fixtures: state reseeded, record and scenarios cleared, held replies released.
   void reset();
 
+  // What the sandbox sends to people in place of a real service (one-time codes and reset links
+  // by e-mail, the card issuer's text message), oldest first. Routes add to it under the state
+  // lock (routes::sendMessage); it lives in the state, so reset() empties it.
+  struct Message {
+    std::string channel;  // "e-mail", "text message"
+    std::string to;
+    std::string text;
+  };
+  std::vector<Message> outbox() const;
+
   // The record of requests received, oldest first.
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requestsTo(const std::string& path) const;

@@ -1,8 +1,9 @@
 // The sandbox's one-time codes: the password reset by code (request, check, new password) and
 // the step-up by code (request and check), plus the acceptance record of updated terms. Codes
 // live in the state under "oneTimeCodes" ("reset" and "stepUp", by user name) so tests can read
-// them; a code wrongly typed "codeAttempts" times (a setting, default 3) is void, and in the
-// step-up flow it also locks the account. A code is good for "codeLifetime" seconds (default 900)
+// them, and each one sent goes to the outbox as an e-mail to the customer; a code wrongly typed
+// "codeAttempts" times (a setting, default 3) is void, and in the step-up flow it also locks the
+// account. A code is good for "codeLifetime" seconds (default 900)
 // of the process clock; an older one answers as used up ("QMG-00218").
 //
 // Limits, so that codes cannot be guessed by asking for more of them:
@@ -188,7 +189,9 @@ void installStepUp(Sandbox& sandbox) {
       codes(ctx.state, "reset").erase(userName);
       return statusError(403, "QMG-00201");
     }
-    codes(ctx.state, "reset")[userName] = freshEntry(c, sends);
+    json& entry = codes(ctx.state, "reset")[userName] = freshEntry(c, sends);
+    sendMessage(ctx.state, "e-mail", userName,
+                "Your Quor Riduvori code to reset your password is " + textOf(entry, "code") + ".");
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -288,6 +291,8 @@ void installStepUp(Sandbox& sandbox) {
       return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", "QMG-00289"}});
     }
     pending[userName] = freshEntry(c, sends + 1);
+    sendMessage(ctx.state, "e-mail", userName,
+                "Your Quor Riduvori verification code is " + textOf(pending[userName], "code") + ".");
     return SandboxReply::json(json{{"challengeStatus", "SUCCESS"}}, 201);
   });
 

@@ -1,8 +1,10 @@
 // The card issuer's 3-D Secure access-control server, as far as the checkout meets it: the
 // authentication request posted to "/acs", one challenge page, and the post of the result to the
 // term address the request named.
+#include <cstdio>
 #include <string>
 
+#include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/SandboxRoutes.h"
 
@@ -68,6 +70,11 @@ SandboxReply authenticationRequest(Sandbox::RouteContext& c) {
   const std::string id = "acs-" + std::to_string(transactions.size() + 1);
   auto md = form.find("MD");
   transactions[id] = {{"termUrl", term->second}, {"paReq", pareq->second}, {"md", md == form.end() ? "" : md->second}};
+  // The code the page asks for; this issuer takes any code (its answer follows the scripted outcome).
+  char code[8];
+  std::snprintf(code, sizeof code, "%06zu", (transactions.size() * 7919 + 314159) % 1000000);
+  sendMessage(c.state, "text message", "the card holder's phone",
+              std::string("Your code to confirm the purchase is ") + code + ".");
   return acsPage(200, "Verify your purchase",
                  "<body><h1>Verify your purchase</h1>\n<p>Enter the code we sent to your phone.</p>\n"
                  "<form method=\"post\" action=\"/acs/answer\">\n" +

@@ -186,6 +186,20 @@ TEST_F(QSignInViewControllerTest, ATappedBoxIsStoredAndWinsNextTime) {
   EXPECT_TRUE(again->storageSwitch()->isOn());
 }
 
+// The screen's tap closes the keyboard, but not when the tap lands on a field: that tap opens it.
+TEST_F(QSignInViewControllerTest, ATapOnAFieldKeepsItsKeyboardAndATapElsewhereClosesIt) {
+  auto screen = open();
+  ASSERT_TRUE(driver->tap(screen->passwordField()->textField()));
+  driver->advance(0.2);
+  EXPECT_TRUE(screen->passwordField()->textField()->isFirstResponder());
+  ASSERT_TRUE(driver->tap(screen->usernameField()->textField()));
+  driver->advance(0.2);
+  EXPECT_TRUE(screen->usernameField()->textField()->isFirstResponder());
+  driver->tap("Sign In to Quor Riduvori");
+  driver->advance(0.2);
+  EXPECT_FALSE(screen->usernameField()->textField()->isFirstResponder());
+}
+
 // ---------------------------------------------------------------- the remember-me panel
 
 TEST_F(QSignInViewControllerTest, RememberMePanelIsCentredAndClosesOnlyFromTheBackdrop) {

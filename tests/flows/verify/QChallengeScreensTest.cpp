@@ -132,6 +132,20 @@ TEST_F(QChallengeScreensTest, TheMixedLayoutTypesAndPicksAndSendsCleanedAnswers)
   EXPECT_FALSE(screen->a2());
 }
 
+// Picking an answer closes the keyboard; a tap on the typed answer opens it again and keeps it.
+TEST_F(QChallengeScreensTest, ATapOnTheAnswerFieldKeepsItsKeyboard) {
+  auto screen = openQuestions("questions.customer@example.com");
+  ASSERT_TRUE(screen);
+  auto answer = field(screen, QChallengeViewController::kFirstFieldTag);
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(driver->tapRowWithText("Oslo"));
+  driver->advance(0.2);
+  EXPECT_FALSE(answer->textField()->isFirstResponder());
+  ASSERT_TRUE(driver->tap(answer->textField()));
+  driver->advance(0.2);
+  EXPECT_TRUE(answer->textField()->isFirstResponder());
+}
+
 TEST_F(QChallengeScreensTest, TwoTypedQuestionsShareOneSectionAndFollowTheLengthRules) {
   auto screen = openQuestions("typein.customer@example.com");
   ASSERT_TRUE(screen);
