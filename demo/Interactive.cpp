@@ -20,6 +20,7 @@ const char* const kSandboxAccounts =
     "  code.customer@example.com       asked to confirm who they are: a code by e-mail (three wrong codes lock it)\n"
     "  terms.customer@example.com      asked to accept updated terms first\n"
     "  locked.customer@example.com     a locked account: sign-in is refused\n"
+    "  abroad.customer@example.com     stored addresses in India, Brazil and Ireland (merchant shipping on)\n"
     "  wang.fang@example.com           a customer in China (zh-CN); camille.dubois@example.com in France (fr-FR)\n"
     "  any other e-mail address        a new customer: sign up, add a card and an address, create a password\n"
     "Codes and e-mails the sandbox sends print as \"sandbox e-mail to ...\" (`outbox` lists them).\n";
