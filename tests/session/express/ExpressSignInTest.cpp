@@ -152,6 +152,9 @@ TEST_F(ExpressSignInTest, TheTouchIDOptInLetsTheWindowTakeTouchesWhileItWaits) {
   EXPECT_EQ(topAlert()->alertTitle(), "Touch ID");
   EXPECT_TRUE(keyWindowTakesTouches());
   EXPECT_FALSE(sandbox->lastRequestTo(kTokenPath));
+  // The grant's reply is held, so the window is seen blocked while the sign-in is under way
+  // however quickly the reply would come.
+  sandbox->delayNext(kTokenPath, 2);
   driver->chooseAlertButton("Not Now");
   EXPECT_FALSE(keyWindowTakesTouches());
   ASSERT_TRUE(settleUntil([&] { return presentedStack() == "QReviewAndContinueViewController"; })) << presentedStack();
