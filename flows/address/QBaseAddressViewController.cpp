@@ -481,7 +481,12 @@ QGlobalFormTextField2::KeyPathReader QBaseAddressViewController::addressReader()
   std::weak_ptr<QUserInputAddress> record = address_;
   return [record](const std::string& keyPath) -> std::optional<std::string> {
     auto r = record.lock();
-    return r ? r->valueForKeyPath(keyPath) : std::nullopt;
+    if (!r) return std::nullopt;
+    auto value = r->valueForKeyPath(keyPath);
+    // The phone field holds digits laid into its mask: a stored phone's own punctuation, laid in
+    // as well, would push digits past the mask's end and lose them.
+    if (keyPath == "phone" && value) std::erase_if(*value, [](char c) { return c < '0' || c > '9'; });
+    return value;
   };
 }
 

@@ -32,6 +32,16 @@ std::shared_ptr<QUserInputAddress> copyOf(const QUserInputAddress& address) {
   return copy;
 }
 
+// The phone as the form holds it: its digits (a stored "(21) 2222-3333" shows as 2122223333).
+std::shared_ptr<QUserInputAddress> withPhoneDigits(const QUserInputAddress& address) {
+  auto copy = copyOf(address);
+  std::string digits;
+  for (char c : address.phone.value_or(""))
+    if (c >= '0' && c <= '9') digits += c;
+  copy->phone = digits;
+  return copy;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- loading
@@ -307,7 +317,11 @@ void QBaseAddressViewController::clearPage() {
   }
 }
 
-bool QBaseAddressViewController::addressChangedSinceLastSave() { return !savedAddress_->isEqualTo(*address_); }
+bool QBaseAddressViewController::addressChangedSinceLastSave() {
+  // The phone field keeps digits only, so punctuation in a stored phone is no change of the
+  // customer's; everything else compares as the address record does.
+  return !withPhoneDigits(*savedAddress_)->isEqualTo(*withPhoneDigits(*address_));
+}
 
 // ---------------------------------------------------------------- save and routing
 

@@ -124,6 +124,35 @@ TEST_F(AddressJourneysTest, StoredIndianAndBrazilianAddressesOpenedAndLeftSendNo
   EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
+// A stored phone written with punctuation: the form holds all its digits, leaving the untouched
+// form asks nothing (the punctuation is no change the customer made), and a save keeps every digit.
+TEST_F(AddressJourneysTest, AStoredPhoneWithPunctuationIsNoChange) {
+  sandbox->withState([](nlohmann::json& state) {
+    for (auto& address : state["customers"]["abroad"]["addresses"]) {
+      if (address["id"] == kBrazilianAddress) address["phone"] = "(21) 2222-3333";
+      if (address["id"] == "addr-ab-1") address["phone"] = "(217) 555-0199";
+    }
+  });
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview(kAbroadCustomer));
+  for (const char* id : {kBrazilianAddress, "addr-ab-1"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(editStoredAddress(id));
+    ASSERT_TRUE(backWithoutQuestion());
+  }
+  EXPECT_TRUE(addressRequests().empty());
+
+  auto form = editStoredAddress(kBrazilianAddress);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->phoneNumberTextField->textFieldText(), "(21)2222-3333");
+  retype(form->brazilStreetComplement, "apto 4");
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  const auto sent = addressRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].jsonBody()["address"].value("phone", ""), "2122223333") << "every digit kept";
+}
+
 // "Update & Continue" on an untouched Indian address sends it with its own country; a new PIN
 // typed there fills the state from the lookup.
 TEST_F(AddressJourneysTest, AnIndianAddressIsSavedInIndiaAndItsPINFillsTheState) {
