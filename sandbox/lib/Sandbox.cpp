@@ -92,6 +92,10 @@ std::string Sandbox::baseURL() const {
 
 bool Sandbox::start() {
   if (running_) return true;
+  {
+    std::lock_guard lock(recordMutex_);
+    stopping_ = false;
+  }
   if (isTLS()) {
     server_ = std::make_unique<httplib::SSLServer>(options_.certificateFile.c_str(), options_.privateKeyFile.c_str());
   } else {
@@ -213,7 +217,14 @@ bool Sandbox::start() {
 
 void Sandbox::stop() {
   if (!server_) return;
-  releaseDelayed();
+  // Every held reply goes now, and a request that comes in while the server stops is held by
+  // nobody: stop() waits for the server's threads, which a held reply would keep forever.
+  {
+    std::lock_guard lock(recordMutex_);
+    stopping_ = true;
+    ++releaseEpoch_;
+  }
+  released_.notify_all();
   server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
@@ -405,10 +416,10 @@ bool Sandbox::holdUntil(double until) {
   std::unique_lock lock(recordMutex_);
   const std::uint64_t epoch = releaseEpoch_;
   // The clock may be virtual (moved by the test thread without notice), so look at it often.
-  while (releaseEpoch_ == epoch && platform::Clock::current().monotonicTime() < until) {
+  while (!stopping_ && releaseEpoch_ == epoch && platform::Clock::current().monotonicTime() < until) {
     released_.wait_for(lock, std::chrono::milliseconds(2));
   }
-  return releaseEpoch_ == epoch;
+  return !stopping_ && releaseEpoch_ == epoch;
 }
 
 void Sandbox::releaseDelayed() {

@@ -184,6 +184,7 @@ class Sandbox {
   std::deque<Scripted> scripted_;
   std::condition_variable released_;
   std::uint64_t releaseEpoch_ = 0;
+  bool stopping_ = false;  // stop() under way: no reply is held any more
 };
 
 }  // namespace quor::sandbox
