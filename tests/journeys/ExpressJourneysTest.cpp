@@ -1,9 +1,11 @@
 // Journeys that start on the express panel in the merchant's own screen.
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "platform/kits/Biometrics.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "records/QuorPaymentSummary.h"
 #include "services/QSignInManager.h"
+#include "services/QTokenManager.h"
 #include "session/express/QCardArtView.h"
 #include "session/express/QuorExpressCheckoutView.h"
 #include "tests/journeys/CheckoutJourney.h"
@@ -55,6 +57,30 @@ TEST_F(ExpressJourneysTest, PasswordSignInWithThePanelRemovedMidway) {
   ASSERT_TRUE(pay()) << "the customer's taps reach the review screen";
   ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
   EXPECT_TRUE(merchant->summaries[0]->lastFourDigits.has_value());
+}
+
+// On a device with Touch ID, the first password sign-in from the panel asks whether to use it.
+// No checkout screen is open yet: the question shows over the shop's screen, nothing is sent
+// before the customer answers, and the checkout opens at review after "Allow".
+TEST_F(ExpressJourneysTest, TheTouchIDQuestionShowsOverTheShopBeforeTheSignIn) {
+  platform::Biometrics::shared().setAvailable(true);
+  platform::Biometrics::shared().setEnrolled(true);
+  payOnReviewAndShip();
+  auto panel = placePanelForReturningCustomer();
+  ASSERT_TRUE(driver->waitFor([&] { return panel->cardArtImage() && panel->isUserInteractionEnabled(); }));
+  ASSERT_TRUE(driver->tap(panel->cardArtImage()));
+  ASSERT_TRUE(driver->waitFor([&] { return panel->cardMovedToRight(); }));
+  ASSERT_TRUE(driver->type(testing::kSandboxPassword));
+  ASSERT_TRUE(driver->pressReturn());
+  ASSERT_TRUE(waitForAlert("Touch ID"));
+  EXPECT_EQ(topScreenName(), "") << "no checkout screen is open";
+  EXPECT_TRUE(sandbox->requestsTo(kExpressTokenPath).empty()) << "nothing is sent before the answer";
+  ASSERT_TRUE(driver->chooseAlertButton("Allow"));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  EXPECT_TRUE(QSignInManager::sharedInstance()->getTouchIDFeatureAllowedFlag());
+  EXPECT_TRUE(QTokenManager::sharedInstance()->hasRefreshToken());
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 }  // namespace
