@@ -59,7 +59,6 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "records/QValidSDKVersionInfo.h"
-#include "records/QuorLibraryDelegate.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
@@ -67,6 +66,7 @@
 #include "services/QUrls.h"
 #include "session/QMCommLibrary.h"
 #include "session/QSDKManager.h"
+#include "tests/session/RecordingMerchant.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
 #include "ui/QLoadingViewController.h"
@@ -120,15 +120,6 @@ using Request = LatencyProxy::Request;
 
 double now() { return LatencyProxy::now(); }
 
-class Merchant : public QuorLibraryDelegate {
- public:
-  std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment; }
-  std::int32_t quorServer() override { return 2; }
-  void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& s) override { summary = s; }
-  std::shared_ptr<QuorPaymentInfo> payment;
-  std::shared_ptr<QuorPaymentSummary> summary;
-};
-
 // The main thread's unbroken stretches: every block and timer of the run loop, and every touch.
 struct MainThreadWatch {
   bool measuring = false;
@@ -159,7 +150,7 @@ struct World {
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::ViewController> shop;
   std::unique_ptr<platform::UIDriver> driver;
-  std::shared_ptr<Merchant> merchant = std::make_shared<Merchant>();
+  std::shared_ptr<testing::RecordingMerchant> merchant = std::make_shared<testing::RecordingMerchant>();
   MainThreadWatch watch;
   bool ready = false;
 
@@ -283,7 +274,7 @@ struct Checkout {
 
 Checkout runCheckout(World& w) {
   Checkout result;
-  w.merchant->summary.reset();
+  w.merchant->summaries.clear();
   // The shop was idle since the last checkout: no connection is open any more.
   w.proxy->dropConnections();
   w.proxy->clearRequests();
@@ -315,7 +306,7 @@ Checkout runCheckout(World& w) {
 
   const double t2 = now();
   w.touch(w.driver->find("continueButton"));
-  if (!w.pump([&] { return w.merchant->summary != nullptr; })) return result;
+  if (!w.pump([&] { return !w.merchant->summaries.empty(); })) return result;
   const double t3 = now();
   // The close's own requests and writes finish while the customer is back in the shop.
   w.think();
