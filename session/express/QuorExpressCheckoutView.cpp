@@ -490,11 +490,7 @@ void QuorExpressCheckoutView::moveCardToLeft() {
         [weak](bool) {
           auto self = weak.lock();
           if (!self) return;
-          self->cardArtImage_->setUserInteractionEnabled(true);
-          self->forgotLabel_->setHidden(true);
-          self->resetPasswordField();
-          self->cardArtImage_->showGoLabel(false);
-          self->cardArtImage_->showSpinner(false);
+          self->cardBackAtLeft();
           self->isSettingsVisible_ = true;
           self->signInButton_->setHidden(true);
           self->settingsButton_->setHidden(false);
@@ -526,11 +522,7 @@ void QuorExpressCheckoutView::settingsClick() {
         [weak](bool) {
           auto self = weak.lock();
           if (!self) return;
-          self->cardArtImage_->setUserInteractionEnabled(true);
-          self->forgotLabel_->setHidden(true);
-          self->resetPasswordField();
-          self->cardArtImage_->showGoLabel(false);
-          self->cardArtImage_->showSpinner(false);
+          self->cardBackAtLeft();
           if (!self->cardMovedToRight_) {
             self->isSettingsVisible_ = false;
             self->signInButton_->setHidden(false);
@@ -542,6 +534,14 @@ void QuorExpressCheckoutView::settingsClick() {
           if (self->passwordTextField_->isFirstResponder()) self->passwordTextField_->resignFirstResponder();
         });
   });
+}
+
+void QuorExpressCheckoutView::cardBackAtLeft() {
+  cardArtImage_->setUserInteractionEnabled(true);
+  forgotLabel_->setHidden(true);
+  resetPasswordField();
+  cardArtImage_->showGoLabel(false);
+  cardArtImage_->showSpinner(false);
 }
 
 // ---------------------------------------------------------------- timer

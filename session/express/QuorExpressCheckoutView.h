@@ -157,6 +157,9 @@ class QuorExpressCheckoutView : public platform::View,
   void showDefaultCard();
   platform::Font passwordFont(bool bold) const;
   void resetPasswordField();
+  // The card is back at the left: it takes touches, the forgot label and the typed password go,
+  // no GO and no spinner.
+  void cardBackAtLeft();
   void arrivalActions();
   // One final answer of a password sign-in: spinner off, key window back, GO off.
   void finishPasswordSignIn(const std::optional<platform::Error>& error);
