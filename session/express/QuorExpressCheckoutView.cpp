@@ -442,6 +442,9 @@ void QuorExpressCheckoutView::setTransparencyForLogo(float alpha) {
 void QuorExpressCheckoutView::moveCardToRight() {
   later(0, [](QuorExpressCheckoutView& panel) {
     if (!panel.cardArtImage_) return;
+    // A customer remembered (or forgotten) since the panel was built: the rows follow, so the
+    // password field the arrival asks for is there.
+    panel.showRememberedRows();
     auto weak = panel.weakSelf();
     platform::View::animateWithDuration(
         kMoveDuration,
@@ -566,8 +569,7 @@ void QuorExpressCheckoutView::stopTimer() {
 
 // ---------------------------------------------------------------- card art, reset, merchant status
 
-void QuorExpressCheckoutView::updateExpressCheckoutCardArt(const std::shared_ptr<platform::Image>& image) {
-  if (!cardArtImage_) return;
+void QuorExpressCheckoutView::showRememberedRows() {
   if (isUserRemebered()) {
     bottomView_->setHidden(false);
     isSettingsVisible_ = true;
@@ -584,6 +586,11 @@ void QuorExpressCheckoutView::updateExpressCheckoutCardArt(const std::shared_ptr
     signInButton_->setHidden(true);
     isSettingsVisible_ = false;
   }
+}
+
+void QuorExpressCheckoutView::updateExpressCheckoutCardArt(const std::shared_ptr<platform::Image>& image) {
+  if (!cardArtImage_) return;
+  showRememberedRows();
   if (image && image->size().width >= image->size().height) {
     cardArtImage_->setIsDynamicCardArt(true);
     cardArtImage_->setQcardArtImage(image);

@@ -160,6 +160,9 @@ class QuorExpressCheckoutView : public platform::View,
   // The card is back at the left: it takes touches, the forgot label and the typed password go,
   // no GO and no spinner.
   void cardBackAtLeft();
+  // The bottom row and the password field as the remembered user name has them: shown with the
+  // masked name and the gear for a remembered customer, hidden otherwise.
+  void showRememberedRows();
   void arrivalActions();
   // One final answer of a password sign-in: spinner off, key window back, GO off.
   void finishPasswordSignIn(const std::optional<platform::Error>& error);

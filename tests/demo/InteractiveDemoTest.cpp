@@ -344,6 +344,24 @@ TEST_F(InteractiveDemoTest, ThreeDSecureTheExpressPanelAndUpdatedTermsCanBeReach
   EXPECT_THAT(after(printed, "return"), HasSubstr("[Everyday Quor (x-1111), Expires 12/30]"));
 }
 
+// The express panel on the shop's screen before the customer is remembered: after a checkout
+// from the shop's button remembers them, the panel's card opens onto the password field.
+TEST_F(InteractiveDemoTest, ThePanelOnScreenBeforeACheckoutAsksForThePasswordAfterIt) {
+  const std::string printed = drive({
+      "merchant express on",
+      "open",
+      "tap Sign In",
+      "enter returning.customer@example.com",
+      "enter Sandbox1!",
+      "tap Continue",
+      "tap your card",
+      "enter Sandbox1!",
+  });
+  EXPECT_THAT(after(printed, "tap Continue"), HasSubstr("Thank you! Order DEMO-0001 is paid"));
+  EXPECT_THAT(after(printed, "tap your card"), HasSubstr("Password: [____]  ◀ typing here"));
+  EXPECT_THAT(after(printed, "enter Sandbox1!", 2), HasSubstr("[Everyday Quor (x-1111), Expires 12/30]"));
+}
+
 TEST_F(InteractiveDemoTest, UpdatedTermsCanBeReached) {
   const std::string printed = drive({
       "open",
