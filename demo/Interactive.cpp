@@ -23,7 +23,9 @@ const char* const kSandboxAccounts =
     "  abroad.customer@example.com     stored addresses in India, Brazil and Ireland (merchant shipping on)\n"
     "  wang.fang@example.com           a customer in China (zh-CN); camille.dubois@example.com in France (fr-FR)\n"
     "  any other e-mail address        a new customer: sign up, add a card and an address, create a password\n"
-    "Codes and e-mails the sandbox sends print as \"sandbox e-mail to ...\" (`outbox` lists them).\n";
+    "Codes and e-mails the sandbox sends print as \"sandbox e-mail to ...\" (`outbox` lists them).\n"
+    "3-D Secure (merchant 3ds on): the issuer's page passes with the texted code; 000000 refuses, 999999 hands\n"
+    "back no result.\n";
 
 namespace {
 

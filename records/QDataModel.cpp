@@ -60,7 +60,7 @@ bool QDataModel::isMobilePhone() const { return platform::Device::current().idio
 QDataModel::Text QDataModel::createCorrelationIdforaDevice() {
   if (!xCorrelationID_) {
     const std::string formFactor = isMobilePhone() ? "MBL" : "TAB";
-    const std::string vendor = platform::Device::current().vendorIdentifier;
+    const std::string vendor = platform::Device::vendorIdentifier();
     if (!vendor.empty()) {
       xCorrelationID_ = createUDIDString() + "_" + UnicodeText::upperCased(vendor) + "_" + formFactor;
     }

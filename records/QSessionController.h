@@ -72,6 +72,10 @@ class QSessionController {
   virtual std::int32_t currentSDKStatus() const = 0;
   virtual void setCurrentSDKStatus(std::int32_t status) = 0;
   virtual void closeSDKWithCompletionHandler(CloseCompletion completion) = 0;
+  // The close of an open checkout that an error ended: once it has closed, the merchant's delegate
+  // hears checkoutFailedWithError with that error. A checkout already closing, or none open, only
+  // closes (the merchant heard of its ending already, or there was none to hear of).
+  virtual void closeSDKWithError(const platform::Error& error) = 0;
   virtual void cancelCheckout() = 0;
   virtual void logoutAndGoToSignIn() = 0;
   virtual void kickUserToSignIn() = 0;

@@ -1,5 +1,5 @@
 // quor-sandbox: the local stand-in for the services the checkout library talks to.
-//   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]
+//   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]   (--help: also the accounts and test codes)
 // Listens on 127.0.0.1 only (port 0, the default, picks a free one), prints its address and
 // serves until interrupted. Its accounts and merchants come from the fixtures folder
 // (Sandbox::defaultFixturesDir: the setting QUOR_SANDBOX_FIXTURES, else beside the program or
@@ -14,12 +14,37 @@
 #include <string>
 
 #include "sandbox/lib/Sandbox.h"
+#include "sandbox/lib/SandboxRoutes.h"
 
 namespace {
 
+constexpr const char* kUsage = "usage: quor-sandbox [--port N] [--tls CERT.pem KEY.pem]\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: quor-sandbox [--port N] [--tls CERT.pem KEY.pem]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// What a merchant's developer checks out with; the full list is in docs/INTEGRATION.md.
+int help() {
+  std::printf(
+      "%s"
+      "Serves on 127.0.0.1 (port 0, the default, picks a free one) until Ctrl-C; each start begins from its\n"
+      "fixtures. Point the app at it with QUOR_SANDBOX_BASE_URL and answer 2 from quorServer().\n"
+      "\n"
+      "Merchant API key: %s (active); any other key is unknown (merchant status 103).\n"
+      "Accounts (every password Sandbox1!):\n"
+      "  returning.customer@example.com  signs in straight away; cards and addresses\n"
+      "  questions.customer@example.com  security questions: Rex, Oslo\n"
+      "  terms.customer@example.com      updated terms to accept\n"
+      "  locked.customer@example.com     a locked account\n"
+      "  any other e-mail address        enrols as a new customer\n"
+      "Cards: 4000000000000002 or security code 000 refused as invalid; 4000000000000119 fails at the service.\n"
+      "3-D Secure (the merchant asks for it): the issuer's page takes any code and passes; %s refuses,\n"
+      "%s hands back no result.\n",
+      kUsage, "sandbox-demo-merchant-key", quor::sandbox::routes::kThreeDSRefusingCode,
+      quor::sandbox::routes::kThreeDSNoResultCode);
+  return 0;
 }
 
 }  // namespace
@@ -34,6 +59,7 @@ int main(int argc, char** argv) {
   quor::sandbox::Sandbox::Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return help();
     if (arg == "--port" && i + 1 < argc) {
       char* end = nullptr;
       const long port = std::strtol(argv[++i], &end, 10);

@@ -77,7 +77,7 @@ std::string QDataAccessManager::deviceInfo() const {
   text += ",\"appVersion\": " + jsonQuoted(platform::AppFolders::bundleVersion().value_or(kMissing));
   text += ",\"quorSdkVersion\": " + jsonQuoted(kQEndpointSdkVersion);
   text += ",\"attributes\": [{\"key\": " + jsonQuoted("vendorID") +
-          ",\"value\": " + jsonQuoted(device.vendorIdentifier) + "}]";
+          ",\"value\": " + jsonQuoted(platform::Device::vendorIdentifier()) + "}]";
   text += "}";
   return text;
 }

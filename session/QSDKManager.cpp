@@ -578,6 +578,19 @@ void QSDKManager::closeSDKWithCompletionHandler(CloseCompletion completion) {
   navVC_->dismissViewControllerAnimated(true, finish);
 }
 
+void QSDKManager::closeSDKWithError(const platform::Error& error) {
+  QUOR_ASSERT_MAIN_THREAD();
+  if (!navVC_ || currentSDKStatus_ == kStatusClosed) {
+    closeSDKWithCompletionHandler(nullptr);
+    return;
+  }
+  // As after a payment, the merchant hears of the ending once the checkout is off screen.
+  std::weak_ptr<QuorLibraryDelegate> merchant = quorLibrarydelegate();
+  closeSDKWithCompletionHandler([merchant, error] {
+    if (auto delegate = merchant.lock()) delegate->checkoutFailedWithError(error);
+  });
+}
+
 void QSDKManager::reportAbandonment(std::int32_t type) {
   auto tracker = QGATracking::sharedInstance();
   const auto screen = tracker->currentScreenForGATracking();

@@ -92,6 +92,7 @@ class QSDKManager : public std::enable_shared_from_this<QSDKManager>,
   void sessionExpire();
   void cancelIntentIfApplicableWithCompletionHandler(std::function<void()> completion);
   void closeSDKWithCompletionHandler(CloseCompletion completion) override;
+  void closeSDKWithError(const platform::Error& error) override;
   void cancelCheckout() override;
   void logoutAndGoToSignIn() override;
   void kickUserToSignIn() override;

@@ -301,9 +301,9 @@ void QOTPCreatePasswordViewController::intentCreated(const std::shared_ptr<QInte
   QLoadingViewController::sharedInstance()->hideSpinner();
   auto sdk = QSessionController::sharedInstance();
   if (error || !intent) {
-    sdk->handleError(
-        error ? error : std::optional<platform::Error>(platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected)));
-    sdk->closeSDKWithCompletionHandler(nullptr);
+    const platform::Error failure = error ? *error : platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected);
+    sdk->handleError(failure);
+    sdk->closeSDKWithError(failure);
     return;
   }
   QIntentManager::sharedInstance()->setIntentIdForSession(intent->intentId());

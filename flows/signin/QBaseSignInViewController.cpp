@@ -732,11 +732,10 @@ void QBaseSignInViewController::createIntentOnSuccessSignInReportingError(Intent
     if (withSpinner) QLoadingViewController::sharedInstance()->hideSpinner();
     if (error || !intent) {
       auto sdk = QSessionController::sharedInstance();
+      const platform::Error failure = error ? *error : platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected);
       sdk->handleError(error);
-      sdk->closeSDKWithCompletionHandler(nullptr);
-      if (completion) {
-        completion(error ? *error : platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected), false);
-      }
+      sdk->closeSDKWithError(failure);
+      if (completion) completion(failure, false);
       return;
     }
     QIntentManager::sharedInstance()->setIntentIdForSession(intent->intentId());

@@ -29,6 +29,7 @@
 #include "records/QDataModel.h"
 #include "records/QDataStorageManager.h"
 #include "records/QEnteredUserInfo.h"
+#include "records/QErrorCodes.h"
 #include "records/QIntent.h"
 #include "records/QLocale.h"
 #include "records/QLocaleManager.h"
@@ -593,7 +594,7 @@ void QSignUpViewController::createIntent() {
     auto sdk = QSessionController::sharedInstance();
     if (error || !intent) {
       keep->handleError(error);
-      sdk->closeSDKWithCompletionHandler(nullptr);
+      sdk->closeSDKWithError(error ? *error : platform::Error(kQErrorDomain, kQErrorIntentSetUnexpected));
       return;
     }
     QIntentManager::sharedInstance()->setIntentIdForSession(intent->intentId());

@@ -1,5 +1,6 @@
 #include "platform/base/AppFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -46,14 +47,10 @@ void setField(std::optional<std::string> BundleInfo::*field, std::optional<std::
   i.*field = std::move(value);
 }
 
-std::filesystem::path defaultHome() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    return std::filesystem::path(xdg) / "quor-host";
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::filesystem::path(home) / ".local" / "share" / "quor-host";
-  }
-  return std::filesystem::temp_directory_path() / "quor-host";
+std::filesystem::path dataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share";
+  return std::filesystem::temp_directory_path();
 }
 
 std::filesystem::path ensureFolder(const std::filesystem::path& p) {
@@ -66,7 +63,21 @@ std::filesystem::path ensureFolder(const std::filesystem::path& p) {
 
 std::filesystem::path AppFolders::appHome() {
   auto setting = Settings::get("APP_HOME");
-  return ensureFolder(setting.empty() ? defaultHome() : std::filesystem::path(setting));
+  return ensureFolder(setting.empty() ? defaultAppHome(programPath()) : std::filesystem::path(setting));
+}
+
+std::filesystem::path AppFolders::defaultAppHome(const std::filesystem::path& program) {
+  // One folder per program: a customer's refresh token and consent stay with the app that kept them.
+  std::string name = program.filename().string();
+  if (name.empty() || name == "." || name == "..") name = "app";
+  return dataFolder() / "quor-host" / name;
+}
+
+std::filesystem::path AppFolders::programPath() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty()) return exe;
+  return program_invocation_name ? std::filesystem::path(program_invocation_name) : std::filesystem::path();
 }
 
 std::filesystem::path AppFolders::documentsDirectory() { return ensureFolder(appHome() / "Documents"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ enum class InterfaceOrientation {
   LandscapeRight = 4
 };
 
-// The device the host app runs on. Tests and the demo pick a profile.
+// The device the host app runs on, as the service sees it (system version, model and vendor
+// identifier go out with device records and request headers). The app describes its device with
+// Device::setProfile; tests and the demo pick a profile.
 struct DeviceProfile {
   std::string systemName = "iOS";
   std::string systemVersion = "15.0";
@@ -25,7 +28,8 @@ struct DeviceProfile {
   double scale = 2;
   InterfaceOrientation statusBarOrientation = InterfaceOrientation::Portrait;
   double statusBarHeight = 20;
-  std::string vendorIdentifier = "6C2B1F4E-8A1D-4F0B-9C3E-2D7A5B9E1F00";
+  // None: the app home's own (Device::vendorIdentifier); an empty one: the device offers none.
+  std::optional<std::string> vendorIdentifier;
   std::string model = "iPhone";
   std::string machine = "iPhone9,3";
   std::string name = "Demo Phone";
@@ -48,6 +52,10 @@ class Device {
   static void setProfile(const DeviceProfile& profile);
   static void resetProfile();
   static bool isPad();
+  // The profile's vendor identifier; without one, the app home's: a random UUID made the first
+  // time it is asked for and kept in the app home ("VendorIdentifier"), so each app (each home)
+  // has its own and keeps it across runs. Empty when the profile says the device offers none.
+  static std::string vendorIdentifier();
 };
 
 }  // namespace quor::platform

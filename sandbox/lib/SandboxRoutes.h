@@ -29,8 +29,12 @@ void installLegal(Sandbox& sandbox);
 // The card issuer's 3-D Secure access-control server: POST "/acs" takes the form the checkout
 // posts ("TermUrl", "PaReq", "MD") and answers a challenge page; the customer's answer to it
 // (POST "/acs/answer") gets a page that posts the result ("PaRes", "MD") to the term address.
-// What that result is follows the state's `threeDS.outcome`: "pass" (the default), "fail",
-// "deny" or "abandon" (no "PaRes" at all). Transactions are kept under `threeDS.transactions`.
+// What that result is follows the code the customer typed: kThreeDSRefusingCode posts a refused
+// one ("fail"), kThreeDSNoResultCode none at all; any other code follows the state's
+// `threeDS.outcome`: "pass" (the default), "fail", "deny" or "abandon" (no "PaRes" at all).
+// Transactions are kept under `threeDS.transactions`.
+inline constexpr const char* kThreeDSRefusingCode = "000000";
+inline constexpr const char* kThreeDSNoResultCode = "999999";
 inline constexpr const char* kThreeDSStateKey = "threeDS";
 inline constexpr const char* kThreeDSOutcomePass = "pass";
 inline constexpr const char* kThreeDSOutcomeFail = "fail";

@@ -70,9 +70,13 @@ SandboxReply authenticationRequest(Sandbox::RouteContext& c) {
   const std::string id = "acs-" + std::to_string(transactions.size() + 1);
   auto md = form.find("MD");
   transactions[id] = {{"termUrl", term->second}, {"paReq", pareq->second}, {"md", md == form.end() ? "" : md->second}};
-  // The code the page asks for; this issuer takes any code (its answer follows the scripted outcome).
+  // The code the page asks for; the issuer takes any code but the two that script a refusal and
+  // no result, which the texted code never is.
   char code[8];
-  std::snprintf(code, sizeof code, "%06zu", (transactions.size() * 7919 + 314159) % 1000000);
+  for (std::size_t n = transactions.size() * 7919 + 314159;; ++n) {
+    std::snprintf(code, sizeof code, "%06zu", n % 1000000);
+    if (std::string(code) != kThreeDSRefusingCode && std::string(code) != kThreeDSNoResultCode) break;
+  }
   sendMessage(c.state, "text message", "the card holder's phone",
               std::string("Your code to confirm the purchase is ") + code + ".");
   return acsPage(200, "Verify your purchase",
@@ -82,8 +86,9 @@ SandboxReply authenticationRequest(Sandbox::RouteContext& c) {
                      "<input type=\"text\" name=\"code\">\n<button type=\"submit\">Submit</button>\n</form></body>");
 }
 
-// The customer's answer: the scripted outcome decides what goes to the term address. "pass"
-// posts a result, "fail" a refused one ("fail"), "abandon" none at all (the customer gave up).
+// The customer's answer decides what goes to the term address: the refusing code a refused result
+// ("fail"), the no-result code none at all; any other code the scripted outcome: "pass" posts a
+// result, "fail" a refused one, "deny" a denied one, "abandon" none (the customer gave up).
 SandboxReply authenticationAnswer(Sandbox::RouteContext& c) {
   const auto form = c.request.formBody();
   json& all = threeDS(c.state);
@@ -95,7 +100,11 @@ SandboxReply authenticationAnswer(Sandbox::RouteContext& c) {
     return acsPage(409, "Already answered", "<body><p>This authentication is over.</p></body>");
   transaction["answered"] = true;
 
-  const std::string outcome = all.value("outcome", std::string(kThreeDSOutcomePass));
+  auto typed = form.find("code");
+  const std::string code = typed == form.end() ? "" : typed->second;
+  std::string outcome = all.value("outcome", std::string(kThreeDSOutcomePass));
+  if (code == kThreeDSRefusingCode) outcome = kThreeDSOutcomeFail;
+  if (code == kThreeDSNoResultCode) outcome = kThreeDSOutcomeAbandon;
   transaction["outcome"] = outcome;
   std::string fields;
   if (outcome == kThreeDSOutcomePass) {

@@ -90,6 +90,15 @@ TEST_F(ThreeDSJourneysTest, TheIssuersRefusalDisablesTheCardAndAsksForAnother) {
   EXPECT_TRUE(merchant->events.empty());
 }
 
+// What a merchant's developer does to see a refusal: types the sandbox issuer's refusing code.
+TEST_F(ThreeDSJourneysTest, TheSandboxIssuersRefusingCodeRefuses) {
+  ASSERT_TRUE(payIntoThreeDSecure());
+  ASSERT_TRUE(driver->submitWebForm({{"code", routes::kThreeDSRefusingCode}}));
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), kIssuerCouldNotAuthenticate);
+  EXPECT_TRUE(merchant->events.empty());
+}
+
 // The issuer's post carries no result (the customer gave up there): nothing goes to the service,
 // and the customer is on the failure path at once.
 TEST_F(ThreeDSJourneysTest, NoResultFromTheIssuerEndsAsFailedWithoutARequest) {

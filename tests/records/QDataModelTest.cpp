@@ -17,7 +17,7 @@ TEST_F(QDataModelTest, CorrelationIdentifierIsMadeOncePerRecord) {
   ASSERT_TRUE(first);
   EXPECT_EQ(model->createCorrelationIdforaDevice(), first);
   EXPECT_EQ(QGATracking::sharedInstance()->correlationIdForGA(), first);
-  const std::string vendor = platform::Device::current().vendorIdentifier;
+  const std::string vendor = platform::Device::vendorIdentifier();
   EXPECT_EQ(first->size(), 36u + 1 + vendor.size() + 4);
   EXPECT_EQ(first->substr(37), vendor + "_MBL");
 
@@ -36,7 +36,7 @@ TEST_F(QDataModelTest, FormFactorAndMissingVendor) {
   EXPECT_EQ(id->substr(id->size() - 4), "_TAB");
 
   QDataModel::selfDestruct();
-  pad.vendorIdentifier.clear();
+  pad.vendorIdentifier = std::string();
   platform::Device::setProfile(pad);
   EXPECT_FALSE(QDataModel::sharedInstance()->createCorrelationIdforaDevice());
 }

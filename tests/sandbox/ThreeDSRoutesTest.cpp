@@ -63,6 +63,34 @@ TEST_F(ThreeDSRoutesTest, TheIssuerAnswersItsChallengeOnceWithTheScriptedOutcome
   }
 }
 
+// A merchant's developer sees each answer by the code typed: one that refuses, one that hands back
+// no result, and any other (the texted one) passes.
+TEST_F(ThreeDSRoutesTest, TheTypedCodeChoosesARefusalOrNoResult) {
+  struct Case {
+    const char* code;
+    const char* paRes;
+  };
+  for (const Case& c : {Case{routes::kThreeDSRefusingCode, "name=\"PaRes\" value=\"fail\""},
+                        Case{routes::kThreeDSNoResultCode, nullptr},
+                        Case{"123456", "name=\"PaRes\" value=\"Y+r/=\""}}) {
+    SCOPED_TRACE(c.code);
+    auto page = post("/acs", {{"TermUrl", "https://term.example"}, {"PaReq", "r"}, {"MD", ""}});
+    ASSERT_TRUE(page);
+    const std::string id = "acs-" + std::to_string(sandbox->state()[routes::kThreeDSStateKey]["transactions"].size());
+    auto answer = post("/acs/answer", {{"transaction", id}, {"code", c.code}});
+    ASSERT_TRUE(answer);
+    if (c.paRes) {
+      EXPECT_THAT(answer->body, HasSubstr(c.paRes));
+    } else {
+      EXPECT_THAT(answer->body, Not(HasSubstr("PaRes")));
+    }
+  }
+  for (const auto& message : sandbox->outbox()) {
+    EXPECT_THAT(message.text, Not(HasSubstr(routes::kThreeDSRefusingCode)));
+    EXPECT_THAT(message.text, Not(HasSubstr(routes::kThreeDSNoResultCode)));
+  }
+}
+
 TEST_F(ThreeDSRoutesTest, IncompleteRequestsAndUnknownTransactionsAreRefused) {
   auto noRequest = post("/acs", {{"TermUrl", "https://term.example"}});
   ASSERT_TRUE(noRequest);

@@ -100,6 +100,31 @@ TEST_F(QSDKManagerEndingsTest, CloseCompletionRunsBeforeReplacement) {
   EXPECT_NE(QSDKManager::sharedInstance(), sdk);
 }
 
+// The error close tells the merchant once the checkout is off screen; a second error, or one that
+// arrives while a cancel is closing the checkout or after it closed, tells nothing more.
+TEST_F(QSDKManagerEndingsTest, AnErrorCloseTellsTheMerchantOnceAfterTheClose) {
+  auto sdk = QSDKManager::sharedInstance();
+  sdk->closeSDKWithError(platform::Error("QErrorDomain", 100011));
+  EXPECT_TRUE(merchant->events.empty()) << "not before the checkout is off screen";
+  sdk->closeSDKWithError(platform::Error("QErrorDomain", 100015));
+  advance(1);
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"failed 100011"});
+  QSDKManager::sharedInstance()->closeSDKWithError(platform::Error("QErrorDomain", 100015));
+  advance(1);
+  EXPECT_EQ(merchant->events.size(), 1u);
+
+  merchant->events.clear();
+  QSDKManager::sharedInstance()->setQuorLibrarydelegate(merchant);
+  QMCommLibrary::sharedInstance()->checkoutWithPayment(merchant->payment);
+  advance(1);
+  sdk = QSDKManager::sharedInstance();
+  ASSERT_TRUE(sdk->navVC());
+  sdk->cancelCheckout();
+  sdk->closeSDKWithError(platform::Error("QErrorDomain", 100011));
+  advance(1);
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"cancelled"});
+}
+
 TEST_F(QSDKManagerEndingsTest, InactivityReturnsToSignIn) {
   auto sdk = QSDKManager::sharedInstance();
   sdk->setCurrentSDKStatus(1);

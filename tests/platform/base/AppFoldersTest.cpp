@@ -1,9 +1,11 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/AppFolders.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Device.h"
 #include "platform/base/Settings.h"
 #include "tests/support/QuorTest.h"
 
@@ -24,6 +26,64 @@ TEST_F(AppFoldersTest, HomeFollowsTheSettingOnEveryCallAndDocumentsIsCreatedOnDe
   EXPECT_FALSE(fs::exists(other / "Documents"));
   EXPECT_EQ(AppFolders::documentsDirectory(), other / "Documents");
   EXPECT_TRUE(fs::is_directory(other / "Documents"));
+}
+
+// Without the setting, each program gets a home of its own under the user's data folder, so two
+// apps never read each other's remembered customer, refresh token or consent.
+TEST_F(AppFoldersTest, WithoutTheSettingEachProgramHasItsOwnHome) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string previous = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", (appHome / "data").c_str(), 1);
+  Settings::set("APP_HOME", "");
+
+  const auto shop = AppFolders::defaultAppHome("/usr/bin/corner-shop");
+  EXPECT_EQ(shop, appHome / "data" / "quor-host" / "corner-shop");
+  EXPECT_NE(AppFolders::defaultAppHome("/opt/garden/bin/garden-app"), shop);
+  EXPECT_EQ(AppFolders::defaultAppHome("/home/me/build/corner-shop"), shop) << "the name is what is chosen";
+  const auto own = AppFolders::appHome();
+  EXPECT_EQ(own, AppFolders::defaultAppHome(AppFolders::programPath()));
+  EXPECT_EQ(own.parent_path(), appHome / "data" / "quor-host");
+  EXPECT_FALSE(own.filename().empty());
+  EXPECT_TRUE(fs::is_directory(own));
+
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+// The vendor identifier is the app home's own: made once, kept in the home, another home's differs;
+// a profile that names one (or says there is none) wins, and a spoilt file is replaced.
+TEST_F(AppFoldersTest, EachAppHomeKeepsItsOwnVendorIdentifier) {
+  const std::string first = Device::vendorIdentifier();
+  EXPECT_EQ(first.size(), 36u);
+  EXPECT_EQ(Device::vendorIdentifier(), first);
+  EXPECT_EQ(AtomicFile::read(appHome / "VendorIdentifier"), first);
+
+  const auto other = appHome / "other-app";
+  Settings::set("APP_HOME", other.string());
+  const std::string second = Device::vendorIdentifier();
+  EXPECT_EQ(second.size(), 36u);
+  EXPECT_NE(second, first);
+  Settings::set("APP_HOME", appHome.string());
+  EXPECT_EQ(Device::vendorIdentifier(), first);
+
+  const auto spoilt = appHome / "spoilt-app";
+  fs::create_directories(spoilt);
+  ASSERT_TRUE(AtomicFile::write(spoilt / "VendorIdentifier", "not an identifier"));
+  Settings::set("APP_HOME", spoilt.string());
+  const std::string made = Device::vendorIdentifier();
+  EXPECT_EQ(made.size(), 36u);
+  EXPECT_EQ(AtomicFile::read(spoilt / "VendorIdentifier"), made);
+
+  auto profile = DeviceProfile::phone();
+  profile.vendorIdentifier = "6C2B1F4E-8A1D-4F0B-9C3E-2D7A5B9E1F00";
+  Device::setProfile(profile);
+  EXPECT_EQ(Device::vendorIdentifier(), "6C2B1F4E-8A1D-4F0B-9C3E-2D7A5B9E1F00");
+  profile.vendorIdentifier = std::string();
+  Device::setProfile(profile);
+  EXPECT_EQ(Device::vendorIdentifier(), "");
 }
 
 TEST_F(AppFoldersTest, BundleFactsAreAbsentUntilSet) {

@@ -1,0 +1,2 @@
+// Not a layer: never reported.
+#include <nlohmann/json.hpp>

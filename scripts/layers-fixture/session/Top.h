@@ -1,0 +1,2 @@
+#include <flows/Lower.h>
+#include <string>
