@@ -321,6 +321,7 @@ TEST_F(CardScreenTest, EachFieldKeepsItsPartsInsideIt) {
     auto shown = field(outlet);
     ASSERT_TRUE(shown);
     EXPECT_EQ(testing::partsBesideField(shown), std::vector<std::string>{});
+    if (auto scroll = driver->findAs<platform::ScrollView>("scrollView")) scroll->setContentOffset({0, 0}, false);
     ASSERT_TRUE(driver->tap(shown->textField()));
     driver->advance(0.1);
     EXPECT_TRUE(focused(outlet));
