@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "flows/review/QCardLogoImageView.h"
@@ -187,7 +188,8 @@ void Walker::field(const std::shared_ptr<View>& v, Rect frame, Rect clip) {
   if (hasFlag(attrs, "verified")) line += " ✓";
   if (error) line += "  ⚠ " + trimmed(*error);
   if (auto more = token(attrs, "learn-more")) line += "  [" + *more + "]";
-  if (hasFlag(attrs, "first-responder")) line += "  ◀ typing here";
+  // Behind an alert the field keeps its focus, but the keyboard is the alert's.
+  if (hasFlag(attrs, "first-responder") && platform::Keyboard::shared().isVisible()) line += "  ◀ typing here";
   auto& thing = add(ShownThing::Kind::Field, input ? std::static_pointer_cast<View>(input) : v, line, frame, clip);
   for (const auto& n : {name, title.value_or(""), token(attrs, "placeholder").value_or("")}) {
     if (!n.empty()) thing.names.push_back(n);
@@ -535,7 +537,7 @@ std::string barButton(const std::shared_ptr<platform::BarButtonItem>& item) {
 
 std::string keyboardNote() {
   auto field = std::dynamic_pointer_cast<platform::TextField>(View::currentFirstResponder());
-  if (!field) return "";
+  if (!field || !platform::Keyboard::shared().isVisible()) return "";
   using platform::KeyboardType;
   const auto type = field->keyboardType();
   if (type == KeyboardType::NumberPad || type == KeyboardType::PhonePad)
@@ -551,6 +553,13 @@ std::string keyboardNote() {
 std::string normalizedName(const std::string& text) {
   std::string out = trimmed(text);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Curly quotes as a keyboard types them: "Don’t" is "don't".
+  static const std::pair<const char*, const char*> kStraight[] = {
+      {"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}};
+  for (const auto& [curly, straight] : kStraight) {
+    for (auto at = out.find(curly); at != std::string::npos; at = out.find(curly, at + 1))
+      out.replace(at, std::strlen(curly), straight);
+  }
   return out;
 }
 
@@ -579,7 +588,14 @@ std::vector<ShownThing> shownThings(const WebFormDraft* draft) {
   auto things = std::move(walker.things);
   std::vector<ShownThing> ordered;
   for (const auto& line : readingOrder(things)) {
-    for (const auto* part : line.parts) ordered.push_back(*part);
+    for (std::size_t i = 0; i < line.parts.size(); ++i) {
+      ordered.push_back(*line.parts[i]);
+      // A tick box is called by the words beside it ("Remember me on this device").
+      const bool textBeside = i + 1 < line.parts.size() && line.parts[i + 1]->kind == ShownThing::Kind::Text;
+      if (ordered.back().kind == ShownThing::Kind::Switch && textBeside) {
+        for (const auto& name : line.parts[i + 1]->names) ordered.back().names.push_back(name);
+      }
+    }
   }
   // What prints nothing (links inside texts) keeps its place after its text.
   for (const auto& thing : things) {

@@ -24,4 +24,13 @@ std::vector<DemoFlow> demoFlows() {
   return flows;
 }
 
+std::string demoFlowNumber(const std::string& id) { return id.substr(0, id.find('-')); }
+
+std::optional<DemoFlow> demoFlowNamed(const std::string& idOrNumber) {
+  for (const auto& flow : registry()) {
+    if (flow.id == idOrNumber || demoFlowNumber(flow.id) == idOrNumber) return flow;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quor::demo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ class DemoRun;
 // One unattended checkout of `scripts/demo --auto`. Flows run in the order of their ids, each on
 // a fresh device unless it says otherwise; a flow answers whether everything went as expected.
 struct DemoFlow {
-  std::string id;     // "10-sign-in-password": the number orders the flows
+  std::string id;     // "10-sign-in-password": the number (unique) orders the flows and names one
   std::string title;  // printed as the flow's heading
   std::function<bool(DemoRun&)> run;
 };
@@ -20,6 +21,10 @@ struct DemoFlow {
 bool registerDemoFlow(DemoFlow flow);
 // Every registered flow, ordered by id.
 std::vector<DemoFlow> demoFlows();
+// The number of a flow's id ("10" for "10-sign-in-password").
+std::string demoFlowNumber(const std::string& id);
+// The flow with that id or number ("10-sign-in-password" or "10"); none when no flow has it.
+std::optional<DemoFlow> demoFlowNamed(const std::string& idOrNumber);
 
 }  // namespace quor::demo
 

@@ -15,10 +15,16 @@ DemoMerchant::DemoMerchant() : payment_(std::make_shared<QuorPaymentInfo>()) {
   merchant->displayName = "Demo Shop";
   payment_->setMerchantInfo(merchant);
   payment_->setCurrency("USD");
-  payment_->setAmount(platform::Decimal::fromString("42.50"));
-  payment_->setSubtotal(platform::Decimal::fromString("40.00"));
-  payment_->setTax(platform::Decimal::fromString("2.50"));
+  setTotal(*platform::Decimal::fromString("42.50"));
   payment_->setOrderId("DEMO-0001");
+}
+
+void DemoMerchant::setTotal(const platform::Decimal& total) {
+  const auto shopTax = *platform::Decimal::fromString("2.50");
+  const auto tax = total >= shopTax ? shopTax : platform::Decimal();
+  payment_->setAmount(total);
+  payment_->setSubtotal(total - tax);
+  payment_->setTax(tax);
 }
 
 void DemoMerchant::checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) {

@@ -16,6 +16,9 @@ class DemoMerchant : public QuorLibraryDelegate {
   DemoMerchant();
 
   std::shared_ptr<QuorPaymentInfo> paymentInfo() override { return payment_; }
+  // The basket's total, tax included: the shop's 2.50 of tax when the total covers it, the rest
+  // the subtotal (the checkout sends all three).
+  void setTotal(const platform::Decimal& total);
   std::int32_t quorServer() override { return 2; }
   void checkoutSuccessWithSummary(const std::shared_ptr<QuorPaymentSummary>& summary) override;
   void checkoutCancelled() override;

@@ -1,5 +1,6 @@
 #include "demo/DemoRun.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +117,8 @@ void DemoRun::makeShopWindow() {
   window_->setRootViewController(shop_);
   window_->makeKeyAndVisible();
   driver_ = std::make_unique<platform::UIDriver>();
+  // The demo gives the app its time itself (it settles after each command), on either clock.
+  driver_->actAsCustomer({.pause = 0, .keyInterval = 0, .patience = 0});
   // The shop's settings and what it heard outlive a start of the app.
   if (!merchant_) merchant_ = std::make_shared<DemoMerchant>();
   restartLocale_ = demoLocaleFromSettings();
@@ -124,7 +127,7 @@ void DemoRun::makeShopWindow() {
   auto view = shop_->view();
   basketLabel_ = std::make_shared<platform::Label>(kBasketFrame);
   basketLabel_->setNumberOfLines(2);
-  basketLabel_->setText("Your basket: a lamp and a bulb, USD 42.50 (tax included)");
+  showBasket();
   view->addSubview(basketLabel_);
   button_ = QuorCheckoutButton::buttonWithFrame(kButtonFrame);
   button_->setDelegate(merchant_);
@@ -139,6 +142,12 @@ void DemoRun::makeShopWindow() {
   if (!waitFor([&] { return button_->isEnabled(); }, 30)) {
     std::printf("The checkout button stays disabled: the service did not confirm the merchant.\n");
   }
+}
+
+void DemoRun::showBasket() {
+  const auto& total = merchant_->paymentInfo()->amount();
+  basketLabel_->setText("Your basket: a lamp and a bulb, USD " + (total ? total->toString() : std::string("?")) +
+                        " (tax included)");
 }
 
 void DemoRun::showOrderOutcome() {
@@ -168,7 +177,7 @@ bool DemoRun::waitFor(const std::function<bool()>& done, double seconds) {
   for (;;) {
     if (loop.runUntil(done, virtualTime_ ? 0.005 : 0.05)) return true;
     if (platform::Clock::current().monotonicTime() - start >= seconds) return false;
-    if (std::chrono::steady_clock::now() >= realDeadline) return false;
+    if (virtualTime_ && std::chrono::steady_clock::now() >= realDeadline) return false;
     if (virtualTime_) loop.advance(0.05);
   }
 }
@@ -196,8 +205,19 @@ bool DemoRun::waitForScreen(const std::string& className, double seconds) {
 bool DemoRun::waitUntilSettled(double seconds) { return waitFor(screensAtRest, seconds); }
 
 void DemoRun::settle(double seconds) {
+  auto& loop = platform::RunLoop::main();
   const double until = platform::Clock::current().monotonicTime() + seconds;
-  waitFor([&] { return platform::Clock::current().monotonicTime() >= until; }, seconds + 1);
+  auto over = [&] { return platform::Clock::current().monotonicTime() >= until; };
+  if (!virtualTime_) {
+    loop.runUntil(over, seconds + 1);
+    return;
+  }
+  // Virtual time moves on in small steps, each with a moment of real time for the network's
+  // replies, however many steps it takes.
+  while (!over()) {
+    loop.runUntil([] { return false; }, 0.005);
+    loop.advance(std::min(0.05, until - platform::Clock::current().monotonicTime()));
+  }
 }
 
 std::string DemoRun::topScreenClass() const {

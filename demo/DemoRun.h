@@ -51,16 +51,18 @@ class DemoRun {
   bool openCheckout();
   // Whether the checkout's screens are on top of the shop.
   bool checkoutIsOpen() const;
+  // The shop's basket line shows the merchant's total (after `merchant amount`).
+  void showBasket();
 
   // Runs the app until `done` holds (moving virtual time on while nothing else happens); false
-  // after `seconds` of app time or 20 real seconds.
+  // after `seconds` of app time (on the virtual clock, also after 20 real seconds).
   bool waitFor(const std::function<bool()>& done, double seconds = 30);
   // Waits until the checkout's top screen is of class `className`, no transition runs and the
   // busy overlay is gone.
   bool waitForScreen(const std::string& className, double seconds = 30);
   // Waits until no transition runs and the busy overlay is gone.
   bool waitUntilSettled(double seconds = 30);
-  // Lets short delays and animations run (app time).
+  // Lets the app run for `seconds` of app time, however long (on the real clock, that long).
   void settle(double seconds = 1);
 
   // The checkout's top screen's class ("" when the checkout is not on screen).

@@ -136,7 +136,8 @@ std::string merchantCommand(DemoRun& run, const std::vector<std::string>& words)
   if (setting == "amount") {
     auto amount = platform::Decimal::fromString(value);
     if (!amount) return "Not an amount: \"" + value + "\".";
-    payment->setAmount(amount);
+    run.merchant().setTotal(*amount);
+    run.showBasket();
     return "The basket's total is USD " + amount->toString() + later + ".";
   }
   return "Unknown setting or value \"" + joined(words, 0, " ") + "\".\n" + merchantSettings(run);

@@ -1,6 +1,7 @@
 #include "demo/Gestures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -25,8 +26,18 @@ using platform::View;
 
 namespace {
 
+// Whether `part` lies in `text` as whole words: "ok" is not in "cookies".
+bool holdsWords(const std::string& text, const std::string& part) {
+  auto wordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    const std::size_t end = at + part.size();
+    if ((at == 0 || !wordCharacter(text[at - 1])) && (end == text.size() || !wordCharacter(text[end]))) return true;
+  }
+  return false;
+}
+
 // How well a shown name answers what the customer typed: 3 the same, 2 starts with it, 1 holds
-// it, 0 not at all.
+// it as whole words, 0 not at all.
 int matchOf(const ShownThing& thing, const std::string& wanted) {
   int best = 0;
   for (const auto& name : thing.names) {
@@ -34,7 +45,7 @@ int matchOf(const ShownThing& thing, const std::string& wanted) {
     if (shown.empty()) continue;
     if (shown == wanted) return 3;
     if (shown.rfind(wanted, 0) == 0) best = std::max(best, 2);
-    else if (shown.find(wanted) != std::string::npos) best = std::max(best, 1);
+    else if (holdsWords(shown, wanted)) best = std::max(best, 1);
   }
   return best;
 }
@@ -341,7 +352,17 @@ GestureResult scrollShown(DemoRun& run, const std::string& direction, const std:
   return {true, ""};
 }
 
+namespace {
+
+// An alert has the keyboard while it is up: keys reach no field behind it.
+constexpr const char* kAlertHasTheKeyboard = "An alert is open: it has the keyboard. Answer it first.";
+
+bool alertIsOpen() { return !platform::AlertStack::shared().visible().empty(); }
+
+}  // namespace
+
 GestureResult typeText(DemoRun& run, const std::string& text) {
+  if (alertIsOpen()) return {false, kAlertHasTheKeyboard};
   auto& draft = run.webDraft();
   if (!draft.focused.empty()) {
     draft.values[draft.focused] += text;
@@ -360,6 +381,7 @@ GestureResult typeText(DemoRun& run, const std::string& text) {
 }
 
 GestureResult deleteBackward(DemoRun& run, int count) {
+  if (alertIsOpen()) return {false, kAlertHasTheKeyboard};
   auto field = run.ui().focusedField();
   if (!field) return {false, "No field is being typed into: tap a field first."};
   const std::string before = field->text();
@@ -370,6 +392,7 @@ GestureResult deleteBackward(DemoRun& run, int count) {
 }
 
 GestureResult pressReturnKey(DemoRun& run) {
+  if (alertIsOpen()) return {false, kAlertHasTheKeyboard};
   auto field = run.ui().focusedField();
   if (!field) return {false, "No field is being typed into: the keyboard is down."};
   const auto type = field->keyboardType();

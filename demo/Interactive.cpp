@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,19 +14,49 @@
 
 namespace quor::demo {
 
-const char* const kSandboxAccounts =
-    "Sandbox accounts (every password is Sandbox1!):\n"
-    "  returning.customer@example.com  a returning customer: two cards and two addresses, straight to review\n"
-    "  questions.customer@example.com  asked to confirm who they are: security questions (answers Rex, Oslo)\n"
-    "  code.customer@example.com       asked to confirm who they are: a code by e-mail (three wrong codes lock it)\n"
-    "  terms.customer@example.com      asked to accept updated terms first\n"
-    "  locked.customer@example.com     a locked account: sign-in is refused\n"
-    "  abroad.customer@example.com     stored addresses in India, Brazil and Ireland (merchant shipping on)\n"
-    "  wang.fang@example.com           a customer in China (zh-CN); camille.dubois@example.com in France (fr-FR)\n"
-    "  any other e-mail address        a new customer: sign up, add a card and an address, create a password\n"
-    "Codes and e-mails the sandbox sends print as \"sandbox e-mail to ...\" (`outbox` lists them).\n"
-    "3-D Secure (merchant 3ds on): the issuer's page passes with the texted code; 000000 refuses, 999999 hands\n"
-    "back no result.\n";
+namespace {
+
+// "five cards", "one address": how many of a thing the returning customer's wallet holds.
+std::string counted(std::size_t count, const std::string& one, const std::string& many) {
+  static const char* const kWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const std::string number = count < std::size(kWords) ? kWords[count] : std::to_string(count);
+  return number + " " + (count == 1 ? one : many);
+}
+
+// The cards and addresses the sandbox holds for the customer with that user name.
+std::string walletOf(const sandbox::Sandbox& services, const std::string& userName) {
+  const auto state = services.state();
+  const auto customers = state.find("customers");
+  if (customers == state.end() || !customers->is_object()) return "cards and addresses";
+  for (const auto& customer : *customers) {
+    if (!customer.is_object() || customer.value("userName", "") != userName) continue;
+    auto size = [&](const char* key) {
+      const auto list = customer.find(key);
+      return list != customer.end() && list->is_array() ? list->size() : 0;
+    };
+    return counted(size("cards"), "card", "cards") + " and " + counted(size("addresses"), "address", "addresses");
+  }
+  return "cards and addresses";
+}
+
+}  // namespace
+
+std::string sandboxAccounts(const sandbox::Sandbox& services) {
+  return "Sandbox accounts (every password is Sandbox1!):\n"
+         "  returning.customer@example.com  a returning customer: " +
+         walletOf(services, "returning.customer@example.com") +
+         ", straight to review\n"
+         "  questions.customer@example.com  asked to confirm who they are: security questions (answers Rex, Oslo)\n"
+         "  code.customer@example.com       asked to confirm who they are: a code by e-mail (three wrong codes lock it)\n"
+         "  terms.customer@example.com      asked to accept updated terms first\n"
+         "  locked.customer@example.com     a locked account: sign-in is refused\n"
+         "  abroad.customer@example.com     stored addresses in India, Brazil and Ireland (merchant shipping on)\n"
+         "  wang.fang@example.com           a customer in China (zh-CN); camille.dubois@example.com in France (fr-FR)\n"
+         "  any other e-mail address        a new customer: sign up, add a card and an address, create a password\n"
+         "Codes and e-mails the sandbox sends print as \"sandbox e-mail to ...\" (`outbox` lists them).\n"
+         "3-D Secure (merchant 3ds on): the issuer's page passes with the texted code; 000000 refuses, 999999 hands\n"
+         "back no result.\n";
+}
 
 namespace {
 
@@ -42,7 +73,7 @@ constexpr const char* kHelp =
     "  pick <row>           turn the open wheel (a country, a state) to a row: its name or number\n"
     "  scroll [down|up]     move the screen a page; scroll left|right [<text>] moves the tiles\n"
     "  back | close         the bar's left button, or its cross (close asks to cancel the checkout)\n"
-    "  wait <seconds>       let the app run\n"
+    "  wait <seconds>       let the app run that long\n"
     "Commands (the demo):\n"
     "  merchant [<setting> <value>]  the shop's settings: shipping, review, 3ds, brands, locale, express, amount\n"
     "  device [<setting> <value>]    the device's settings: language, region, touch-id\n"
@@ -87,7 +118,7 @@ int runInteractive(DemoRun& run, std::istream& in, const std::vector<std::string
   std::printf(
       "Demo Shop: a merchant's app with the checkout library, talking to the sandbox at %s.\n%s"
       "Type \"open\" to check out, \"help\" for every command.\n",
-      run.services().baseURL().c_str(), kSandboxAccounts);
+      run.services().baseURL().c_str(), sandboxAccounts(run.services()).c_str());
   const auto& locale = run.restartLocale();
   if (!locale.deviceLanguage.empty() || !locale.deviceRegion.empty() || !locale.merchantLocale.empty()) {
     std::printf("The device speaks %s in %s; the shop's preferred locale is %s.\n",
@@ -117,7 +148,7 @@ int runInteractive(DemoRun& run, std::istream& in, const std::vector<std::string
     } else if (verb == "quit" || verb == "exit") {
       break;
     } else if (verb == "help") {
-      std::printf("%s%s", kHelp, kSandboxAccounts);
+      std::printf("%s%s", kHelp, sandboxAccounts(run.services()).c_str());
       continue;
     } else if (verb == "flows") {
       for (const auto& flow : demoFlows()) std::printf("  %-32s %s\n", flow.id.c_str(), flow.title.c_str());
@@ -172,7 +203,11 @@ int runInteractive(DemoRun& run, std::istream& in, const std::vector<std::string
     } else if (verb == "wait") {
       double seconds = 1;
       command >> seconds;
-      run.settle(seconds > 0 ? seconds : 1);
+      if (!(seconds > 0)) seconds = 1;
+      run.settle(seconds);
+      char note[64];
+      std::snprintf(note, sizeof note, "(%g seconds passed)", seconds);
+      result.note = note;
     } else if (verb != "screen") {
       std::printf("Unknown command \"%s\" (help lists them).\n", verb.c_str());
       continue;

@@ -17,7 +17,8 @@ inline constexpr int kRestartTheApp = 3;
 // of the input, kRestartTheApp when a setting needs the app to start again.
 int runInteractive(DemoRun& run, std::istream& in, const std::vector<std::string>& kept = {});
 
-// The sandbox's accounts and what each one shows, as the start banner and `help` print them.
-extern const char* const kSandboxAccounts;
+// The sandbox's accounts and what each one shows, as the start banner and `help` print them (the
+// returning customer's cards and addresses counted in `services`).
+std::string sandboxAccounts(const sandbox::Sandbox& services);
 
 }  // namespace quor::demo

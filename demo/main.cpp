@@ -34,7 +34,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quor-demo [--dump]                   commands from standard input, each screen printed\n"
-    "       quor-demo --auto [flow-id] [--dump]  every unattended flow (or one), each in a new process\n"
+    "       quor-demo --auto [flow-id] [--dump]  every unattended flow (or one, by id or number), each in a\n"
+    "                                            new process\n"
     "       quor-demo --flow <flow-id> [--dump]  one unattended flow in this process\n"
     "--dump prints each screen's view tree instead of what the customer sees.\n";
 
@@ -60,14 +61,12 @@ std::string whatTheMerchantHeard(demo::DemoRun& run) {
 // Runs one flow on this process's device; answers whether it went as expected. Writes the
 // sandbox's request count and the result to `reportFd` for the process that started it.
 int runFlowHere(const std::string& id, bool dump, int reportFd) {
-  demo::DemoFlow flow;
-  for (const auto& f : demo::demoFlows()) {
-    if (f.id == id) flow = f;
-  }
-  if (flow.id.empty()) {
+  const auto named = demo::demoFlowNamed(id);
+  if (!named) {
     std::fprintf(stderr, "quor-demo: no flow \"%s\" (run without --auto and type \"flows\" to list them)\n", id.c_str());
     return 2;
   }
+  const demo::DemoFlow& flow = *named;
   sandbox::Sandbox services;
   if (!services.start()) {
     std::fprintf(stderr, "quor-demo: the sandbox could not start\n");
@@ -199,8 +198,9 @@ int runFlows(const std::string& only, bool dump) {
   std::printf("Each flow runs in a new process of its own: a new device (an empty app home) and a sandbox\n"
               "started from its fixtures.\n");
   std::vector<FlowResult> results;
+  const auto chosen = only.empty() ? std::nullopt : demo::demoFlowNamed(only);
   for (const auto& flow : demo::demoFlows()) {
-    if (!only.empty() && flow.id != only) continue;
+    if (!only.empty() && (!chosen || flow.id != chosen->id)) continue;
     results.push_back(runFlowInNewProcess(self, flow.id, dump));
   }
   if (results.empty()) {

@@ -46,6 +46,7 @@ void QGlobalFormSuggestionView::viewSetup() {
 std::shared_ptr<UIButtonWithAddress> QGlobalFormSuggestionView::getNewButtonForIndex(std::size_t index) {
   auto row = std::make_shared<UIButtonWithAddress>();
   row->setFrame({0, 0, bounds().width(), kRowHeight});
+  row->setAutoresizingMask(platform::kAutoresizingFlexibleWidth);
   row->setAlpha(1);
   row->setTitle("Button");
   row->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);

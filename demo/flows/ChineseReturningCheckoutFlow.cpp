@@ -13,7 +13,7 @@
 #include "records/QuorMerchantInfo.h"
 #include "ui/QGlobalCTAButton.h"
 
-QUOR_DEMO_FLOW("31-returning-checkout-chinese", "A returning customer in China pays, in Simplified Chinese") {
+QUOR_DEMO_FLOW("34-returning-checkout-chinese", "A returning customer in China pays, in Simplified Chinese") {
   using namespace quor;
   demo::applyDemoLocale(run, {"zh-CN", "CN", "zh_CN"});
   auto payment = run.merchant().paymentInfo();

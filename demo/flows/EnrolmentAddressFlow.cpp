@@ -28,7 +28,7 @@ constexpr const char* kAddressPath = "/wallet-services-web/account/ARMGUID/addre
 
 }  // namespace
 
-QUOR_DEMO_FLOW("42-enrolment-address-suggestion",
+QUOR_DEMO_FLOW("46-enrolment-address-suggestion",
                "A new customer enrols with a shipping address and uses the service's suggestion") {
   using namespace quor;
   auto payment = run.merchant().paymentInfo();

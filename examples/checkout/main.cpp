@@ -1,11 +1,10 @@
 // The smallest merchant app that checks out. It puts the checkout button on its screen,
 // implements the library's delegate, points the library at the sandbox, and then acts as the
-// customer: taps the button, signs in with a sandbox account, and pays. It includes only the
-// installed public headers.
+// customer on the real clock: taps the button, signs in with a sandbox account, and pays. It
+// includes only the installed public headers.
 //   quor-example-checkout <sandbox address>      e.g. quor-example-checkout http://127.0.0.1:8080
 // Exit status 0 once the shop has received the payment summary.
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,12 +50,10 @@ class Shop : public QuorLibraryDelegate {
   std::shared_ptr<QuorPaymentInfo> payment_;
 };
 
-// Runs the app (its main run loop) until `done` answers true, at most `seconds`.
-bool runUntil(const char* what, const std::function<bool()>& done, double seconds = 30) {
-  if (platform::RunLoop::main().runUntil(done, seconds)) return true;
-  if (seconds >= 30)
-    std::printf("gave up waiting for %s; the screen:\n%s", what, platform::ScreenDump::describe().c_str());
-  return false;
+// Says what stopped the customer, and what the screen showed then.
+int stopped(const std::string& why) {
+  std::printf("the customer stopped: %s; the screen:\n%s", why.c_str(), platform::ScreenDump::describe().c_str());
+  return 1;
 }
 
 }  // namespace
@@ -83,26 +80,29 @@ int main(int argc, char** argv) {
   button->setColor(QuorCheckoutButtonColorStandard);
   screen->view()->addSubview(button);
 
-  // The button enables itself once the service has said the merchant is active.
-  if (!runUntil("the button", [&] { return button->shouldEnableCheckoutButton() && button->isEnabled(); })) return 1;
-
   // The customer. On this headless platform the driver is their finger and keyboard (it finds
-  // what to touch by the text shown), and the screen dump is what they see.
+  // what to touch by the text shown), and the screen dump is what they see. On the real clock it
+  // acts as a customer does: before each action it waits, up to 30 seconds, for the app to come
+  // to rest and for what it acts on to show, in reach and enabled; after it, it lets the app run
+  // for a moment. An action that cannot happen answers false, and lastFailure() says why.
   platform::UIDriver customer;
-  customer.tap(button);
+
+  // The button enables itself once the service has said the merchant is active.
+  if (!customer.waitFor([&] { return button->shouldEnableCheckoutButton() && button->isEnabled(); }))
+    return stopped("the checkout button stayed disabled");
+  if (!customer.tap(button)) return stopped(customer.lastFailure());
   // A device that has not checked out before opens on sign-up; this customer has an account.
-  if (!runUntil("sign-up", [&] { return customer.tap(" Sign In "); })) return 1;
-  if (!runUntil("sign-in",
-                [&] { return customer.typeInto("Email or Mobile number", "returning.customer@example.com"); }))
-    return 1;
-  customer.typeInto("Password", "Sandbox1!");
-  customer.tap("Sign In to Quor Riduvori");  // a touch beside the fields puts the keyboard away
-  runUntil(
-      "the keyboard to go", [] { return false; }, 0.5);
-  customer.tap("Sign In");
-  if (!runUntil("the review", [&] { return customer.find("Pay") != nullptr; })) return 1;
-  std::printf("%s", platform::ScreenDump::describe().c_str());  // the cards and the address
-  customer.tap("Pay");
-  if (!runUntil("the payment summary", [&] { return !shop->outcome.empty(); })) return 1;
+  if (!customer.tap("Sign In")) return stopped(customer.lastFailure());
+  if (!customer.typeInto("Email or Mobile number", "returning.customer@example.com"))
+    return stopped(customer.lastFailure());
+  if (!customer.typeInto("Password", "Sandbox1!")) return stopped(customer.lastFailure());
+  // The return key signs in, once "Sign In" has enabled itself for what was typed.
+  if (!customer.pressReturn()) return stopped(customer.lastFailure());
+
+  // Signing in takes the service's answers; then the review screen shows the card and address.
+  if (!customer.waitFor([&] { return customer.find("Pay") != nullptr; })) return stopped("no review screen came");
+  std::printf("%s", platform::ScreenDump::describe().c_str());
+  if (!customer.tap("Pay")) return stopped(customer.lastFailure());
+  if (!customer.waitFor([&] { return !shop->outcome.empty(); })) return stopped("the shop heard nothing");
   return shop->outcome == "paid" ? 0 : 1;
 }

@@ -213,7 +213,13 @@ void QBaseAddressViewController::setupAddressLine1TextField() {
   auto inner = line1();
   inner->setStringTableNameMask(1);
   inner->setObservedKeyPath("line1");
-  if (addButton) addressLine1TextField->addSubview(addButton);
+  if (addButton) {
+    // At the field's trailing edge, where its clear button shows, whatever the field's width.
+    const platform::Rect f = addButton->frame();
+    addButton->setFrame({addressLine1TextField->bounds().width() - 15 - f.width(), f.y(), f.width(), f.height()});
+    addButton->setAutoresizingMask(platform::kAutoresizingFlexibleLeftMargin);
+    addressLine1TextField->addSubview(addButton);
+  }
   addressLine1TextField->reset();
   inner->setPageIndex(30);
   addressLine1TextField->setPageIndex(30);

@@ -53,6 +53,11 @@ void AlertController::viewWillDisappear(bool animated) {
   AlertStack::shared().remove(this);
 }
 
+bool AlertController::holdsInput(const View& input) const {
+  auto v = viewIfLoaded();
+  return v && input.isDescendantOfView(v.get());
+}
+
 long AlertController::alertTag() const {
   auto v = viewIfLoaded();
   return v ? static_cast<long>(v->tag()) : 0;

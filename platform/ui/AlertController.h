@@ -84,6 +84,7 @@ class AlertController : public ViewController, public PresentedAlert {
   std::string alertMessage() const override { return message_.value_or(""); }
   std::vector<std::string> alertButtonTitles() const override;
   bool pressButtonAtIndex(long index) override;
+  bool holdsInput(const View& input) const override;
 
  private:
   std::optional<std::string> message_;

@@ -48,6 +48,12 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
   }
 }
 
+bool AlertView::holdsInput(const View& input) const {
+  for (const auto& field : fields_)
+    if (field.get() == &input) return true;
+  return input.isDescendantOfView(this);
+}
+
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
   if (index < 0 || index >= static_cast<long>(fields_.size())) return nullptr;
   return fields_[static_cast<std::size_t>(index)];

@@ -74,6 +74,7 @@ class AlertView : public View, public PresentedAlert {
   std::string alertMessage() const override { return message_; }
   std::vector<std::string> alertButtonTitles() const override { return buttons_; }
   bool pressButtonAtIndex(long index) override;
+  bool holdsInput(const View& input) const override;
 
  private:
   void close(long index);

@@ -3,6 +3,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/ui/PresentedAlert.h"
 #include "platform/ui/TextField.h"
 
 namespace quor::platform {
@@ -57,9 +58,15 @@ void postFrames(const char* will, const char* did, Rect begin, Rect end) {
 }  // namespace
 
 void Keyboard::inputBegan(const View& input) {
+  accessory_ = accessoryOf(input);
+  // Behind an alert the keyboard stays down until the alert goes.
+  if (visible_ || !takesKeysFor(input)) return;
+  show(input);
+}
+
+void Keyboard::show(const View& input) {
   auto accessory = accessoryOf(input);
   accessory_ = accessory;
-  if (visible_) return;
   height_ = heightFor(accessory.get());
   visible_ = true;
   auto screen = Device::current().screenSize;
@@ -80,11 +87,32 @@ void Keyboard::inputReloaded(const View& input) {
 
 void Keyboard::inputEnded() {
   if (!visible_ || switching_) return;
+  hide();
+}
+
+void Keyboard::hide() {
   auto screen = Device::current().screenSize;
   visible_ = false;
   accessory_.reset();
   postFrames(kKeyboardWillHideNotification, kKeyboardDidHideNotification,
              Rect(0, screen.height - height_, screen.width, height_), Rect(0, screen.height, screen.width, height_));
+}
+
+bool Keyboard::takesKeysFor(const View& input) const {
+  auto top = AlertStack::shared().top();
+  return !top || top->holdsInput(input);
+}
+
+void Keyboard::alertsShown() {
+  if (visible_) hide();
+}
+
+void Keyboard::alertsGone() {
+  if (visible_) return;
+  // The focused input (still focused, still on screen) has the keyboard again.
+  auto input = View::currentFirstResponder();
+  if (!input || !input->usesKeyboard() || !input->window()) return;
+  show(*input);
 }
 
 }  // namespace quor::platform

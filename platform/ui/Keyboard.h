@@ -19,6 +19,11 @@ class View;
 
 // The on-screen keyboard: shown when the first text input takes focus, hidden when the last one
 // lets it go (moving focus between fields keeps it up). Posts the show and hide notifications.
+//
+// An alert on screen (alert view, action sheet, alert controller) takes the keyboard: it goes
+// down when the first alert shows, keys reach only an input of the newest alert, and it comes
+// back for the focused input when the last alert goes. The input behind keeps the focus
+// throughout (no end or begin of editing), as on the platform.
 class Keyboard {
  public:
   static Keyboard& shared();
@@ -39,11 +44,20 @@ class Keyboard {
   std::shared_ptr<View> accessoryView() const { return visible_ ? accessory_.lock() : nullptr; }
   // While set, an ending input is about to be followed by another (no hide).
   void setSwitching(bool switching) { switching_ = switching; }
+  // Whether keys typed now reach `input`: no alert is on screen, or the input is the newest
+  // alert's own.
+  bool takesKeysFor(const View& input) const;
+
+  // The alert stack calls these: the first alert shown, the last one gone.
+  void alertsShown();
+  void alertsGone();
 
   void reset();
 
  private:
   Keyboard() = default;
+  void show(const View& input);
+  void hide();
   bool visible_ = false;
   bool switching_ = false;
   double height_ = 0;

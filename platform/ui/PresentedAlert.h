@@ -6,6 +6,8 @@
 
 namespace quor::platform {
 
+class View;
+
 // What the dump and the driver see of any alert on screen (alert view, action sheet, alert
 // controller).
 class PresentedAlert {
@@ -18,9 +20,16 @@ class PresentedAlert {
   virtual std::vector<std::string> alertButtonTitles() const = 0;
   // The customer presses a button; answers false when there is no such button.
   virtual bool pressButtonAtIndex(long index) = 0;
+  // Whether `input` is one of the alert's own text inputs (the keyboard types only there while
+  // the alert is up).
+  virtual bool holdsInput(const View& input) const {
+    (void)input;
+    return false;
+  }
 };
 
-// The alerts on screen, oldest first.
+// The alerts on screen, oldest first. The first one shown takes the keyboard and the last one
+// gone gives it back (see Keyboard).
 class AlertStack {
  public:
   static AlertStack& shared();

@@ -171,6 +171,8 @@ void TextField::didResignFirstResponder() {
   Keyboard::shared().inputEnded();
 }
 
+bool TextField::takesKeys() const { return isFirstResponder() && Keyboard::shared().takesKeysFor(*this); }
+
 bool TextField::replace(TextRange range, const std::string& replacement) {
   if (!isEnabled()) return false;
   auto self = shared_from_this();
@@ -184,14 +186,14 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
 }
 
 bool TextField::insertText(const std::string& key) {
-  if (!isFirstResponder() || key.empty()) return false;
+  if (!takesKeys() || key.empty()) return false;
   TextRange range = marked_ ? *marked_ : selection_;
   marked_.reset();
   return replace(range, key);
 }
 
 bool TextField::setMarkedText(const std::string& text) {
-  if (!isFirstResponder()) return false;
+  if (!takesKeys()) return false;
   TextRange range = marked_ ? *marked_ : selection_;
   if (!replace(range, text)) return false;
   std::size_t start = std::min(range.location, Utf16::length(text_));
@@ -228,13 +230,13 @@ std::vector<EditAction> TextField::editMenuActions() {
 }
 
 bool TextField::paste(const std::string& text) {
-  if (!isFirstResponder() || text.empty() || !canPerformAction(EditAction::Paste)) return false;
+  if (!takesKeys() || text.empty() || !canPerformAction(EditAction::Paste)) return false;
   marked_.reset();
   return replace(selection_, text);
 }
 
 bool TextField::selectAll() {
-  if (!isFirstResponder() || !canPerformAction(EditAction::SelectAll)) return false;
+  if (!takesKeys() || !canPerformAction(EditAction::SelectAll)) return false;
   selection_ = {0, Utf16::length(text_)};
   return true;
 }
@@ -244,7 +246,7 @@ void TextField::reloadInputViews() {
 }
 
 bool TextField::deleteBackward() {
-  if (!isFirstResponder()) return false;
+  if (!takesKeys()) return false;
   TextRange range = selection_;
   if (range.length == 0) {
     if (range.location == 0) return false;
@@ -264,7 +266,7 @@ bool TextField::deleteBackward() {
 }
 
 bool TextField::pressReturn() {
-  if (!isFirstResponder()) return false;
+  if (!takesKeys()) return false;
   auto self = shared_from_this();
   bool should = true;
   if (auto d = delegate()) should = d->textFieldShouldReturn(*this);

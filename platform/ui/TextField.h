@@ -175,7 +175,8 @@ class TextField : public Control {
   // What a long press shows while the field is the first responder.
   std::vector<EditAction> editMenuActions();
 
-  // Keyboard input (the test driver types through these). Each answers whether the edit happened.
+  // Keyboard input (the test driver types through these). Each answers whether the edit happened;
+  // none reaches the field while it is not focused or an alert has the keyboard.
   bool insertText(const std::string& key);  // one key press: one should-change call
   // From the edit menu: refused when the menu does not offer it. One should-change call.
   bool paste(const std::string& text);
@@ -206,6 +207,8 @@ class TextField : public Control {
   void didResignFirstResponder() override;
 
  private:
+  // Focused, and the keyboard is the field's (no alert has it).
+  bool takesKeys() const;
   bool replace(TextRange range, const std::string& replacement);
 
   std::string text_;

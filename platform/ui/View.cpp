@@ -119,7 +119,10 @@ void View::setFrame(Rect f) {
   Rect old = bounds_;
   bounds_.size = size;
   center_ = {f.midX() - transform_.tx, f.midY() - transform_.ty};
-  if (resized) setNeedsLayout();
+  if (resized) {
+    resizeSubviews(old.size);
+    setNeedsLayout();
+  }
   notifyObservers(boundsObservers_, old, bounds_);
 }
 
@@ -128,8 +131,51 @@ void View::setBounds(Rect b) {
   bool resized = !(b.size == bounds_.size);
   Rect old = bounds_;
   bounds_ = b;
-  if (resized) setNeedsLayout();
+  if (resized) {
+    resizeSubviews(old.size);
+    setNeedsLayout();
+  }
   notifyObservers(boundsObservers_, old, bounds_);
+}
+
+namespace {
+
+// One axis of autoresizing: the flexible parts of (margin before, length, margin after) inside
+// a superview of `oldLength` share `change`, in proportion to their lengths (evenly when all are
+// zero). Answers the new start and length.
+std::pair<double, double> resizedSpan(double start, double length, double oldLength, double change, bool before,
+                                      bool size, bool after) {
+  const double parts[3] = {std::max(0.0, start), std::max(0.0, length), std::max(0.0, oldLength - start - length)};
+  const bool flexible[3] = {before, size, after};
+  double total = 0;
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!flexible[i]) continue;
+    total += parts[i];
+    ++count;
+  }
+  if (count == 0) return {start, length};
+  auto share = [&](int i) {
+    if (!flexible[i]) return 0.0;
+    return total > 0 ? change * parts[i] / total : change / count;
+  };
+  return {start + share(0), std::max(0.0, length + share(1))};
+}
+
+}  // namespace
+
+void View::resizeSubviews(Size old) {
+  const double dw = bounds_.size.width - old.width, dh = bounds_.size.height - old.height;
+  for (const auto& sub : subviews_) {
+    const AutoresizingMask m = sub->autoresizingMask_;
+    if (m == kAutoresizingNone) continue;
+    const Rect f = sub->frame();
+    const auto [x, w] = resizedSpan(f.x(), f.width(), old.width, dw, m & kAutoresizingFlexibleLeftMargin,
+                                    m & kAutoresizingFlexibleWidth, m & kAutoresizingFlexibleRightMargin);
+    const auto [y, h] = resizedSpan(f.y(), f.height(), old.height, dh, m & kAutoresizingFlexibleTopMargin,
+                                    m & kAutoresizingFlexibleHeight, m & kAutoresizingFlexibleBottomMargin);
+    if (x != f.x() || y != f.y() || w != f.width() || h != f.height()) sub->setFrame(Rect(x, y, w, h));
+  }
 }
 
 void View::addHiddenObserver(const void* observer, HiddenObserver handler) {
@@ -504,7 +550,6 @@ bool View::isAccessibilityElement() const { return isAccessibilityElement_.value
 // ---- layout files and dumps ----
 
 void View::applyLayoutProperties(const nlohmann::json& node, const LayoutContext& context) {
-  (void)context;
   using C = LayoutContext;
   if (auto r = C::rect(node, "frame")) setFrame(*r);
   if (auto v = C::boolean(node, "hidden")) setHidden(*v);
@@ -523,6 +568,23 @@ void View::applyLayoutProperties(const nlohmann::json& node, const LayoutContext
   if (auto v = C::string(node, "accessibilityHint")) setAccessibilityHint(*v);
   if (auto v = C::string(node, "accessibilityIdentifier")) setAccessibilityIdentifier(*v);
   if (auto v = C::boolean(node, "isAccessibilityElement")) setIsAccessibilityElement(*v);
+  if (auto it = node.find("autoresizingMask"); it != node.end() && it->is_array()) {
+    static const std::pair<const char*, AutoresizingMask> kNames[] = {
+        {"flexibleLeftMargin", kAutoresizingFlexibleLeftMargin}, {"flexibleWidth", kAutoresizingFlexibleWidth},
+        {"flexibleRightMargin", kAutoresizingFlexibleRightMargin}, {"flexibleTopMargin", kAutoresizingFlexibleTopMargin},
+        {"flexibleHeight", kAutoresizingFlexibleHeight}, {"flexibleBottomMargin", kAutoresizingFlexibleBottomMargin}};
+    AutoresizingMask mask = kAutoresizingNone;
+    for (const auto& name : *it) {
+      const auto known = std::find_if(std::begin(kNames), std::end(kNames),
+                                      [&](const auto& n) { return name.is_string() && name.get<std::string>() == n.first; });
+      if (known == std::end(kNames)) {
+        context.warn("unknown autoresizing part " + name.dump());
+        continue;
+      }
+      mask |= known->second;
+    }
+    setAutoresizingMask(mask);
+  }
 }
 
 void View::describeAttributes(std::vector<std::string>& out) const {

@@ -103,6 +103,19 @@ inline constexpr AnimationOptions kAnimationOptionTransitionCrossDissolve = 5 <<
 inline constexpr AnimationOptions kAnimationOptionTransitionFlipFromTop = 6 << 20;
 inline constexpr AnimationOptions kAnimationOptionTransitionFlipFromBottom = 7 << 20;
 
+// How a view follows its superview's size (bit mask): the flexible parts among its left margin,
+// width and right margin (and top margin, height, bottom margin) take up a change of the
+// superview's width (height), shared in proportion to their lengths; with none flexible the view
+// keeps its place and size.
+using AutoresizingMask = std::uint32_t;
+inline constexpr AutoresizingMask kAutoresizingNone = 0;
+inline constexpr AutoresizingMask kAutoresizingFlexibleLeftMargin = 1 << 0;
+inline constexpr AutoresizingMask kAutoresizingFlexibleWidth = 1 << 1;
+inline constexpr AutoresizingMask kAutoresizingFlexibleRightMargin = 1 << 2;
+inline constexpr AutoresizingMask kAutoresizingFlexibleTopMargin = 1 << 3;
+inline constexpr AutoresizingMask kAutoresizingFlexibleHeight = 1 << 4;
+inline constexpr AutoresizingMask kAutoresizingFlexibleBottomMargin = 1 << 5;
+
 // "No intrinsic size" in one dimension.
 inline constexpr double kViewNoIntrinsicMetric = -1;
 
@@ -216,6 +229,10 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 
   // Sizing and layout.
+  // How this view follows a change of its superview's size; layouts give it as "autoresizingMask":
+  // ["flexibleWidth", "flexibleLeftMargin", ...].
+  AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(AutoresizingMask mask) { autoresizingMask_ = mask; }
   virtual Size sizeThatFits(Size size) const;
   void sizeToFit();
   virtual Size intrinsicContentSize() const { return {kViewNoIntrinsicMetric, kViewNoIntrinsicMetric}; }
@@ -313,6 +330,8 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   // Gives up the focus: asks canResignFirstResponder, ignores a refusal when forced.
   bool resign(bool force);
   void runLayout();
+  // The subviews with an autoresizing mask follow a change of this view's size from `old`.
+  void resizeSubviews(Size old);
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
 
@@ -334,6 +353,7 @@ class View : public std::enable_shared_from_this<View>, public LayoutOwner {
   std::weak_ptr<ViewController> viewController_;
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+  AutoresizingMask autoresizingMask_ = kAutoresizingNone;
   bool needsLayout_ = false;
   bool layoutPosted_ = false;
   bool inLayout_ = false;

@@ -188,6 +188,8 @@ void ViewController::finishPendingTransitions() {
   }
 }
 
+bool ViewController::hasPendingTransitions() { return !pending().list.empty(); }
+
 // ---- presentation ----
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,

@@ -120,6 +120,8 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   // Runs every push, pop or presentation still animating to its end now (tests and new
   // transitions use it; a transition started meanwhile never sees a half-done one).
   static void finishPendingTransitions();
+  // Whether a push, pop or presentation is still animating.
+  static bool hasPendingTransitions();
 
  protected:
   // The children that appear and disappear with this container (all children by default).

@@ -1,6 +1,7 @@
 // The interactive demo driven through its input as a newcomer would type, to every family of the
 // checkout's screens, on the virtual clock. Each case checks the screen printed after a command
 // as the customer sees it.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <istream>
@@ -14,8 +15,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/Interactive.h"
+#include "platform/base/Clock.h"
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/Settings.h"
 #include "sandbox/lib/Sandbox.h"
@@ -414,6 +417,100 @@ TEST_F(InteractiveDemoTest, NothingToDoOnlyWhenNothingHappened) {
   const std::string typed = after(printed, "type ana@example.com");
   EXPECT_THAT(typed, HasSubstr("Email address: [ana@example.com]"));
   EXPECT_THAT(typed, Not(HasSubstr("nothing")));
+}
+
+// An alert has the keyboard: digits typed and the return key pressed under "Save changes?" stay
+// out of the card number. The half-row fields take the taps meant for them.
+TEST_F(InteractiveDemoTest, TheCardFormsFieldsTakeTheirOwnTapsAndAnAlertTheKeys) {
+  const std::string printed = drive({
+      "open",
+      "tap Sign In",
+      "enter returning.customer@example.com",
+      "enter Sandbox1!",
+      "tap +",
+      "tap +",
+      "tap Card Nickname",
+      "tap Expires",
+      "tap Card Number",
+      "type 4111",
+      "back",
+      "type 2222",
+      "return",
+      "tap No",
+  });
+  EXPECT_THAT(after(printed, "tap Expires"), HasSubstr("Expires: [____]  ◀ typing here"));
+  const std::string typed = after(printed, "type 2222");
+  EXPECT_THAT(typed, HasSubstr("An alert is open: it has the keyboard."));
+  EXPECT_THAT(typed, HasSubstr("Card Number: [4111]\n"));
+  EXPECT_THAT(typed, Not(HasSubstr("keyboard: number pad")));
+  EXPECT_THAT(after(printed, "return"), HasSubstr("An alert is open: it has the keyboard."));
+  EXPECT_THAT(after(printed, "tap No"), HasSubstr("[Everyday Quor (x-1111), Expires 12/30]"));
+}
+
+// The customer's words reach what they mean: "OK" with no alert open taps nothing (not
+// "Cookies", which only holds the letters), a tick box answers to the words beside it, and a
+// straight apostrophe matches the screen's curly one. The banner and help count the returning
+// customer's cards and addresses.
+TEST_F(InteractiveDemoTest, TheCustomersWordsReachWhatTheyMean) {
+  const std::string printed = drive({
+      "open",
+      "tap OK",
+      "tap Sign In",
+      "tap Remember me",
+      "enter code.customer@example.com",
+      "enter Sandbox1!",
+      "tap Receive a Verification Code",
+      "tap Continue",
+      "tap Don't see the email yet?",
+      "help",
+  });
+  EXPECT_THAT(after(printed, "tap OK"), HasSubstr("Nothing on the screen shows \"OK\"."));
+  EXPECT_THAT(after(printed, "tap OK"), Not(HasSubstr("Cookie Policy")));
+  EXPECT_THAT(after(printed, "tap Sign In"), HasSubstr("[x]  Remember me on this device"));
+  EXPECT_THAT(after(printed, "tap Remember me"), HasSubstr("[ ]  Remember me on this device"));
+  EXPECT_THAT(after(printed, "tap Don't see the email yet?"), HasSubstr("here are a few tips"));
+  const std::string wallet = "returning.customer@example.com  a returning customer: five cards and five addresses";
+  const auto first = printed.find(wallet);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(printed.find(wallet, first + 1), std::string::npos) << "help counts them too";
+}
+
+// `wait` lets the app run as long as asked and says so; `merchant amount` changes the basket's
+// line and the subtotal the checkout sends with the total.
+TEST_F(InteractiveDemoTest, WaitRunsThatLongAndTheBasketFollowsTheAmount) {
+  const double before = platform::Clock::current().monotonicTime();
+  const std::string printed = drive({
+      "wait 25",
+      "merchant amount 10",
+      "screen",
+      "open",
+      "tap Sign In",
+      "enter returning.customer@example.com",
+      "enter Sandbox1!",
+  });
+  EXPECT_GE(platform::Clock::current().monotonicTime() - before, 25);
+  EXPECT_THAT(after(printed, "wait 25"), HasSubstr("(25 seconds passed)"));
+  EXPECT_THAT(after(printed, "screen"), HasSubstr("Your basket: a lamp and a bulb, USD 10 (tax included)"));
+  std::vector<std::string> subtotals;
+  for (const auto& request : sandbox.requests()) {
+    const auto body = request.jsonBody();
+    if (body.is_object() && body.contains("subtotal")) subtotals.push_back(body["subtotal"].get<std::string>());
+  }
+  EXPECT_EQ(subtotals, std::vector<std::string>{"7.5"}) << "the total less the shop's 2.50 of tax";
+}
+
+// Each flow's number is its own, and names it for --auto.
+TEST(DemoFlowsTest, EachFlowHasANumberOfItsOwn) {
+  std::vector<std::string> numbers;
+  for (const auto& flow : demoFlows()) {
+    const std::string number = demoFlowNumber(flow.id);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), number), 0) << flow.id << " repeats a number";
+    numbers.push_back(number);
+    const auto named = demoFlowNamed(number);
+    ASSERT_TRUE(named) << number;
+    EXPECT_EQ(named->id, flow.id);
+  }
+  EXPECT_FALSE(demoFlowNamed("7"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/AttributedLabel.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -43,10 +44,27 @@ void collect(const std::shared_ptr<View>& v, const std::function<bool(const View
   if (match(*v)) out.push_back(v);
 }
 
+// The text without its surrounding blanks: a label padded as " Sign In " shows "Sign In".
+std::string unpadded(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
 std::string shownText(const View& v) {
-  if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
-  if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
+  if (auto* l = dynamic_cast<const Label*>(&v)) return unpadded(l->text());
+  if (auto* b = dynamic_cast<const Button*>(&v)) return unpadded(b->currentTitle());
   return "";
+}
+
+std::string quotedName(const std::string& text) { return "\"" + text + "\""; }
+
+// How the customer would name the view: what it shows, else its label or outlet.
+std::string nameOf(const View& v) {
+  if (auto text = shownText(v); !text.empty()) return quotedName(text);
+  if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->placeholder().empty()) return quotedName(f->placeholder());
+  if (!v.accessibilityLabel().empty()) return quotedName(v.accessibilityLabel());
+  return v.layoutName().empty() ? "the " + v.className() : v.layoutName();
 }
 
 }  // namespace
@@ -57,6 +75,8 @@ UIDriver::UIDriver() {
     window_ = std::make_shared<Window>();
     window_->makeKeyAndVisible();
   }
+  // A program on the real clock gives the app no other time to run than the driver's.
+  if (!Clock::current().isVirtual()) customer_ = kRealClockPace;
 }
 
 std::shared_ptr<Window> UIDriver::window() const {
@@ -76,11 +96,12 @@ std::vector<std::shared_ptr<View>> UIDriver::findAll(const std::function<bool(co
   return out;
 }
 
-std::shared_ptr<View> UIDriver::findByText(const std::string& text) const {
+std::shared_ptr<View> UIDriver::findByText(const std::string& shown) const {
+  const std::string text = unpadded(shown);
   auto all = findAll([&](const View& v) {
     if (auto* f = dynamic_cast<const TextField*>(&v))
-      return (!f->isSecureTextEntry() && !text.empty() && f->text() == text) ||
-             (f->storedText().empty() && f->placeholder() == text);
+      return (!f->isSecureTextEntry() && !text.empty() && unpadded(f->text()) == text) ||
+             (f->storedText().empty() && unpadded(f->placeholder()) == text);
     return !text.empty() && shownText(v) == text;
   });
   return all.empty() ? nullptr : all.front();
@@ -184,7 +205,7 @@ void UIDriver::actAsCustomer(CustomerPace pace) { customer_ = pace; }
 
 void UIDriver::afterAction() {
   if (customer_) {
-    advance(customer_->pause);
+    letTimePass(customer_->pause);
   } else {
     drain();
   }
@@ -192,10 +213,69 @@ void UIDriver::afterAction() {
 
 void UIDriver::betweenKeys() {
   if (customer_) {
-    advance(customer_->keyInterval);
+    letTimePass(customer_->keyInterval);
   } else {
     drain();
   }
+}
+
+void UIDriver::letTimePass(double seconds) {
+  if (Clock::current().isVirtual()) {
+    advance(seconds);
+  } else {
+    RunLoop::main().runUntil([] { return false; }, seconds);
+  }
+}
+
+namespace {
+
+// No push, pop or presentation animating, and nothing due on the main run loop within a tenth of
+// a second (a field's deferred check, a button enabling itself).
+bool appAtRest() {
+  if (ViewController::hasPendingTransitions()) return false;
+  const auto next = RunLoop::main().nextDueTime();
+  return !next || *next - Clock::current().monotonicTime() > 0.1;
+}
+
+}  // namespace
+
+bool UIDriver::fail(std::string why) {
+  lastFailure_ = std::move(why);
+  return false;
+}
+
+bool UIDriver::awaitChance(const std::function<std::string()>& obstacle) {
+  lastFailure_.clear();
+  if (!customer_ || customer_->patience <= 0) return true;
+  std::string why;
+  const bool ready = waitFor(
+      [&] {
+        why = obstacle();
+        if (why.empty() && !appAtRest()) why = "the app did not come to rest";
+        return why.empty();
+      },
+      customer_->patience);
+  return ready || fail(why);
+}
+
+std::string UIDriver::obstacleToTapping(const std::shared_ptr<View>& view, const std::string& what) {
+  if (!view || !view->window())
+    return what.empty() ? "the view is not on the screen" : "nothing on the screen shows " + quotedName(what);
+  const std::string name = nameOf(*view);
+  for (auto v = view; v; v = v->superview()) {
+    if (auto* control = dynamic_cast<const Control*>(v.get()); control && !control->isEnabled())
+      return name + " is disabled";
+  }
+  if (reachablePoint(view)) return "";
+  if (!AlertStack::shared().visible().empty()) return "an alert is open over " + name;
+  return name + " is out of reach (hidden, covered or under the keyboard)";
+}
+
+std::string UIDriver::obstacleToTyping() const {
+  auto field = focusedField();
+  if (!field) return "no field is being typed into";
+  if (!Keyboard::shared().takesKeysFor(*field)) return "an alert has the keyboard";
+  return "";
 }
 
 std::optional<Point> UIDriver::reachablePoint(const std::shared_ptr<View>& view) {
@@ -213,22 +293,24 @@ std::optional<Point> UIDriver::reachablePoint(const std::shared_ptr<View>& view)
 
 bool UIDriver::waitFor(const std::function<bool()>& done, double appSeconds) {
   auto& loop = RunLoop::main();
+  const bool virtualTime = Clock::current().isVirtual();
   const double start = Clock::current().monotonicTime();
   const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
     if (loop.runUntil(done, 0.005)) return true;
     if (Clock::current().monotonicTime() - start >= appSeconds) return false;
-    if (std::chrono::steady_clock::now() >= realDeadline) return false;
+    if (virtualTime && std::chrono::steady_clock::now() >= realDeadline) return false;
     loop.advance(0.05);
   }
 }
 
 bool UIDriver::tap(const std::shared_ptr<View>& view) {
-  if (!view || !view->window()) return false;
+  if (!awaitChance([&] { return obstacleToTapping(view, ""); })) return false;
+  if (!view || !view->window()) return fail("the view is not on the screen");
   Point p;
   if (customer_) {
     auto reached = reachablePoint(view);
-    if (!reached) return false;
+    if (!reached) return fail(nameOf(*view) + " is out of reach (hidden, covered or under the keyboard)");
     p = *reached;
   } else {
     Rect b = view->bounds();
@@ -239,7 +321,12 @@ bool UIDriver::tap(const std::shared_ptr<View>& view) {
   return landsOn(hit, view);
 }
 
-bool UIDriver::tap(const std::string& what) { return tap(find(what)); }
+bool UIDriver::tap(const std::string& what) {
+  if (!awaitChance([&] { return obstacleToTapping(find(what), what); })) return false;
+  auto view = find(what);
+  if (!view) return fail("nothing on the screen shows " + quotedName(what));
+  return tap(view);
+}
 
 std::shared_ptr<View> UIDriver::tapAt(Point windowPoint) {
   auto hit = window()->sendTouch(windowPoint);
@@ -367,12 +454,19 @@ bool UIDriver::submitWebForm(const std::map<std::string, std::string>& values, s
 }
 
 bool UIDriver::tapLink(const std::string& text) {
+  auto labelWithLink = [&] {
+    for (const auto& v : findAll([](const View& v) { return dynamic_cast<const AttributedLabel*>(&v) != nullptr; }))
+      if (std::static_pointer_cast<AttributedLabel>(v)->linkWithText(text)) return true;
+    return false;
+  };
+  const std::string why = "no link on the screen reads " + quotedName(text);
+  if (!awaitChance([&] { return labelWithLink() ? "" : why; })) return false;
   for (const auto& v : findAll([](const View& v) { return dynamic_cast<const AttributedLabel*>(&v) != nullptr; })) {
     auto label = std::static_pointer_cast<AttributedLabel>(v);
     const TextLink* link = label->linkWithText(text);
     if (!link) continue;
     // A customer first brings the label into sight.
-    if (customer_ && !reachablePoint(label)) return false;
+    if (customer_ && !reachablePoint(label)) return fail("the link " + quotedName(text) + " is out of reach");
     // The middle of the link's first shown character.
     std::optional<Rect> where;
     for (std::size_t i = link->range.location; i < link->range.max() && !where; ++i)
@@ -386,7 +480,7 @@ bool UIDriver::tapLink(const std::string& text) {
     afterAction();
     return hit == label;
   }
-  return false;
+  return fail(why);
 }
 
 bool UIDriver::turnWheel(const std::string& what, long row, long component) {
@@ -418,13 +512,23 @@ std::shared_ptr<NavigationItem> topBarItem() {
 }  // namespace
 
 bool UIDriver::tapLeftBarButton() {
-  auto item = topBarItem();
-  return item && tapBarButtonItem(item->leftBarButtonItem());
+  auto left = [] {
+    auto item = topBarItem();
+    return item ? item->leftBarButtonItem() : nullptr;
+  };
+  if (!awaitChance([&] { return left() ? "" : "the bar has no button on the left"; })) return false;
+  if (!left()) return fail("the bar has no button on the left");
+  return tapBarButtonItem(left());
 }
 
 bool UIDriver::tapRightBarButton() {
-  auto item = topBarItem();
-  return item && tapBarButtonItem(item->rightBarButtonItem());
+  auto right = [] {
+    auto item = topBarItem();
+    return item ? item->rightBarButtonItem() : nullptr;
+  };
+  if (!awaitChance([&] { return right() ? "" : "the bar has no button on the right"; })) return false;
+  if (!right()) return fail("the bar has no button on the right");
+  return tapBarButtonItem(right());
 }
 
 std::shared_ptr<TextField> UIDriver::focusedField() const {
@@ -432,6 +536,8 @@ std::shared_ptr<TextField> UIDriver::focusedField() const {
 }
 
 bool UIDriver::type(const std::string& text) {
+  if (!awaitChance([&] { return obstacleToTyping(); })) return false;
+  if (auto why = obstacleToTyping(); !why.empty()) lastFailure_ = why;
   bool all = true;
   const auto keys = TextField::keyPresses(text);
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -449,14 +555,16 @@ bool UIDriver::type(const std::string& text) {
 }
 
 bool UIDriver::typeInto(const std::string& what, const std::string& text) {
+  if (!awaitChance([&] { return obstacleToTapping(find(what), what); })) return false;
   auto view = find(what);
-  if (!view) return false;
+  if (!view) return fail("nothing on the screen shows " + quotedName(what));
   tap(view);
-  if (!view->isFirstResponder()) return false;
+  if (!view->isFirstResponder()) return fail(lastFailure_.empty() ? nameOf(*view) + " did not take the focus" : lastFailure_);
   return type(text);
 }
 
 bool UIDriver::paste(const std::string& text) {
+  if (!awaitChance([&] { return obstacleToTyping(); })) return false;
   auto field = focusedField();
   bool ok = field && field->paste(text);
   afterAction();
@@ -464,6 +572,8 @@ bool UIDriver::paste(const std::string& text) {
 }
 
 bool UIDriver::deleteBackward(int count) {
+  if (!awaitChance([&] { return obstacleToTyping(); })) return false;
+  if (auto why = obstacleToTyping(); !why.empty()) lastFailure_ = why;
   bool all = true;
   for (int i = 0; i < count; ++i) {
     auto field = focusedField();
@@ -475,8 +585,11 @@ bool UIDriver::deleteBackward(int count) {
 }
 
 bool UIDriver::pressReturn() {
+  if (!awaitChance([&] { return obstacleToTyping(); })) return false;
+  if (auto why = obstacleToTyping(); !why.empty()) lastFailure_ = why;
   auto field = focusedField();
   bool ok = field && field->pressReturn();
+  if (field && !ok && lastFailure_.empty()) lastFailure_ = nameOf(*field) + " refused the return key";
   afterAction();
   return ok;
 }
@@ -506,6 +619,15 @@ std::vector<std::string> UIDriver::editMenu() const {
 }
 
 bool UIDriver::chooseAlertButton(const std::string& title) {
+  auto offered = [&] {
+    for (const auto& alert : AlertStack::shared().visible()) {
+      const auto titles = alert->alertButtonTitles();
+      if (std::find(titles.begin(), titles.end(), title) != titles.end()) return true;
+    }
+    return false;
+  };
+  const std::string why = "no alert offers " + quotedName(title);
+  if (!awaitChance([&] { return offered() ? "" : why; })) return false;
   auto alerts = AlertStack::shared().visible();
   for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
     auto titles = (*it)->alertButtonTitles();
@@ -517,7 +639,7 @@ bool UIDriver::chooseAlertButton(const std::string& title) {
       }
     }
   }
-  return false;
+  return fail(why);
 }
 
 void UIDriver::resignActive() {
@@ -583,7 +705,7 @@ std::optional<Point> rowPoint(const std::shared_ptr<TableViewCell>& cell, Window
 
 bool showsText(const std::shared_ptr<View>& view, const std::string& text) {
   if (!visibleIn(*view)) return false;
-  if (!text.empty() && shownText(*view) == text) return true;
+  if (!text.empty() && shownText(*view) == unpadded(text)) return true;
   for (auto& sub : view->subviews())
     if (showsText(sub, text)) return true;
   return false;
@@ -639,7 +761,7 @@ bool UIDriver::tapInRow(long section, long row, const std::string& what, const s
   std::vector<std::shared_ptr<View>> inside;
   collect(
       cell, [&](const View& v) { return v.layoutName() == what; }, inside);
-  auto byText = [&](const View& v) { return !what.empty() && shownText(v) == what; };
+  auto byText = [&](const View& v) { return !what.empty() && shownText(v) == unpadded(what); };
   auto byLabel = [&](const View& v) { return !what.empty() && v.accessibilityLabel() == what; };
   std::vector<std::shared_ptr<View>> matches;
   collect(cell, byText, matches);

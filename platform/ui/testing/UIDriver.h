@@ -25,11 +25,18 @@ class TableViewCell;
 // posts life-cycle notifications, switches VoiceOver, and moves the clock. Every action ends by
 // running what it posted to the main queue (and the layout passes that follow).
 //
-// Customer pace (`actAsCustomer`), for journeys that cross screens: screen tests act in one turn
-// of the run loop, which hides what a delayed handler does between two actions. At customer pace:
+// Customer pace (`actAsCustomer`), for journeys that cross screens and for programs that drive the
+// screens on the real clock: screen tests act in one turn of the run loop, which hides what a
+// delayed handler does between two actions. At customer pace:
 // - after each action (a tap, a typed text, return, backspace, paste, the back or cancel button,
-//   an alert answer, a turned wheel, a followed link) the main run loop runs on the virtual clock
-//   for the customer's pause (half a second), and between two keys for a key press (0.1 s);
+//   an alert answer, a turned wheel, a followed link) the main run loop runs for the customer's
+//   pause, and between two keys for a key press, on the clock in force (the virtual clock moves
+//   on; on the real clock that time passes);
+// - with patience, the customer first waits, at most that long, until the app is at rest (no
+//   push, pop or presentation animating, nothing due on the main run loop within a tenth of a
+//   second) and what they act on is there: the view shown, within reach and enabled, a focused
+//   field with the keyboard, the alert's button, the bar's button. Otherwise the action does not
+//   happen: it answers false and `lastFailure()` says why;
 // - a tap reaches only a view that is visible in the window (not hidden or transparent, inside
 //   every clipping ancestor and the window, not under the keyboard) and not covered (the hit test
 //   at the point lands on it, inside it or on an ancestor that takes its touches); where the view
@@ -37,8 +44,14 @@ class TableViewCell;
 //   first (within the content and its insets, so a form without keyboard insets keeps a field
 //   under the keyboard out of reach); a tap that cannot reach its view sends no touch and answers
 //   false;
-// - typed text goes to the first responder only, as a keyboard does (no responder, nothing typed);
+// - typed text goes to the first responder only, as a keyboard does (no responder, nothing typed;
+//   while an alert is up, only into the alert);
 // - `waitFor` lets the app run, replies of the network included, while the customer watches.
+// On the real clock (a merchant's program) a driver starts at `kRealClockPace`; on the virtual
+// clock it acts at once until asked.
+//
+// Views are found by what they show with the text's surrounding blanks ignored (" Sign In " is
+// found as "Sign In").
 class UIDriver {
  public:
   // Uses the key window, making one (with no root) when there is none.
@@ -50,7 +63,10 @@ class UIDriver {
   struct CustomerPace {
     double pause = 0.5;        // after each action
     double keyInterval = 0.1;  // between two keys of a typed text
+    double patience = 0;       // the longest wait before an action (0: acts at once)
   };
+  // On the real clock: a short pause, and patience for the network's answers.
+  static constexpr CustomerPace kRealClockPace{0.3, 0.05, 30};
   void actAsCustomer(CustomerPace pace);
   void actAsCustomer() { actAsCustomer(CustomerPace{}); }
   bool actsAsCustomer() const { return customer_.has_value(); }
@@ -58,12 +74,17 @@ class UIDriver {
   // first where it can); none when the view is out of reach. Touches nothing.
   std::optional<Point> reachablePoint(const std::shared_ptr<View>& view);
   // Runs the app (posted work, the network's replies, timers as virtual time moves on in small
-  // steps) until `done` holds; false after `appSeconds` of app time or 20 real seconds.
+  // steps) until `done` holds; false after `appSeconds` of app time (on the virtual clock, also
+  // after 20 real seconds).
   bool waitFor(const std::function<bool()>& done, double appSeconds = 30);
+  // Why the last action did not happen, in words ("nothing on the screen shows \"Pay\"",
+  // "\"Sign In\" is disabled", "an alert has the keyboard"...); "" when it did.
+  const std::string& lastFailure() const { return lastFailure_; }
   // Makes `controller` the key window's root and lets it appear.
   void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
-  // Finding (visible views of the key window, front to back).
+  // Finding (visible views of the key window, front to back; texts without their surrounding
+  // blanks).
   std::shared_ptr<View> findByText(const std::string& text) const;
   std::shared_ptr<View> findByAccessibilityLabel(const std::string& label) const;
   std::shared_ptr<View> findByOutlet(const std::string& name) const;
@@ -181,9 +202,21 @@ class UIDriver {
   void afterAction();
   // Between two keys of a typed text.
   void betweenKeys();
+  // Lets `seconds` of the clock in force pass with the app running.
+  void letTimePass(double seconds);
+  // What begins every action: with patience, waits until the app is at rest and `obstacle`
+  // answers "" (nothing in the way); answers whether the customer may act, else records why not.
+  bool awaitChance(const std::function<std::string()>& obstacle);
+  // What keeps a finger from `view` ("" when nothing does); `what` names it as the customer did.
+  std::string obstacleToTapping(const std::shared_ptr<View>& view, const std::string& what);
+  // What keeps keys from the focused field ("" when nothing does).
+  std::string obstacleToTyping() const;
+  // Records why the action did not happen; answers false.
+  bool fail(std::string why);
 
   std::shared_ptr<Window> window_;
   std::optional<CustomerPace> customer_;
+  std::string lastFailure_;
 };
 
 }  // namespace quor::platform

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,8 +14,11 @@
 #include "platform/ui/PresentedAlert.h"
 #include "records/QLocaleManager.h"
 #include "tests/services/AddressLookupFixture.h"
+#include "tests/support/FieldParts.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/QFooterView.h"
+#include "ui/QGlobalFormTextFieldSuggested.h"
+#include "ui/QPickerView.h"
 
 namespace quor {
 namespace {
@@ -125,6 +129,41 @@ TEST_F(AddressFormTest, EveryCountryOpensWithItsOwnLayout) {
     all += std::string(code) + "\n" + table(*screen) + order(*screen);
   }
   expectTextMatches(all, "address_layouts.txt");
+}
+
+// In every country's layout each shown field (half-row ones included) and drop-down holds its parts
+// within its own width, so that its clear button, error icon and drop-down button sit in its half
+// and a tap on one of them reaches that field and not its neighbour.
+TEST_F(AddressFormTest, EveryFieldKeepsItsPartsInsideItInEveryCountry) {
+  for (const char* code : {"US", "CA", "AU", "MX", "AR", "CL", "PE", "ZA", "CN", "NZ", "HK",
+                           "CO", "AE", "SG", "MY", "BR", "FR", "IN", "PL", "IE", "ES", "GB"}) {
+    SCOPED_TRACE(code);
+    auto screen = open(code);
+    std::size_t fields = 0;
+    std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
+      if (v->isHidden()) return;
+      if (Screen::getTextField(v) || std::dynamic_pointer_cast<QGlobalFormTextFieldSuggested>(v) ||
+          std::dynamic_pointer_cast<QPickerView>(v)) {
+        ++fields;
+        EXPECT_EQ(testing::partsBesideField(v), std::vector<std::string>{}) << v->layoutName();
+        return;
+      }
+      for (const auto& sub : v->subviews()) walk(sub);
+    };
+    walk(screen->scrollView());
+    EXPECT_GE(fields, 4u) << "Brazil's form opens with the CEP and names only";
+  }
+}
+
+// Ireland's and Spain's drop-down button, found by what it says, opens the wheel.
+TEST_F(AddressFormTest, TheDropDownsButtonOpensItsWheel) {
+  for (const char* code : {"IE", "ES"}) {
+    SCOPED_TRACE(code);
+    auto screen = open(code);
+    ASSERT_TRUE(driver->tap("Show options"));
+    EXPECT_TRUE(screen->stateOrProvincePicker->isPickerViewShown());
+    EXPECT_FALSE(screen->zipCodeTextField->textField()->isFirstResponder()) << "not the field beside it";
+  }
 }
 
 TEST_F(AddressFormTest, TheDumpOfAnOpenedForm) {

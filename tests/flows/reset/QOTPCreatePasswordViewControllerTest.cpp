@@ -220,6 +220,10 @@ TEST_F(QOTPCreatePasswordViewControllerTest, AResetStartedFromAReauthenticationC
   openResetSession(kReturningCustomer);
   QSDKManager::sharedInstance()->setRestrictedAccess(true);
   auto review = show<QReviewAndContinueViewController>();
+  // The review of this bare session finds no cards and says so; its alerts have the keyboard
+  // until they are answered.
+  while (driver->chooseAlertButton("Cancel")) {
+  }
   auto reauthorization = push(std::make_shared<QReauthorizeSignInViewController>());
   auto next = std::make_shared<QPaymentInstrumentViewController>();
   reauthorization->setNextController(next);

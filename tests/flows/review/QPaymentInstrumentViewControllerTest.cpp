@@ -41,6 +41,7 @@
 #include "tests/flows/address/AddressFormFill.h"
 #include "tests/flows/review/ReviewCheckoutTest.h"
 #include "tests/services/AddressLookupFixture.h"
+#include "tests/support/FieldParts.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/QGlobalFormTextField.h"
@@ -308,6 +309,23 @@ TEST_F(CardScreenTest, ExpirySecurityCodeAndNickname) {
   EXPECT_TRUE(continueButton()->isEnabled());
   EXPECT_EQ(continueButton()->currentTitle(), "Continue");
   expectDumpMatches("card_form_complete.txt");
+}
+
+// The form's fields hold their parts within their own width: the half-row expiry and security
+// code keep their text, title, clear button and error icon in their half, and a tap on a field's
+// text reaches that field, not its neighbour.
+TEST_F(CardScreenTest, EachFieldKeepsItsPartsInsideIt) {
+  openFromReview();
+  for (const char* outlet : {"cardNickNameTextField", "expirationTextField", "cvvTextField", "cardNumberTextField"}) {
+    SCOPED_TRACE(outlet);
+    auto shown = field(outlet);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(testing::partsBesideField(shown), std::vector<std::string>{});
+    if (auto scroll = driver->findAs<platform::ScrollView>("scrollView")) scroll->setContentOffset({0, 0}, false);
+    ASSERT_TRUE(driver->tap(shown->textField()));
+    driver->advance(0.1);
+    EXPECT_TRUE(focused(outlet));
+  }
 }
 
 TEST_F(CardScreenTest, AmexTakesAFourDigitSecurityCode) {

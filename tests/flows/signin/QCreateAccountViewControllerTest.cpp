@@ -279,6 +279,11 @@ TEST_F(QCreateAccountViewControllerTest, ConsentPanelsComeBeforeTheEnrolment) {
   ASSERT_TRUE(settleUntil([&] { return topClass() == "QReviewAndContinueViewController"; }));
   EXPECT_EQ(enrolments(), 1u);
 
+  // The review screen reached says this test's wallet has no usable card; its alerts have the
+  // keyboard until they are answered.
+  while (driver->chooseAlertButton("Cancel")) {
+  }
+
   // Poland: two panels, in Polish; Disagree on the second starts again from the first.
   setCheckoutLocale("PL", "pl-PL");
   screen = openCreateAccount();

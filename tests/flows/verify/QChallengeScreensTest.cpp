@@ -311,6 +311,8 @@ TEST_F(QChallengeScreensTest, ALockOut100050PopsOrCancels) {
       ASSERT_TRUE(settleUntil([&] { return topClass() == "QStepupOptionsViewController"; }))
           << stackShape() << " / " << alertTitle() << " / " << alertMessage();
       EXPECT_EQ(alertTitle(), "Account Locked");
+      // Answered, as a customer must before typing anything else.
+      EXPECT_TRUE(driver->chooseAlertButton("OK"));
     }
   }
 }

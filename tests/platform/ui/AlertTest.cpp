@@ -1,12 +1,16 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/Device.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -24,6 +28,15 @@ struct Recorder : AlertViewDelegate, ActionSheetDelegate {
   void actionSheetDidDismissWithButtonIndex(ActionSheet& s, long i) override { add("sheetDidDismiss", s.tag(), i); }
   void add(const std::string& what, std::int64_t tag, long index) {
     calls.push_back(what + " " + std::to_string(tag) + " " + std::to_string(index));
+  }
+};
+
+struct FieldWatcher : TextFieldDelegate {
+  std::vector<std::string> calls;
+  void textFieldDidEndEditing(TextField&) override { calls.push_back("didEnd"); }
+  bool textFieldShouldReturn(TextField&) override {
+    calls.push_back("shouldReturn");
+    return true;
   }
 };
 
@@ -133,6 +146,101 @@ TEST_F(AlertTest, SheetOnPadWithoutAnchorIsShownCentredInsteadOfFailing) {
   screen->presentViewController(sheet, false);
   EXPECT_TRUE(sheet->presentedWithoutAnchor());
   EXPECT_EQ(screen->presentedViewController(), sheet);
+}
+
+// Each kind of alert takes the keyboard while it is up: the field behind keeps its focus (no end of
+// editing) but no key reaches it, not a typed character, backspace, return or paste; the keyboard
+// goes down and comes back for the field once the last alert is answered.
+TEST_F(AlertTest, EachKindOfAlertTakesTheKeyboardUntilTheLastIsAnswered) {
+  struct Kind {
+    const char* name;
+    std::function<void(ViewController&)> show;  // two alerts of the kind, over the screen
+    const char* newer;                          // the newer alert's button, then the older's
+    const char* older;
+  };
+  auto alertViews = [this](ViewController&) {
+    for (const char* title : {"Save changes?", "Session Expired"}) {
+      auto alert = std::make_shared<AlertView>(title, "", recorder, std::nullopt, std::vector<std::string>{title});
+      alert->show();
+    }
+  };
+  auto sheets = [this](ViewController& screen) {
+    for (const char* title : {"Edit this card", "Delete this card"}) {
+      auto sheet = std::make_shared<ActionSheet>("", recorder, "Cancel", std::nullopt, std::vector<std::string>{title});
+      sheet->showInView(screen.view());
+    }
+  };
+  auto controllers = [](ViewController& screen) {
+    auto older = AlertController::alertControllerWithTitle("Save changes?", "", AlertControllerStyle::Alert);
+    older->addAction(AlertAction::actionWithTitle("No", AlertActionStyle::Cancel));
+    screen.presentViewController(older, false);
+    // One presentation at a time: the newer alert is an alert view over it.
+    auto newer = std::make_shared<AlertView>("Session Expired", "", std::weak_ptr<AlertViewDelegate>(), std::nullopt,
+                                             std::vector<std::string>{"OK"});
+    newer->show();
+  };
+  const Kind kinds[] = {{"alert views", alertViews, "Session Expired", "Save changes?"},
+                        {"action sheets", sheets, "Delete this card", "Edit this card"},
+                        {"alert controller", controllers, "OK", "No"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    UIDriver driver;
+    auto screen = std::make_shared<ViewController>();
+    driver.setRootViewController(screen);
+    auto field = std::make_shared<TextField>(Rect(10, 100, 300, 40));
+    auto watcher = std::make_shared<FieldWatcher>();
+    field->setDelegate(watcher);
+    screen->view()->addSubview(field);
+    ASSERT_TRUE(driver.tap(field));
+    ASSERT_TRUE(driver.type("4111"));
+    std::vector<std::string> keyboard;
+    for (const char* name : {kKeyboardWillHideNotification, kKeyboardDidHideNotification,
+                             kKeyboardWillShowNotification, kKeyboardDidShowNotification})
+      NotificationCenter::defaultCenter().addObserver(&keyboard, name,
+                                                      [&keyboard, name](const Notification&) { keyboard.push_back(name); });
+
+    kind.show(*screen);
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(field->isFirstResponder()) << "the field keeps its focus behind the alert";
+    EXPECT_FALSE(driver.type("2222"));
+    EXPECT_FALSE(driver.deleteBackward());
+    EXPECT_FALSE(driver.paste("9"));
+    EXPECT_FALSE(driver.pressReturn());
+    EXPECT_EQ(driver.lastFailure(), "an alert has the keyboard");
+    EXPECT_EQ(field->storedText(), "4111");
+    EXPECT_TRUE(watcher->calls.empty()) << "no end of editing, no return asked";
+
+    ASSERT_TRUE(driver.chooseAlertButton(kind.newer));
+    EXPECT_FALSE(Keyboard::shared().isVisible()) << "the older alert still has it";
+    EXPECT_FALSE(driver.type("2"));
+    ASSERT_TRUE(driver.chooseAlertButton(kind.older));
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(driver.type("2222"));
+    EXPECT_EQ(field->storedText(), "41112222");
+    EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillHideNotification, kKeyboardDidHideNotification,
+                                                  kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
+    NotificationCenter::defaultCenter().removeObserver(&keyboard);
+    field->resignFirstResponder();
+  }
+}
+
+// An alert controller's own field takes the keys while the alert is up.
+TEST_F(AlertTest, AnAlertsOwnFieldTakesTheKeys) {
+  UIDriver driver;
+  auto screen = std::make_shared<ViewController>();
+  driver.setRootViewController(screen);
+  auto behind = std::make_shared<TextField>(Rect(10, 300, 300, 40));
+  screen->view()->addSubview(behind);
+  ASSERT_TRUE(driver.tap(behind));
+  auto alert = AlertController::alertControllerWithTitle("Nickname", "", AlertControllerStyle::Alert);
+  alert->addTextFieldWithConfigurationHandler([](TextField& field) { field.setPlaceholder("Nickname"); });
+  alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Default));
+  screen->presentViewController(alert, false);
+  ASSERT_TRUE(driver.tap("Nickname"));
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_TRUE(driver.type("Groceries"));
+  EXPECT_EQ(alert->textFields().front()->storedText(), "Groceries");
+  EXPECT_EQ(behind->storedText(), "");
 }
 
 }  // namespace

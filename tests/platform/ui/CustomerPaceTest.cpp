@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -91,6 +93,79 @@ TEST_F(CustomerPaceTest, AFieldUnderTheKeyboardIsOutOfReachWithoutRoomToScroll) 
   scroll->setContentInset({0, 0, Keyboard::shared().frame().height(), 0});
   EXPECT_TRUE(driver->tap(low));
   EXPECT_TRUE(low->isFirstResponder());
+}
+
+// A sign-in form as a merchant's program on the real clock meets it: "Sign In" enables itself a
+// moment after each key (a deferred check), and the return key signs in only when it is enabled.
+struct SignInForm : TextFieldDelegate {
+  std::shared_ptr<Button> signIn;
+  Log* log = nullptr;
+  bool textFieldShouldReturn(TextField&) override {
+    if (signIn->isEnabled()) log->push_back("signed in");
+    return true;
+  }
+};
+
+// With patience the customer waits, before each action, for the app to come to rest and for what
+// they act on to show, in reach and enabled; what never comes is reported, and nothing is sent.
+TEST_F(CustomerPaceTest, WithPatienceTheCustomerWaitsForTheAppAndTheTarget) {
+  auto form = std::make_shared<SignInForm>();
+  form->log = &log;
+  form->signIn = std::make_shared<Button>(Rect(10, 220, 300, 40));
+  form->signIn->setTitle(" Sign In ");
+  form->signIn->setEnabled(false);
+  form->signIn->addTarget(nullptr, [this](Control&) { log.push_back("tapped Sign In"); }, kControlEventTouchUpInside);
+  scroll->addSubview(form->signIn);
+  field->setDelegate(form);
+  field->addTarget(nullptr, [form](Control&) {
+    DispatchQueue::main().after(0.05, [form] { form->signIn->setEnabled(true); });
+  }, kControlEventEditingChanged);
+
+  // Without pauses or patience the return key comes before the button enables itself: ignored.
+  driver->actAsCustomer({.pause = 0, .keyInterval = 0, .patience = 0});
+  ASSERT_TRUE(driver->tap(field));
+  ASSERT_TRUE(driver->type("pw"));
+  ASSERT_TRUE(driver->pressReturn());
+  EXPECT_TRUE(log.empty());
+  advance(1);
+  form->signIn->setEnabled(false);
+
+  // With patience the same keys sign in, and the padded title is found as shown.
+  driver->actAsCustomer({.pause = 0, .keyInterval = 0, .patience = 5});
+  ASSERT_TRUE(driver->type("1"));
+  ASSERT_TRUE(driver->pressReturn());
+  EXPECT_EQ(log, Log{"signed in"});
+  EXPECT_TRUE(driver->tap("Sign In"));
+  EXPECT_EQ(log, (Log{"signed in", "tapped Sign In"}));
+
+  // A button that comes later, disabled at first, is waited for and tapped once enabled.
+  log.clear();
+  auto pay = std::make_shared<Button>(Rect(10, 280, 300, 40));
+  pay->setTitle("Pay");
+  pay->addTarget(nullptr, [this](Control&) { log.push_back("paid"); }, kControlEventTouchUpInside);
+  DispatchQueue::main().after(2, [this, pay] {
+    pay->setEnabled(false);
+    scroll->addSubview(pay);
+    DispatchQueue::main().after(1, [pay] { pay->setEnabled(true); });
+  });
+  const double before = Clock::current().monotonicTime();
+  EXPECT_TRUE(driver->tap("Pay"));
+  EXPECT_EQ(log, Log{"paid"});
+  EXPECT_GE(Clock::current().monotonicTime() - before, 3);
+  EXPECT_EQ(driver->lastFailure(), "");
+
+  // What never comes, or stays disabled, is reported after the patience, and nothing is touched.
+  driver->actAsCustomer({.pause = 0, .keyInterval = 0, .patience = 1});
+  log.clear();
+  pay->setEnabled(false);
+  EXPECT_FALSE(driver->tap("Nowhere"));
+  EXPECT_EQ(driver->lastFailure(), "nothing on the screen shows \"Nowhere\"");
+  EXPECT_FALSE(driver->tap("Pay"));
+  EXPECT_EQ(driver->lastFailure(), "\"Pay\" is disabled");
+  EXPECT_TRUE(log.empty());
+  field->resignFirstResponder();
+  EXPECT_FALSE(driver->type("x"));
+  EXPECT_EQ(driver->lastFailure(), "no field is being typed into");
 }
 
 }  // namespace
