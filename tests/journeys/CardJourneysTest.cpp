@@ -1,5 +1,6 @@
 // Journeys through the card screen: a new customer's card during enrolment, cards added, edited
 // and deleted from the review screen, and the combination card's credit or debit choice.
+#include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
@@ -63,6 +64,72 @@ TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays)
   ASSERT_TRUE(pay());
   ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
   EXPECT_EQ(merchant->summaries[0]->lastFourDigits, "4444");
+}
+
+// A new customer's card and billing address are the new customer's: after an enrolment cancelled
+// on the create-account screen, the returning customer's review lists their own cards and
+// addresses only.
+TEST_F(CardJourneysTest, ACancelledEnrolmentLeavesOtherWalletsAlone) {
+  std::size_t cards = 0, addresses = 0;
+  sandbox->withState([&](nlohmann::json& state) {
+    cards = state["customers"]["returning"]["cards"].size();
+    addresses = state["customers"]["returning"]["addresses"].size();
+  });
+  ASSERT_TRUE(enrolToCardScreen("new.person1@example.com"));
+  typeCard("4111111111111111", "1130", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  typeUSAddress("9 Elm Court");
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_EQ(cardRequests("POST").size(), 1u);
+  ASSERT_TRUE(driver->tapRightBarButton());
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  ASSERT_TRUE(waitForOutcome());
+
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  EXPECT_EQ(review()->paymentListArray().size(), cards);
+  EXPECT_EQ(review()->addressListArray().size(), addresses);
+  for (const auto& address : review()->addressListArray()) EXPECT_NE(address->line1, "9 Elm Court");
+}
+
+// A card saved without a nickname reads by its brand, never as " (x-1111)": on review after the
+// enrolment's card update (which sends the blank nickname) and in the customer's later checkout.
+TEST_F(CardJourneysTest, ACardWithoutANicknameReadsByItsBrand) {
+  merchant->payment->merchantInfo()->userReviewAction = 2;
+  const std::string customer = "new.person2@example.com";
+  ASSERT_TRUE(enrolToCardScreen(customer));
+  typeCard("4111111111111111", "1130", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  typeUSAddress();
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  ASSERT_TRUE(driver->tapLeftBarButton());
+  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+  auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
+  ASSERT_TRUE(code);
+  ASSERT_TRUE(typeInto(code->textField(), "456"));
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_EQ(cardRequests("PUT").size(), 1u);
+
+  auto title = [&] {
+    auto tile = std::dynamic_pointer_cast<QCarouselPIView>(frontTile(*review()->paymentCarousel()));
+    return tile ? tile->cardTitleLabel()->text() : std::string("no card tile");
+  };
+  ASSERT_TRUE(createAccountToReview());
+  EXPECT_EQ(title(), "Quor (x-1111)");
+  ASSERT_TRUE(pay());
+
+  ASSERT_TRUE(signInToReview(customer, "Fresh1!x"));
+  ASSERT_EQ(review()->paymentListArray().size(), 1u) << "the new customer's own card";
+  EXPECT_EQ(title(), "Quor (x-1111)");
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events.back(), "success");
 }
 
 // The combination card's credit or debit choice: the same choice again sends nothing; a choice
