@@ -24,6 +24,30 @@ constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paym
 
 class CardJourneysTest : public CheckoutJourney {
  protected:
+  // A new customer enrols with `email`, types a card, its billing address (a United States one
+  // on `line1`) and reaches the create-account screen.
+  ::testing::AssertionResult enrolCardAndBillingAddress(const std::string& email, const std::string& number,
+                                                        const std::string& line1 = "12 Oak Avenue") {
+    if (auto shown = enrolToCardScreen(email); !shown) return shown;
+    typeCard(number, "1130", "123");
+    if (!driver->tap("continueButton")) return ::testing::AssertionFailure() << "the card's \"Continue\"";
+    if (auto shown = waitForScreen("QSignupFlowAddressViewController"); !shown) return shown;
+    typeUSAddress(line1);
+    if (!driver->tap("globalContinueButton")) return ::testing::AssertionFailure() << "the address's \"Continue\"";
+    return waitForScreen("QCreateAccountViewController");
+  }
+  // From the create-account screen, back past the billing address to the card: another security
+  // code typed, and on to the create-account screen again.
+  ::testing::AssertionResult correctSecurityCode(const std::string& code) {
+    for (const char* back : {"QSignupFlowAddressViewController", "QPaymentInstrumentViewController"}) {
+      if (!driver->tapLeftBarButton()) return ::testing::AssertionFailure() << "no Back";
+      if (auto shown = waitForScreen(back); !shown) return shown;
+    }
+    auto field = driver->findAs<QGlobalFormTextField>("cvvTextField");
+    if (!field || !typeInto(field->textField(), code)) return ::testing::AssertionFailure() << "the security code";
+    if (!driver->tap("continueButton")) return ::testing::AssertionFailure() << "the card's \"Continue\"";
+    return waitForScreen("QCreateAccountViewController");
+  }
   std::vector<sandbox::RecordedRequest> cardRequests(const std::string& method) const {
     std::vector<sandbox::RecordedRequest> found;
     for (const auto& request : sandbox->requests()) {
@@ -37,24 +61,10 @@ class CardJourneysTest : public CheckoutJourney {
 // code and goes on: the saved card is updated with the new code (no second card), then paid with.
 TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays) {
   merchant->payment->merchantInfo()->userReviewAction = 2;
-  ASSERT_TRUE(enrolToCardScreen());
-  typeCard("5555555555554444", "0832", "123");
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  typeUSAddress();
-  ASSERT_TRUE(driver->tap("globalContinueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(enrolCardAndBillingAddress(testing::kNewCustomer, "5555555555554444"));
   ASSERT_EQ(cardRequests("POST").size(), 1u);
 
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
-  auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
-  ASSERT_TRUE(code);
-  ASSERT_TRUE(typeInto(code->textField(), "456"));
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(correctSecurityCode("456"));
   const auto updates = cardRequests("PUT");
   ASSERT_EQ(updates.size(), 1u) << "the corrected code goes to the service";
   EXPECT_EQ(updates[0].jsonBody()["paymentInstrument"].value("cvv", ""), "456");
@@ -75,13 +85,7 @@ TEST_F(CardJourneysTest, ACancelledEnrolmentLeavesOtherWalletsAlone) {
     cards = state["customers"]["returning"]["cards"].size();
     addresses = state["customers"]["returning"]["addresses"].size();
   });
-  ASSERT_TRUE(enrolToCardScreen("new.person1@example.com"));
-  typeCard("4111111111111111", "1130", "123");
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  typeUSAddress("9 Elm Court");
-  ASSERT_TRUE(driver->tap("globalContinueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(enrolCardAndBillingAddress("new.person1@example.com", "4111111111111111", "9 Elm Court"));
   ASSERT_EQ(cardRequests("POST").size(), 1u);
   ASSERT_TRUE(driver->tapRightBarButton());
   ASSERT_TRUE(driver->chooseAlertButton("OK"));
@@ -99,23 +103,11 @@ TEST_F(CardJourneysTest, ACancelledEnrolmentLeavesOtherWalletsAlone) {
 TEST_F(CardJourneysTest, ACardWithoutANicknameReadsByItsBrand) {
   merchant->payment->merchantInfo()->userReviewAction = 2;
   const std::string customer = "new.person2@example.com";
-  ASSERT_TRUE(enrolToCardScreen(customer));
-  typeCard("4111111111111111", "1130", "123");
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  typeUSAddress();
-  ASSERT_TRUE(driver->tap("globalContinueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
-  auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
-  ASSERT_TRUE(code);
-  ASSERT_TRUE(typeInto(code->textField(), "456"));
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(enrolCardAndBillingAddress(customer, "4111111111111111"));
+  ASSERT_TRUE(correctSecurityCode("456"));
   ASSERT_EQ(cardRequests("PUT").size(), 1u);
+  EXPECT_EQ(cardRequests("PUT")[0].jsonBody()["paymentInstrument"].value("nickName", "absent"), "")
+      << "the update sends the blank nickname";
 
   auto title = [&] {
     auto tile = std::dynamic_pointer_cast<QCarouselPIView>(frontTile(*review()->paymentCarousel()));
