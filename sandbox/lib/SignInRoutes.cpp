@@ -359,10 +359,15 @@ void installSignIn(Sandbox& sandbox) {
     if (user.contains("phoneNumber")) userName = textOf(user, "phoneNumber");
     if (userName.empty() || textOf(user, "password").empty()) return statusError(400, "QMG-00303");
     if (c["accounts"].contains(userName)) return statusError(409, "QMG-00302");
-    // The new account's wallet is its own (the cards it added while enrolling are there already).
+    // The new account's wallet is the one it filled while enrolling (the enrolment may have looked up
+    // the e-mail address and signed up with a mobile number), else its own.
+    std::string wallet = userName;
+    const json& enrolling = objectAt(objectAt(ctx.state, "enrolment"), "sessions");
+    const auto session = enrolling.find(ctx.request.header("q-token").value_or(""));
+    if (session != enrolling.end() && session->is_string()) wallet = session->get<std::string>();
     c["accounts"][userName] =
         json{{"password", user["password"]},
-             {"customer", userName},
+             {"customer", wallet},
              {"signIn", "LOGIN_SUCCESS"},
              {"firstName", textOf(user, "firstName")},
              {"lastName", textOf(user, "lastName")},

@@ -61,7 +61,8 @@ TEST_F(ReviewJourneysTest, TheTotalSentIsTheTotalShown) {
     const char* amount;
     const char* shown;
     const char* sent;
-  } cases[] = {{"0.005", "Total: $0.00 USD", "0"}, {"19.995", "Total: $20.00 USD", "20"}, {"42.5", "Total: $42.50 USD", "42.5"}};
+  } cases[] = {
+      {"0.005", "Total: $0.00 USD", "0"}, {"19.995", "Total: $20.00 USD", "20"}, {"42.5", "Total: $42.50 USD", "42.5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.amount);
     payOnReviewAndShip();

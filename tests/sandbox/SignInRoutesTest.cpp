@@ -76,8 +76,9 @@ TEST_F(SignInRoutesTest, EachCustomerSignsInToTheirOwnWalletAndLanguage) {
 TEST_F(SignInRoutesTest, EachAccountKeepsItsOwnWallet) {
   auto cardsOf = [&](const httplib::Headers& who) {
     const json intent = {{"currencyCode", "USD"}, {"merchantConfig", json::object()}};
-    auto res = client->Post(std::string("/wallet-services-web/xo/account/ARMGUID/intent?apikey=") + testing::kMerchantKey,
-                            who, intent.dump(), "application/json");
+    const std::string path =
+        std::string("/wallet-services-web/xo/account/ARMGUID/intent?apikey=") + testing::kMerchantKey;
+    auto res = client->Post(path, who, intent.dump(), "application/json");
     return res ? json::parse(res->body, nullptr, false)["paymentInstrument"].size() : 0u;
   };
   auto addCard = [&](const httplib::Headers& who) {
@@ -107,6 +108,12 @@ TEST_F(SignInRoutesTest, EachAccountKeepsItsOwnWallet) {
   EXPECT_EQ(cardsOf(enrolling), 0u);
   ASSERT_EQ(addCard(enrolling), 200);
   EXPECT_EQ(cardsOf(enrolling), 1u);
+  // Its account (here one that signs in with a mobile number) holds that card.
+  const json signUp = {
+      {"quser", {{"phoneNumber", "5550100"}, {"emailAddress", "new@example.com"}, {"password", "Fresh1!x"}}}};
+  ASSERT_EQ(client->Post("/consumer-api/v1/account/ARMGUID", enrolling, signUp.dump(), "application/json")->status,
+            200);
+  EXPECT_EQ(cardsOf(tokenOf("5550100", "Fresh1!x")), 1u);
 
   EXPECT_EQ(cardsOf(returning), returningCards) << "the last account to sign in keeps its own wallet";
 }
