@@ -49,7 +49,7 @@ std::string sandboxAccounts(const sandbox::Sandbox& services) {
          "  questions.customer@example.com  asked to confirm who they are: security questions (answers Rex, Oslo)\n"
          "  code.customer@example.com       asked to confirm who they are: a code by e-mail (three wrong codes lock it)\n"
          "  terms.customer@example.com      asked to accept updated terms first\n"
-         "  locked.customer@example.com     a locked account: sign-in is refused\n"
+         "  locked.customer@example.com     a locked account: sign-in is refused until a password reset unlocks it\n"
          "  abroad.customer@example.com     stored addresses in India, Brazil and Ireland (merchant shipping on)\n"
          "  wang.fang@example.com           a customer in China (zh-CN); camille.dubois@example.com in France (fr-FR)\n"
          "  any other e-mail address        a new customer: sign up, add a card and an address, create a password\n"

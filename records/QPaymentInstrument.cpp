@@ -1,6 +1,7 @@
 #include "records/QPaymentInstrument.h"
 
 #include "platform/base/Json.h"
+#include "text/QAdditions.h"
 #include "text/QUtility.h"
 
 namespace quor {
@@ -20,6 +21,9 @@ void readArtGroup(const nlohmann::json& group, std::vector<QCardArt>& arts) {
 
 void QPaymentInstrument::readFromJSONDictionary(const nlohmann::json& dictionary) {
   nickName = textForKey(dictionary, "nickName");
+  // A blank nickname (the wallet answers "" for a card without one) is none: the card reads by
+  // its brand, not as " (x-1111)".
+  if (QAdditions::isStringEmptyOrWhitespace(nickName)) nickName.reset();
   nameOnCard = textForKey(dictionary, "nameOnCard");
   lastFourDigits = textForKey(dictionary, "lastFourDigits");
   // Nested members are read in place, never copied.

@@ -63,6 +63,16 @@ std::optional<std::string> amountText(const QuorPaymentInfo::Amount& amount) {
   return amount->description();
 }
 
+// The total goes to the service as the review screen shows it to the customer: to the cent,
+// rounded half to even as the screen's number formatter rounds (0.005 is shown "0.00" and sent
+// "0"; 0.015 is shown "0.02" and sent "0.02").
+constexpr int kShownTotalFractionDigits = 2;  // the review screen's "#,##0.00"
+
+std::optional<std::string> totalText(const QuorPaymentInfo::Amount& amount) {
+  if (!amount) return std::nullopt;
+  return amount->rounded(kShownTotalFractionDigits, platform::Decimal::Rounding::Bankers).description();
+}
+
 std::optional<std::string> upperCasedCode(std::optional<std::string> text) {
   if (text) {
     for (auto& ch : *text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -171,7 +181,7 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       countryList(payment->acceptedShippingCountries(), "countryCode"),
       countryList(payment->acceptedBillingCountries(), "countryCode"),
       countryList(payment->acceptedPaymentTypesAndBrands(), "cardBrand"), std::string(), std::string(),
-      payment->merchantRequestId().value_or(""), upperCasedCode(payment->currency()), amountText(payment->amount()),
+      payment->merchantRequestId().value_or(""), upperCasedCode(payment->currency()), totalText(payment->amount()),
       amountText(payment->subtotal()), amountText(payment->tax()), amountText(payment->shippingHandlingCharges()),
       amountText(payment->discount()), amountText(payment->giftWrapCharges()), amountText(payment->miscCharges()),
       payment->orderId().value_or(""), payment->paymentDescription().value_or(""),

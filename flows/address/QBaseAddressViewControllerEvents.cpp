@@ -12,6 +12,7 @@
 #include "records/QLocaleManager.h"
 #include "records/QSessionController.h"
 #include "services/QDataAccessManager.h"
+#include "text/QAdditions.h"
 #include "text/UnicodeText.h"
 #include "ui/QFooterView.h"
 
@@ -149,8 +150,11 @@ void QBaseAddressViewController::verifiedChanged(const ViewPtr& field, bool oldV
       showBrazilFormAfterCEP();
       // Only a CEP the customer typed is looked up: the one a stored address opens with (or the
       // last lookup filled in) is the record's already, and its answer would overwrite what the
-      // customer keeps there (a complement, a street name).
-      if (CEPFieldForBrazil->textFieldText() != address_->postalCode.value_or("")) autoPopulateFromBrazilCEP();
+      // customer keeps there (a complement, a street name). Digits decide: the field shows the
+      // hyphen, a stored CEP may lack it.
+      if (QAdditions::getPlainNumberFromFormatedString(CEPFieldForBrazil->textFieldText()) !=
+          QAdditions::getPlainNumberFromFormatedString(address_->postalCode))
+        autoPopulateFromBrazilCEP();
     }
   } else if (!newValue && !field->isHidden() && !listed(invalid, field)) {
     auto standard = getTextField(field);

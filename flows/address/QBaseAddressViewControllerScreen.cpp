@@ -285,7 +285,11 @@ void QBaseAddressViewController::collectInformation() {
     if (view->isHidden()) continue;
     auto field = getTextField(view);
     if (!field) continue;
-    fresh.setValueForKeyPath(field->observedKeyPath(), field->getAnswer());
+    // A postal code is kept as shown, in its mask's form ("20040-020", "00-950"): the field's
+    // country update makes its answer the unmasked text, which would store a second form of the
+    // same code.
+    const bool postalCode = field->observedKeyPath() == "postalCode";
+    fresh.setValueForKeyPath(field->observedKeyPath(), postalCode ? field->textFieldText() : field->getAnswer());
   }
   if (fresh.postalCode) fresh.postalCode = UnicodeText::upperCased(*fresh.postalCode);
   fresh.countryCode = selectedCountry_ ? selectedCountry_->shortCountryName.value_or("") : "";

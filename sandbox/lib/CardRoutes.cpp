@@ -68,6 +68,8 @@ void applyCard(json& stored, const json& sent) {
   for (const char* key : {"nickName", "nameOnCard"}) {
     if (sent.contains(key)) stored[key] = textOf(sent, key);
   }
+  // A blank nickname clears it: the card has none.
+  if (stored.contains("nickName") && isBlank(textOf(stored, "nickName"))) stored.erase("nickName");
   if (sent.contains("expirationDate")) {
     stored["expirationMonth"] = textOf(sent["expirationDate"], "month");
     stored["expirationYear"] = textOf(sent["expirationDate"], "year");

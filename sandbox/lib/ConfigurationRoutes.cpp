@@ -84,13 +84,20 @@ void installConfiguration(Sandbox& sandbox) {
         {{"merchantStatus", status == 100 ? "ACTIVE" : "INACTIVE"}, {"merchantConfig", merchantConfig(c, merchant)}});
   });
 
-  walletRoute(sandbox, "POST", "/logging/logEvent", [](Sandbox::RouteContext& c) {
+  // The event log starts no server session: its answer carries the token it was sent, none when
+  // none was. (A fresh one would race the session a request sent alongside opens, such as a
+  // reset's, and the client keeps whichever token it hears of last.)
+  sandbox.route("POST", "/logging/logEvent", [](Sandbox::RouteContext& c) {
     json body = c.request.jsonBody();
-    if (!isLoggingRecord(body)) return failure(400, "QMG-00400", "Not a logging record");
-    json& log = c.state["eventLog"];
-    if (!log.is_array()) log = json::array();
-    log.push_back(body);
-    return SandboxReply::json(json::object());
+    SandboxReply reply = isLoggingRecord(body) ? SandboxReply::json(json::object())
+                                               : failure(400, "QMG-00400", "Not a logging record");
+    if (reply.status == 200) {
+      json& log = c.state["eventLog"];
+      if (!log.is_array()) log = json::array();
+      log.push_back(body);
+    }
+    if (auto sent = c.request.header("q-token"); sent && !sent->empty()) reply.withHeader("q-token", *sent);
+    return reply;
   });
 
   // Campaigns by name: a new name is created (201), a known one answers 409; both name the

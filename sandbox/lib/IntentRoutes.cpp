@@ -90,7 +90,6 @@ json cardForWire(const json& stored, const json& addresses, const json& config, 
   const int y = std::atoi(expYear.c_str()), m = std::atoi(expMonth.c_str());
   const std::string brand = stored.value("brand", "");
   json card = {{"id", stored.value("id", "")},
-               {"nickName", stored.value("nickName", "")},
                {"nameOnCard", stored.value("nameOnCard", "")},
                {"lastFourDigits", stored.value("lastFour", "")},
                {"expirationDate", {{"month", expMonth}, {"year", expYear}}},
@@ -103,6 +102,8 @@ json cardForWire(const json& stored, const json& addresses, const json& config, 
                           .value("paymentTypes", json::object())
                           .value("paymentType", json());
   card["accepted"] = listedIn(brands, "cardBrand", brand);
+  // A card without a nickname is answered without one.
+  if (!isBlank(textOf(stored, "nickName"))) card["nickName"] = textOf(stored, "nickName");
   for (const auto& address : addresses) {
     if (address.is_object() && address.value("id", "") == card["billingAddressId"]) {
       card["billingAddress"] = addressForWire(address, config);
@@ -158,13 +159,9 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   const std::string id = "intent-" + std::to_string(all.size() + 1);
   all[id] = {{"apiKey", merchant.value("apiKey", "")}, {"request", sent}, {"status", "CREATED"}};
 
-  // A server session that looked up a user name without an account belongs to a new customer:
-  // the wallet is empty.
-  const std::string session = c.request.header("q-token").value_or("");
-  const bool enrolling = !c.request.hasHeader("access_token") && !session.empty() &&
-                         c.state.value("enrolment", json::object()).value("sessions", json::object()).contains(session);
-  static const json kNewCustomer = json::object();
-  const json& customer = enrolling ? kNewCustomer : walletCustomer(c.state);
+  // The request's account's wallet; a new customer's (a server session that looked up a user
+  // name without an account) starts empty.
+  const json& customer = walletCustomer(c);
   json cards = listOf(customer, "cards");
   json config = sent["merchantConfig"].is_object() ? sent["merchantConfig"] : json::object();
   const json addresses = listOf(customer, "addresses");
@@ -200,7 +197,7 @@ SandboxReply updateIntent(Sandbox::RouteContext& c) {
   const json sent = c.request.jsonBody();
   if (!sent.is_object()) return failure(400, "1001", "Malformed update");
 
-  const json& customer = walletCustomer(c.state);
+  const json& customer = walletCustomer(c);
   const json card = storedById(listOf(customer, "cards"), sent.value("paymentInstrumentId", ""));
   if (!card.is_object()) return failure(400, "1005", "Unknown payment instrument");
   json address = nullptr;

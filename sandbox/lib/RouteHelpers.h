@@ -39,6 +39,9 @@ inline std::string textOf(const nlohmann::json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// True for a text of blanks alone (or none at all).
+inline bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 inline std::string lower(std::string text) {
   for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return text;
@@ -60,7 +63,7 @@ inline void sendMessage(nlohmann::json& state, const std::string& channel, const
 
 // One of the signed-in customer's wallet lists ("cards", "addresses"), made when missing.
 inline nlohmann::json& customerList(Sandbox::RouteContext& c, const char* list) {
-  nlohmann::json& entries = walletCustomer(c.state)[list];
+  nlohmann::json& entries = walletCustomer(c)[list];
   if (!entries.is_array()) entries = nlohmann::json::array();
   return entries;
 }

@@ -89,7 +89,7 @@ SandboxReply passwordGrant(json& c, const std::map<std::string, std::string>& fo
     return tokenError(400, "invalid_grant", failures + 1 == lockAfter ? "QMG-00216" : "QMG-00215");
   }
   account["failures"] = 0;
-  c["walletCustomer"] = account.value("customer", "returning");
+  c["lastSignedIn"] = user->second;
   return SandboxReply::json(signInAnswer(c, user->second, account, true));
 }
 
@@ -335,7 +335,11 @@ void installSignIn(Sandbox& sandbox) {
     if (token.empty() || c["issued"]["revokedSessionTokens"].contains(token)) return statusError(401, "9101");
     c["issued"]["revokedSessionTokens"][token] = true;
     SandboxReply reply = SandboxReply::json(json{{"responseStatus", okStatus()}});
-    reply.withHeader("q-token", freshSessionToken(ctx.state));
+    const std::string fresh = freshSessionToken(ctx.state);
+    // A renewed enrolling session is still the same new customer's.
+    json& enrolling = objectAt(objectAt(ctx.state, "enrolment"), "sessions");
+    if (enrolling.contains(token)) enrolling[fresh] = enrolling[token];
+    reply.withHeader("q-token", fresh);
     return reply;
   });
   route(sandbox, "POST", "/consumer-api/v2/logout", [sessionToken](Sandbox::RouteContext& ctx) {
@@ -355,8 +359,15 @@ void installSignIn(Sandbox& sandbox) {
     if (user.contains("phoneNumber")) userName = textOf(user, "phoneNumber");
     if (userName.empty() || textOf(user, "password").empty()) return statusError(400, "QMG-00303");
     if (c["accounts"].contains(userName)) return statusError(409, "QMG-00302");
+    // The new account's wallet is the one it filled while enrolling (the enrolment may have looked up
+    // the e-mail address and signed up with a mobile number), else its own.
+    std::string wallet = userName;
+    const json& enrolling = objectAt(objectAt(ctx.state, "enrolment"), "sessions");
+    const auto session = enrolling.find(ctx.request.header("q-token").value_or(""));
+    if (session != enrolling.end() && session->is_string()) wallet = session->get<std::string>();
     c["accounts"][userName] =
         json{{"password", user["password"]},
+             {"customer", wallet},
              {"signIn", "LOGIN_SUCCESS"},
              {"firstName", textOf(user, "firstName")},
              {"lastName", textOf(user, "lastName")},
@@ -384,6 +395,8 @@ void installSignIn(Sandbox& sandbox) {
         reply.withHeader("q-token", session);
       }
       ctx.state["enrolment"]["sessions"][session] = userName;
+      // A new enrolment starts with an empty wallet: an earlier one never finished leaves nothing.
+      objectAt(ctx.state, "customers").erase(userName);
     }
     return reply;
   });

@@ -11,9 +11,16 @@
 //   account for real (failure reason "QMG-00289"), so the lock the customer is told of holds.
 // - reset: at most "resetCodeSends" (default 3) codes per reset, and at most "resetCodeTries"
 //   (default 6) wrong codes per account over all of them (a new code does not give the tries
-//   back). Going past either locks the account (403 "QMG-00201" for a further request; the check
-//   answers as used up). Both counts live on the account ("resetSends", "resetFailures") and end
-//   with the reset: a new password clears them.
+//   back). Going past either locks the account and refuses further codes (403 "QMG-00201"; the
+//   check answers as used up) for "resetLimitSeconds" (default 1800) of the process clock; then
+//   the counts start afresh. Both counts live on the account ("resetSends", "resetFailures") and
+//   end with the reset: a new password clears them.
+//
+// A locked account (wrong passwords, step-up codes or answers, the reset's own limit once its
+// time is over) is sent its reset code like any other: the reset is its way out, and the new
+// password unlocks it. A step-up the reset asks for runs for a locked account too. An address
+// with no account is counted alike under "resetDecoys", so its screens run out as an account's
+// do and nothing tells which addresses have accounts.
 #include "sandbox/lib/StepUpRoutes.h"
 
 #include <cstdio>
@@ -60,6 +67,29 @@ bool expired(json& c, const json& entry) { return clockNow() - entry.value("issu
 int allowedSends(json& c) { return c["settings"].value("codeSends", 3); }
 int allowedResetSends(json& c) { return c["settings"].value("resetCodeSends", 3); }
 int allowedResetTries(json& c) { return c["settings"].value("resetCodeTries", 6); }
+double resetLimitSeconds(json& c) { return c["settings"].value("resetLimitSeconds", 1800.0); }
+
+// Where a reset's counts are kept: the account, or for an address with no account its stand-in.
+json& resetCounts(json& state, json& c, const std::string& userName) {
+  if (c["accounts"].contains(userName)) return c["accounts"][userName];
+  json& decoy = objectAt(state, "resetDecoys")[userName];
+  if (!decoy.is_object()) decoy = json::object();
+  return decoy;
+}
+
+// Whether a limit reached earlier still refuses codes; once its time is over the counts start afresh.
+bool resetLimitHolds(json& c, json& counts) {
+  if (!counts.contains("resetLimitedAt")) return false;
+  if (clockNow() - counts.value("resetLimitedAt", 0.0) < resetLimitSeconds(c)) return true;
+  for (const char* key : {"resetLimitedAt", "resetSends", "resetFailures"}) counts.erase(key);
+  return false;
+}
+
+// The reset's limit is reached: no more codes for a while, and an account is locked.
+void reachResetLimit(json& counts, bool account) {
+  counts["resetLimitedAt"] = clockNow();
+  if (account) counts["locked"] = true;
+}
 
 std::string bearerOwner(json& c, const RecordedRequest& request) {
   std::string value = request.header("Authorization").value_or("");
@@ -129,7 +159,9 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
   auto failure = [](const char* reason) {
     return SandboxReply::json(json{{"challengeStatus", "FAILURE"}, {"challengeFailureReason", reason}});
   };
-  if (account.value("locked", false)) return failure("QMG-00209");
+  // Inside a reset the client holds no access token; a locked account may pass its step-up there.
+  const bool insideReset = bearerOwner(c, ctx.request).empty();
+  if (account.value("locked", false) && !insideReset) return failure("QMG-00209");
   json& pending = codes(ctx.state, "stepUp");
   if (!pending.contains(userName)) return failure("QMG-00218");
   json& entry = pending[userName];
@@ -149,7 +181,6 @@ SandboxReply stepUpCodeCheck(Sandbox::RouteContext& ctx) {
   pending.erase(userName);
   // Inside a reset the passed code only clears the reset's challenge: no tokens, so the reset's
   // server session still sets the new password.
-  const bool insideReset = bearerOwner(c, ctx.request).empty();
   json reply = insideReset ? json::object() : stepUpTokenBag(c, userName);
   reply["locale"] = account.value("locale", "en-US");
   if (account.value("afterCode", "") == "ACCEPT_NEW_TERMS") {
@@ -173,23 +204,33 @@ void installStepUp(Sandbox& sandbox) {
     json& c = credentials(ctx.state);
     const json body = ctx.request.jsonBody();
     const std::string userName = textOf(body, "userName");
-    if (userName.empty() || !c["accounts"].contains(userName)) {
-      codes(ctx.state, "reset").erase(userName);  // its next tries start afresh, as a new code's would
-      return statusError(404, "QMG-00297");
-    }
+    const bool known = !userName.empty() && c["accounts"].contains(userName);
     const bool codeRequest = body.is_object() && body.contains("context") && body["context"].is_object() &&
                              body["context"].contains("merchantApiKey");
-    if (!codeRequest) return resetLinkRequest(ctx, userName);
-    json& account = c["accounts"][userName];
-    if (account.value("locked", false)) return statusError(403, "QMG-00201");
-    const int sends = account.value("resetSends", 0) + 1;
-    account["resetSends"] = sends;
-    if (sends > allowedResetSends(c)) {
-      account["locked"] = true;
+    if (!codeRequest || userName.empty()) {
+      if (known) return resetLinkRequest(ctx, userName);
+      codes(ctx.state, "reset").erase(userName);
+      return statusError(404, "QMG-00297");
+    }
+    json& counts = resetCounts(ctx.state, c, userName);
+    bool limited = resetLimitHolds(c, counts);
+    if (!limited) {
+      const int sends = counts.value("resetSends", 0) + 1;
+      counts["resetSends"] = sends;
+      if (sends > allowedResetSends(c)) {
+        reachResetLimit(counts, known);
+        limited = true;
+      }
+    }
+    if (!known) {
+      codes(ctx.state, "reset").erase(userName);  // its next tries start afresh, as a new code's would
+      return limited ? statusError(403, "QMG-00201") : statusError(404, "QMG-00297");
+    }
+    if (limited) {
       codes(ctx.state, "reset").erase(userName);
       return statusError(403, "QMG-00201");
     }
-    json& entry = codes(ctx.state, "reset")[userName] = freshEntry(c, sends);
+    json& entry = codes(ctx.state, "reset")[userName] = freshEntry(c, counts.value("resetSends", 1));
     sendMessage(ctx.state, "e-mail", userName,
                 "Your Quor Riduvori code to reset your password is " + textOf(entry, "code") + ".");
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
@@ -225,15 +266,13 @@ void installStepUp(Sandbox& sandbox) {
                       };
                       if (entry.value("usedUp", false) || expired(c, entry)) return usedUp();
                       if (decoy || textOf(body, "activationToken") != textOf(entry, "code")) {
-                        if (!decoy) {
-                          // Tries are counted per account over every code of the reset.
-                          json& account = c["accounts"][userName];
-                          const int tries = account.value("resetFailures", 0) + 1;
-                          account["resetFailures"] = tries;
-                          if (tries >= allowedResetTries(c)) {
-                            account["locked"] = true;
-                            return usedUp();
-                          }
+                        // Tries are counted per account (or address) over every code of the reset.
+                        json& counts = resetCounts(ctx.state, c, userName);
+                        const int tries = counts.value("resetFailures", 0) + 1;
+                        counts["resetFailures"] = tries;
+                        if (tries >= allowedResetTries(c)) {
+                          reachResetLimit(counts, !decoy);
+                          return usedUp();
                         }
                         if (spendAttempt(c, entry)) return usedUp();
                         return statusError(403, "QMG-00214");
@@ -265,9 +304,9 @@ void installStepUp(Sandbox& sandbox) {
     sessions.erase(session);
     account["password"] = password;
     account["failures"] = 0;
+    account["answerFailures"] = 0;
     account["locked"] = false;
-    account.erase("resetSends");
-    account.erase("resetFailures");
+    for (const char* key : {"resetSends", "resetFailures", "resetLimitedAt"}) account.erase(key);
     return SandboxReply::json(json{{"responseStatus", okStatus()}});
   });
 
@@ -281,7 +320,8 @@ void installStepUp(Sandbox& sandbox) {
     const auto form = ctx.request.formBody();
     auto key = form.find("2faContextKey");
     if (key == form.end() || key->second != userName) return statusError(404, "QMG-00297");
-    if (c["accounts"][userName].value("locked", false)) return statusError(403, "QMG-00289");
+    const bool insideReset = bearerOwner(c, ctx.request).empty();
+    if (c["accounts"][userName].value("locked", false) && !insideReset) return statusError(403, "QMG-00289");
     json& pending = codes(ctx.state, "stepUp");
     const int sends = pending.contains(userName) ? pending[userName].value("sends", 0) : 0;
     if (sends >= allowedSends(c)) {

@@ -44,7 +44,7 @@ void wallet(Sandbox& sandbox, const char* method, const std::string& pattern, Bo
   });
 }
 
-const json& customer(Sandbox::RouteContext& c) { return walletCustomer(c.state); }
+const json& customer(Sandbox::RouteContext& c) { return walletCustomer(c); }
 
 json walletTokenBag(Sandbox::RouteContext& c, const std::string& status) {
   json session = c.state.value("session", json::object());
@@ -129,16 +129,53 @@ void installWallet(Sandbox& sandbox) {
   installConfiguration(sandbox);
 }
 
-json& walletCustomer(json& state) {
-  std::string key = "returning";
-  const auto credentials = state.find("credentials");
-  if (credentials != state.end() && credentials->is_object()) {
-    const auto named = credentials->find("walletCustomer");
-    if (named != credentials->end() && named->is_string()) key = named->get<std::string>();
+json& walletOfAccount(json& state, const std::string& userName) {
+  const json& accounts = credentials(state)["accounts"];
+  std::string key = userName;
+  bool fixtureAccount = false;
+  if (const auto account = accounts.find(userName); account != accounts.end() && account->is_object()) {
+    const auto named = account->find("customer");
+    if (named != account->end() && named->is_string()) {
+      key = named->get<std::string>();
+    } else {
+      fixtureAccount = true;
+    }
   }
-  json& who = state["customers"][key];
-  if (!who.is_object()) who = json::object();
-  return who;
+  json& customers = objectAt(state, "customers");
+  json& wallet = customers[key];
+  if (!wallet.is_object()) {
+    const auto returning = customers.find("returning");
+    wallet = fixtureAccount && returning != customers.end() && returning->is_object() ? *returning : json::object();
+  }
+  return wallet;
+}
+
+std::string walletOwner(Sandbox::RouteContext& c) {
+  json& issued = credentials(c.state)["issued"]["access"];
+  std::string bearer = c.request.header("Authorization").value_or("");
+  if (const auto blank = bearer.find_last_of(' '); blank != std::string::npos) bearer = bearer.substr(blank + 1);
+  for (const std::string& token : {c.request.header("access_token").value_or(""), bearer}) {
+    const auto owner = token.empty() ? issued.end() : issued.find(token);
+    if (owner != issued.end() && owner->is_string()) return owner->get<std::string>();
+  }
+  const std::string session = c.request.header("q-token").value_or("");
+  const json& enrolling = objectAt(objectAt(c.state, "enrolment"), "sessions");
+  const auto named = session.empty() ? enrolling.end() : enrolling.find(session);
+  return named != enrolling.end() && named->is_string() ? named->get<std::string>() : std::string();
+}
+
+json& walletCustomer(Sandbox::RouteContext& c) {
+  const std::string owner = walletOwner(c);
+  return owner.empty() ? walletCustomer(c.state) : walletOfAccount(c.state, owner);
+}
+
+json& walletCustomer(json& state) {
+  const json& signIn = credentials(state);
+  if (const auto last = signIn.find("lastSignedIn"); last != signIn.end() && last->is_string())
+    return walletOfAccount(state, last->get<std::string>());
+  json& returning = objectAt(state, "customers")["returning"];
+  if (!returning.is_object()) returning = json::object();
+  return returning;
 }
 
 }  // namespace quor::sandbox::routes

@@ -22,9 +22,18 @@ void installAddresses(Sandbox& sandbox);
 // The checkout intent: create, update (also after 3-D Secure) and cancel, over the "customers"
 // and "merchants" fixtures; the intents live in the state under "intents".
 void installIntent(Sandbox& sandbox);
-// The wallet the card, address and intent routes serve: the "customers" entry named by the
-// account that last signed in with its password (its "customer"), the returning customer's until
-// then and for accounts that name none.
+// Each account keeps its own wallet, a "customers" entry: the one its "customer" names, else one
+// under its user name, made on first use (for an account of the fixture a copy of the returning
+// customer's, so every fixture account reaches review with cards; empty for an account enrolled
+// here, which names itself).
+nlohmann::json& walletOfAccount(nlohmann::json& state, const std::string& userName);
+// The account a wallet request is for: the owner of its access token, else the user name its
+// server session is enrolling; "" when it names neither.
+std::string walletOwner(Sandbox::RouteContext& c);
+// The wallet the card, address and intent routes serve: the request's account's. A request that
+// names no account (tests that call the wallet without signing in) gets the wallet of the account
+// that last signed in with its password, the returning customer's until then.
+nlohmann::json& walletCustomer(Sandbox::RouteContext& c);
 nlohmann::json& walletCustomer(nlohmann::json& state);
 // One wallet route: the answer gets the server session token like every other.
 void walletRoute(Sandbox& sandbox, const char* method, const std::string& pattern,

@@ -216,6 +216,57 @@ TEST_F(AddressJourneysTest, TheCEPLookupFillsOnlyACEPTheCustomerTypes) {
   EXPECT_EQ(tileLines(kBrazilianAddress)[1], "1578 Avenida Paulis...");
 }
 
+// "Update & Continue" on an untouched stored address keeps its postal code in the form the form
+// shows it (a CEP's and a Polish code's hyphen included), so opening the address again finds the
+// code it stored: nothing is looked up or changed, and Back asks nothing. A CEP stored without its
+// hyphen (as an earlier save left it) is the same CEP and goes back with it.
+TEST_F(AddressJourneysTest, AStoredPostalCodeKeepsItsFormThroughSaveAndReopen) {
+  sandbox->withState([](nlohmann::json& state) {
+    auto& addresses = state["customers"]["abroad"]["addresses"];
+    nlohmann::json bare = addresses[2];
+    bare["id"] = "addr-ab-bare";
+    bare["postalCode"] = "20040020";
+    addresses.push_back(bare);
+    nlohmann::json polish = state["customers"]["poland"]["addresses"][0];
+    polish["id"] = "addr-ab-pl";
+    polish["isDefault"] = false;
+    addresses.push_back(polish);
+  });
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview(kAbroadCustomer));
+  struct Case {
+    const char* id;
+    const char* shown;  // in the form's postal-code field, and what a save sends
+  } cases[] = {{kBrazilianAddress, "20040-020"}, {"addr-ab-bare", "20040-020"}, {"addr-ab-pl", "00-590"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto postalCode = [](const QBaseAddressViewController& form) {
+      return form.CEPFieldForBrazil->isHidden() ? form.cityTextField->textFieldText()
+                                                : form.CEPFieldForBrazil->textFieldText();
+    };
+    auto form = editStoredAddress(c.id);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(postalCode(*form), c.shown);
+    const std::string complement = form->brazilStreetComplement->textFieldText();
+    const std::size_t sentBefore = addressRequests().size();
+    ASSERT_TRUE(driver->tap("globalContinueButton"));
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+    const auto sent = addressRequests();
+    ASSERT_EQ(sent.size(), sentBefore + 1);
+    EXPECT_EQ(sent.back().jsonBody()["address"].value("postalCode", ""), c.shown);
+
+    form = editStoredAddress(c.id);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(postalCode(*form), c.shown);
+    EXPECT_EQ(form->brazilStreetComplement->textFieldText(), complement) << "the stored complement stays";
+    ASSERT_TRUE(backWithoutQuestion());
+    EXPECT_EQ(addressRequests().size(), sentBefore + 1) << "nothing more is saved";
+  }
+  EXPECT_TRUE(sandbox->requestsTo(kCEPLookupPath).empty()) << "no lookup for a CEP nobody typed";
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
+}
+
 // Tiles read without stray blanks or empty pieces.
 TEST_F(AddressJourneysTest, TilesReadWithoutEmptyPieces) {
   payOnReviewAndShip();

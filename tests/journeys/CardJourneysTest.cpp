@@ -1,5 +1,6 @@
 // Journeys through the card screen: a new customer's card during enrolment, cards added, edited
 // and deleted from the review screen, and the combination card's credit or debit choice.
+#include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
@@ -23,6 +24,30 @@ constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paym
 
 class CardJourneysTest : public CheckoutJourney {
  protected:
+  // A new customer enrols with `email`, types a card, its billing address (a United States one
+  // on `line1`) and reaches the create-account screen.
+  ::testing::AssertionResult enrolCardAndBillingAddress(const std::string& email, const std::string& number,
+                                                        const std::string& line1 = "12 Oak Avenue") {
+    if (auto shown = enrolToCardScreen(email); !shown) return shown;
+    typeCard(number, "1130", "123");
+    if (!driver->tap("continueButton")) return ::testing::AssertionFailure() << "the card's \"Continue\"";
+    if (auto shown = waitForScreen("QSignupFlowAddressViewController"); !shown) return shown;
+    typeUSAddress(line1);
+    if (!driver->tap("globalContinueButton")) return ::testing::AssertionFailure() << "the address's \"Continue\"";
+    return waitForScreen("QCreateAccountViewController");
+  }
+  // From the create-account screen, back past the billing address to the card: another security
+  // code typed, and on to the create-account screen again.
+  ::testing::AssertionResult correctSecurityCode(const std::string& code) {
+    for (const char* back : {"QSignupFlowAddressViewController", "QPaymentInstrumentViewController"}) {
+      if (!driver->tapLeftBarButton()) return ::testing::AssertionFailure() << "no Back";
+      if (auto shown = waitForScreen(back); !shown) return shown;
+    }
+    auto field = driver->findAs<QGlobalFormTextField>("cvvTextField");
+    if (!field || !typeInto(field->textField(), code)) return ::testing::AssertionFailure() << "the security code";
+    if (!driver->tap("continueButton")) return ::testing::AssertionFailure() << "the card's \"Continue\"";
+    return waitForScreen("QCreateAccountViewController");
+  }
   std::vector<sandbox::RecordedRequest> cardRequests(const std::string& method) const {
     std::vector<sandbox::RecordedRequest> found;
     for (const auto& request : sandbox->requests()) {
@@ -36,24 +61,10 @@ class CardJourneysTest : public CheckoutJourney {
 // code and goes on: the saved card is updated with the new code (no second card), then paid with.
 TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays) {
   merchant->payment->merchantInfo()->userReviewAction = 2;
-  ASSERT_TRUE(enrolToCardScreen());
-  typeCard("5555555555554444", "0832", "123");
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  typeUSAddress();
-  ASSERT_TRUE(driver->tap("globalContinueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(enrolCardAndBillingAddress(testing::kNewCustomer, "5555555555554444"));
   ASSERT_EQ(cardRequests("POST").size(), 1u);
 
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
-  auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
-  ASSERT_TRUE(code);
-  ASSERT_TRUE(typeInto(code->textField(), "456"));
-  ASSERT_TRUE(driver->tap("continueButton"));
-  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  ASSERT_TRUE(correctSecurityCode("456"));
   const auto updates = cardRequests("PUT");
   ASSERT_EQ(updates.size(), 1u) << "the corrected code goes to the service";
   EXPECT_EQ(updates[0].jsonBody()["paymentInstrument"].value("cvv", ""), "456");
@@ -63,6 +74,54 @@ TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays)
   ASSERT_TRUE(pay());
   ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
   EXPECT_EQ(merchant->summaries[0]->lastFourDigits, "4444");
+}
+
+// A new customer's card and billing address are the new customer's: after an enrolment cancelled
+// on the create-account screen, the returning customer's review lists their own cards and
+// addresses only.
+TEST_F(CardJourneysTest, ACancelledEnrolmentLeavesOtherWalletsAlone) {
+  std::size_t cards = 0, addresses = 0;
+  sandbox->withState([&](nlohmann::json& state) {
+    cards = state["customers"]["returning"]["cards"].size();
+    addresses = state["customers"]["returning"]["addresses"].size();
+  });
+  ASSERT_TRUE(enrolCardAndBillingAddress("new.person1@example.com", "4111111111111111", "9 Elm Court"));
+  ASSERT_EQ(cardRequests("POST").size(), 1u);
+  ASSERT_TRUE(driver->tapRightBarButton());
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  ASSERT_TRUE(waitForOutcome());
+
+  payOnReviewAndShip();
+  ASSERT_TRUE(signInToReview());
+  EXPECT_EQ(review()->paymentListArray().size(), cards);
+  EXPECT_EQ(review()->addressListArray().size(), addresses);
+  for (const auto& address : review()->addressListArray()) EXPECT_NE(address->line1, "9 Elm Court");
+}
+
+// A card saved without a nickname reads by its brand, never as " (x-1111)": on review after the
+// enrolment's card update (which sends the blank nickname) and in the customer's later checkout.
+TEST_F(CardJourneysTest, ACardWithoutANicknameReadsByItsBrand) {
+  merchant->payment->merchantInfo()->userReviewAction = 2;
+  const std::string customer = "new.person2@example.com";
+  ASSERT_TRUE(enrolCardAndBillingAddress(customer, "4111111111111111"));
+  ASSERT_TRUE(correctSecurityCode("456"));
+  ASSERT_EQ(cardRequests("PUT").size(), 1u);
+  EXPECT_EQ(cardRequests("PUT")[0].jsonBody()["paymentInstrument"].value("nickName", "absent"), "")
+      << "the update sends the blank nickname";
+
+  auto title = [&] {
+    auto tile = std::dynamic_pointer_cast<QCarouselPIView>(frontTile(*review()->paymentCarousel()));
+    return tile ? tile->cardTitleLabel()->text() : std::string("no card tile");
+  };
+  ASSERT_TRUE(createAccountToReview());
+  EXPECT_EQ(title(), "Quor (x-1111)");
+  ASSERT_TRUE(pay());
+
+  ASSERT_TRUE(signInToReview(customer, "Fresh1!x"));
+  ASSERT_EQ(review()->paymentListArray().size(), 1u) << "the new customer's own card";
+  EXPECT_EQ(title(), "Quor (x-1111)");
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events.back(), "success");
 }
 
 // The combination card's credit or debit choice: the same choice again sends nothing; a choice

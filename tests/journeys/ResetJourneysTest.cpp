@@ -23,16 +23,21 @@ constexpr const char* kNewPassword = "Renewed7!";
 
 class ResetJourneysTest : public testing::JourneyTest {
  protected:
-  // Sign-in, "Forgot Password?", the address typed and sent: the code screen.
-  ::testing::AssertionResult askForResetCode(const std::string& userName) {
-    deviceCheckedOutBefore();
-    if (!openCheckout()) return ::testing::AssertionFailure() << "no checkout";
+  // Sign-in (the checkout opened on it unless `opened`), "Forgot Password?", the address typed
+  // and sent: the code screen.
+  ::testing::AssertionResult askForResetCode(const std::string& userName, bool opened = false) {
+    if (!opened) {
+      deviceCheckedOutBefore();
+      if (!openCheckout()) return ::testing::AssertionFailure() << "no checkout";
+    }
     if (auto r = waitForScreen("QSignInViewController"); !r) return r;
     if (!driver->tap(screen<QSignInViewController>()->signinForgotPasswordButton()))
       return ::testing::AssertionFailure() << "\"Forgot Password?\" out of reach";
     if (auto r = waitForScreen("QOTPEnterEmailViewController"); !r) return r;
     auto email = screen<QOTPEnterEmailViewController>();
-    if (!typeInto(email->enterEmailField()->textField(), userName))
+    // The address the customer typed on sign-in is there already.
+    const bool filled = email->enterEmailField()->textField()->storedText() == userName;
+    if (!filled && !typeInto(email->enterEmailField()->textField(), userName))
       return ::testing::AssertionFailure() << "the e-mail field";
     if (!driver->tap(email->sendCodeButton())) return ::testing::AssertionFailure() << "the send button";
     return waitForScreen("QOTPEnterCodeViewController");
@@ -57,38 +62,27 @@ class ResetJourneysTest : public testing::JourneyTest {
     return left;
   }
   static std::int32_t sessionStatus() { return QSDKManager::sharedInstance()->currentSDKStatus(); }
-};
 
-// The three checks a reset may meet after its code: none, a code by e-mail, security questions.
-// Each ends with the password changed and the customer on review with the reset banner; the
-// session counts as nobody's until the sign-in with the new password succeeds, and no used code
-// stays in a field below.
-TEST_F(ResetJourneysTest, EachChallengeEndsOnReviewWithThePasswordReset) {
+  // The check a reset meets after its code: none, a code by e-mail, security questions.
   enum class Check { None, Code, Questions };
-  struct Case {
-    const char* account;
-    Check check;
-  } cases[] = {{testing::kReturningCustomer, Check::None},
-               {"code.customer@example.com", Check::Code},
-               {"questions.customer@example.com", Check::Questions}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.account);
-    ASSERT_TRUE(askForResetCode(c.account));
-    EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress);
-    ASSERT_TRUE(typeMailedCode("reset", c.account));
-    if (c.check != Check::None) {
+  // From the code screen: the mailed code, the account's check, a new password, review with the
+  // reset banner (the session nobody's until the new password signs in, no used code left in a
+  // field), and the payment.
+  void finishResetAndPay(const std::string& account, Check check) {
+    ASSERT_TRUE(typeMailedCode("reset", account));
+    if (check != Check::None) {
       ASSERT_TRUE(waitForScreen("QStepupOptionsViewController"));
       EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress) << "nobody has signed in yet";
       EXPECT_EQ(codesLeftOnScreens(), "");
     }
-    if (c.check == Check::Code) {
+    if (check == Check::Code) {
       ASSERT_TRUE(driver->tapRowWithText("Receive a Verification Code"));
       ASSERT_TRUE(waitForScreen("QStepupRequestCodeViewController"));
       ASSERT_TRUE(driver->tap("Continue"));
       ASSERT_TRUE(waitForScreen("QStepupVerifyCodeViewController"));
-      ASSERT_TRUE(typeMailedCode("stepUp", c.account));
+      ASSERT_TRUE(typeMailedCode("stepUp", account));
     }
-    if (c.check == Check::Questions) {
+    if (check == Check::Questions) {
       ASSERT_TRUE(driver->tapRowWithText("Confirm Account Details"));
       ASSERT_TRUE(waitForScreen("QChallengeViewController"));
       ASSERT_TRUE(driver->type("Rex")) << "the first answer's field has the focus";
@@ -106,12 +100,80 @@ TEST_F(ResetJourneysTest, EachChallengeEndsOnReviewWithThePasswordReset) {
     EXPECT_EQ(sessionStatus(), QSessionController::kStatusActive);
     EXPECT_EQ(codesLeftOnScreens(), "");
     sandbox->withState([&](nlohmann::json& state) {
-      EXPECT_EQ(state["credentials"]["accounts"][c.account]["password"], kNewPassword);
+      EXPECT_EQ(state["credentials"]["accounts"][account]["password"], kNewPassword);
     });
     ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(merchant->events.back(), "success");
+  }
+};
+
+// The three checks a reset may meet after its code: none, a code by e-mail, security questions.
+// Each ends with the password changed and the customer on review with the reset banner; the
+// session counts as nobody's until the sign-in with the new password succeeds, and no used code
+// stays in a field below.
+TEST_F(ResetJourneysTest, EachChallengeEndsOnReviewWithThePasswordReset) {
+  struct Case {
+    const char* account;
+    Check check;
+  } cases[] = {{testing::kReturningCustomer, Check::None},
+               {"code.customer@example.com", Check::Code},
+               {"questions.customer@example.com", Check::Questions}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    ASSERT_TRUE(askForResetCode(c.account));
+    EXPECT_EQ(sessionStatus(), QSessionController::kStatusResetInProgress);
+    finishResetAndPay(c.account, c.check);
+    if (HasFatalFailure()) return;
     // The next case starts on a new device.
+    TearDown();
+    SetUp();
+  }
+}
+
+// A locked account's way out is the reset: the code is mailed as to any account, the account's
+// own check runs, and the new password unlocks it. Locked by the sandbox (as the demo's locked
+// customer is), by five wrong passwords typed here, and after three wrong step-up codes (a reset
+// that then asks for a step-up code).
+TEST_F(ResetJourneysTest, ALockedAccountResetsItsPasswordAndPays) {
+  enum class LockedBy { Service, WrongPasswords };
+  struct Case {
+    const char* account;
+    LockedBy lockedBy;
+    Check check;
+  } cases[] = {{"locked.customer@example.com", LockedBy::Service, Check::None},
+               {testing::kReturningCustomer, LockedBy::WrongPasswords, Check::None},
+               {"code.customer@example.com", LockedBy::Service, Check::Code}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    if (c.lockedBy == LockedBy::Service) {
+      sandbox->withState([&](nlohmann::json& state) { state["credentials"]["accounts"][c.account]["locked"] = true; });
+    } else {
+      deviceCheckedOutBefore();
+      ASSERT_TRUE(openCheckout());
+      for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(waitForScreen("QSignInViewController"));
+        auto signIn = screen<QSignInViewController>();
+        if (signIn->usernameField()->editable() && signIn->usernameField()->textField()->storedText().empty()) {
+          ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), c.account));
+        }
+        ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), "Wrong" + std::to_string(attempt) + "!x"));
+        ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+        ASSERT_TRUE(waitForAlert());
+        if (attempt == 5) {
+          EXPECT_EQ(alertTitle(), "Account Locked");
+        }
+        ASSERT_TRUE(driver->chooseAlertButton("OK"));
+      }
+    }
+    ASSERT_TRUE(askForResetCode(c.account, c.lockedBy == LockedBy::WrongPasswords));
+    EXPECT_TRUE(driver->findByText(QOTPEnterEmailViewController::kNeutralNotice));
+    finishResetAndPay(c.account, c.check);
+    if (HasFatalFailure()) return;
+    sandbox->withState([&](nlohmann::json& state) {
+      EXPECT_EQ(state["credentials"]["accounts"][c.account]["locked"], false) << "the new password unlocked it";
+    });
     TearDown();
     SetUp();
   }

@@ -54,6 +54,30 @@ class ReviewJourneysTest : public CheckoutJourney {
   std::size_t requestsTo(const std::string& path) { return sandbox->requestsTo(path).size(); }
 };
 
+// The total the customer is shown is the total the service is sent: an amount of a fraction of a
+// cent goes as the cent the review screen shows.
+TEST_F(ReviewJourneysTest, TheTotalSentIsTheTotalShown) {
+  const struct {
+    const char* amount;
+    const char* shown;
+    const char* sent;
+  } cases[] = {
+      {"0.005", "Total: $0.00 USD", "0"}, {"19.995", "Total: $20.00 USD", "20"}, {"42.5", "Total: $42.50 USD", "42.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amount);
+    payOnReviewAndShip();
+    merchant->payment->setAmount(platform::Decimal::fromString(c.amount));
+    ASSERT_TRUE(signInToReview());
+    EXPECT_TRUE(driver->findByText(c.shown)) << driver->describe();
+    auto sent = sandbox->lastRequestTo("/wallet-services-web/xo/account/ARMGUID/intent");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->jsonBody().value("total", ""), c.sent);
+    ASSERT_TRUE(pay());
+    TearDown();
+    SetUp();
+  }
+}
+
 // The add tile found by what it says, a new card typed, 3-D Secure passed at the issuer, paid:
 // the merchant's summary names the new card.
 TEST_F(ReviewJourneysTest, AddsACardFromTheAddTilePassesThreeDSecureAndPays) {

@@ -104,6 +104,19 @@ TEST_F(QPaymentInstrumentTest, MinimalNullAndWronglyTypedCardsReadAsAbsent) {
   }
 }
 
+// The wallet answers "" for a card without a nickname; blanks alone are no nickname either.
+TEST_F(QPaymentInstrumentTest, ABlankNicknameReadsAsNone) {
+  const struct {
+    json nickName;
+    Text read;
+  } cases[] = {{"", std::nullopt}, {"   ", std::nullopt}, {"\t\n", std::nullopt}, {" Travel", " Travel"}};
+  for (const auto& c : cases) {
+    QPaymentInstrument card;
+    card.readFromJSONDictionary({{"nickName", c.nickName}});
+    EXPECT_EQ(card.nickName, c.read) << c.nickName.dump();
+  }
+}
+
 TEST_F(QPaymentInstrumentTest, CardWithoutBillingAddressStillCarriesItsId) {
   QPaymentInstrument card;
   card.readFromJSONDictionary({{"billingAddressId", "BA-7"}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sandbox/lib/WalletRoutes.h"
+#include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor {
@@ -67,6 +68,54 @@ TEST_F(SignInRoutesTest, EachCustomerSignsInToTheirOwnWalletAndLanguage) {
   }
   grant("returning.customer@example.com", "Sandbox1!");
   EXPECT_EQ(walletCountry(), "US");
+}
+
+// Wallet requests act on the wallet of the account they come from (its access token, or the
+// server session enrolling a new customer), not on the last one to sign in: a card one account
+// adds is in no other account's wallet.
+TEST_F(SignInRoutesTest, EachAccountKeepsItsOwnWallet) {
+  auto cardsOf = [&](const httplib::Headers& who) {
+    const json intent = {{"currencyCode", "USD"}, {"merchantConfig", json::object()}};
+    const std::string path =
+        std::string("/wallet-services-web/xo/account/ARMGUID/intent?apikey=") + testing::kMerchantKey;
+    auto res = client->Post(path, who, intent.dump(), "application/json");
+    return res ? json::parse(res->body, nullptr, false)["paymentInstrument"].size() : 0u;
+  };
+  auto addCard = [&](const httplib::Headers& who) {
+    const json card = {{"paymentInstrument",
+                        {{"accountNumber", "4111111111111111"},
+                         {"cvv", "123"},
+                         {"expirationDate", {{"month", "11"}, {"year", "2030"}}}}}};
+    auto res = client->Post("/wallet-services-web/pi/account/ARMGUID/paymentinstrument", who, card.dump(),
+                            "application/json");
+    return res ? res->status : 0;
+  };
+  auto tokenOf = [&](const std::string& user, const std::string& password) {
+    return httplib::Headers{{"access_token", grant(user, password).second.value("access_token", "")}};
+  };
+  const auto returning = tokenOf("returning.customer@example.com", "Sandbox1!");
+  const std::size_t returningCards = cardsOf(returning);
+  // An account of the fixture that names no wallet starts with a copy of the returning customer's.
+  const auto symbols = tokenOf("symbols.customer@example.com", "p&=x");
+  ASSERT_EQ(addCard(symbols), 200);
+  EXPECT_EQ(cardsOf(symbols), returningCards + 1);
+
+  // A new customer's card, added while enrolling (its server session looked the name up).
+  httplib::Headers enrolling{{"q-token", "qt-enrol"}};
+  ASSERT_EQ(client->Post("/consumer-api/v1/lookupUserName", enrolling, json{{"userName", "new@example.com"}}.dump(),
+                         "application/json")->status,
+            200);
+  EXPECT_EQ(cardsOf(enrolling), 0u);
+  ASSERT_EQ(addCard(enrolling), 200);
+  EXPECT_EQ(cardsOf(enrolling), 1u);
+  // Its account (here one that signs in with a mobile number) holds that card.
+  const json signUp = {
+      {"quser", {{"phoneNumber", "5550100"}, {"emailAddress", "new@example.com"}, {"password", "Fresh1!x"}}}};
+  ASSERT_EQ(client->Post("/consumer-api/v1/account/ARMGUID", enrolling, signUp.dump(), "application/json")->status,
+            200);
+  EXPECT_EQ(cardsOf(tokenOf("5550100", "Fresh1!x")), 1u);
+
+  EXPECT_EQ(cardsOf(returning), returningCards) << "the last account to sign in keeps its own wallet";
 }
 
 TEST_F(SignInRoutesTest, TokenExpiryIsSettableAndRenewalNeedsAKnownToken) {

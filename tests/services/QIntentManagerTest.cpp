@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Decimal.h"
+#include "platform/base/NumberFormatter.h"
 #include "platform/http/ReachabilityManager.h"
 #include "records/QDataModel.h"
 #include "records/QIntent.h"
@@ -227,6 +228,23 @@ TEST_F(QIntentManagerTest, SetIntentSendsThePaymentAndKeepsTheAnswer) {
                             {"countryCode": "CA"}]}})"));
   EXPECT_EQ(body["merchantConfig"]["paymentConstraints"]["paymentTypes"]["paymentType"],
             json::parse(R"([{"cardBrand": "VISA"}])"));
+}
+
+// The total goes as the review screen shows it: to the cent, rounded as the screen's number
+// formatter rounds (half to even), so the two never disagree. The other amounts go as given.
+TEST_F(QIntentManagerTest, TheTotalGoesAsTheReviewScreenShowsIt) {
+  payment()->setTax(platform::Decimal::fromString("0.005"));
+  for (const char* amount : {"0.005", "0.015", "0.025", "2.675", "1e2", "10.00", "0.1", "123456789.125"}) {
+    SCOPED_TRACE(amount);
+    const auto value = platform::Decimal::fromString(amount);
+    payment()->setAmount(value);
+    ASSERT_FALSE(setIntent().error);
+    const json body = sandbox->lastRequestTo(kSetPath)->jsonBody();
+    const auto shown = platform::NumberFormatter::format(*value, "en_US", "0.00");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(platform::Decimal::fromString(body.value("total", "")), platform::Decimal::fromString(*shown));
+    EXPECT_EQ(body.value("tax", ""), "0.005");
+  }
 }
 
 TEST_F(QIntentManagerTest, SetIntentAnswersWithoutAnIntentId) {

@@ -209,7 +209,9 @@ TEST_F(QOneTimeCodeTest, ResetCodeFailures) {
   }
 
   EXPECT_EQ(requestResetCode("nobody@example.com"), 100069);
-  EXPECT_EQ(requestResetCode("locked.customer@example.com"), 100070);
+  EXPECT_EQ(requestResetCode("locked.customer@example.com"), 0) << "a locked account is sent its code";
+  sandbox->answerNext(kLostPasswordPath, 403, R"({"responseStatus": {"status": 403, "code": "QMG-00201"}})");
+  EXPECT_EQ(requestResetCode(kReturningCustomer), 100070);
   sandbox->answerNext(kLostPasswordPath, 412, R"({"responseStatus": {"status": 412, "code": "QMG-00299"}})");
   EXPECT_EQ(requestResetCode(kReturningCustomer), 100070);
 

@@ -329,12 +329,21 @@ TEST_F(QCodeScreensTest, ALockWhileSendingAgainEndsOnTheFlowsLockOutScreen) {
       {"step-up new code", true, false,
        "QSignInViewController > QStepupOptionsViewController > QStepupOTPAccountLockoutViewController"},
   };
-  auto setLocked = [&](bool locked) {
-    sandbox->withState([&](nlohmann::json& s) { s["credentials"]["accounts"][kCodeCustomer]["locked"] = locked; });
+  // A step-up is refused to a locked account; a reset (which a locked account may run) once it
+  // has sent all its codes.
+  auto setLocked = [&](bool locked, bool stepUp) {
+    sandbox->withState([&](nlohmann::json& s) {
+      auto& account = s["credentials"]["accounts"][kCodeCustomer];
+      if (stepUp) {
+        account["locked"] = locked;
+      } else {
+        account["resetSends"] = locked ? 3 : 0;
+      }
+    });
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    setLocked(false);
+    setLocked(false, c.stepUp);
     if (c.stepUp) {
       signInChallenged(kCodeCustomer);
     } else {
@@ -355,7 +364,7 @@ TEST_F(QCodeScreensTest, ALockWhileSendingAgainEndsOnTheFlowsLockOutScreen) {
     } else {
       push(std::make_shared<QOTPGetNewCodeViewController>(user, flow));
     }
-    setLocked(true);
+    setLocked(true, c.stepUp);
     if (c.fromResendTips) {
       ASSERT_TRUE(driver->tapLink("Re-send code"));
     } else {
