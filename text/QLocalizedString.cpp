@@ -1,7 +1,6 @@
 #include "text/QLocalizedString.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/Settings.h"
 #include "text/QLocaleInForce.h"
 #include "text/UnicodeText.h"
 
@@ -60,18 +60,18 @@ class TableCache {
   std::map<std::filesystem::path, std::map<std::string, std::string>> tables_;
 };
 
-// With the setting QUOR_KEYLOG naming a file, every lookup is appended to it, one JSON object a
-// line ({"bundle", "table", "key"}): scripts/check-text-tables reads these logs, so a key that
-// reaches a lookup by a road its reading of the sources misses still needs its translations.
+// With the setting "KEYLOG" (QUOR_KEYLOG) naming a file, every lookup is appended to it, one JSON
+// object a line ({"bundle", "table", "key"}): scripts/check-text-tables reads these logs, so a key
+// that reaches a lookup by a road its reading of the sources misses still needs its translations.
 // Test runs set it; one short write a line keeps lines whole when threads log at once.
 void logLookup(const std::filesystem::path& bundle, const std::string& table, const std::string& key) {
-  const char* log = std::getenv("QUOR_KEYLOG");
-  if (!log || !*log) return;
+  const auto log = platform::Settings::find("KEYLOG");
+  if (!log || log->empty()) return;
   std::error_code ec;
   auto absolute = std::filesystem::absolute(bundle, ec);
   const nlohmann::json entry = {{"bundle", (ec ? bundle : absolute).string()}, {"table", table}, {"key", key}};
   const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (FILE* f = std::fopen(log, "a")) {
+  if (FILE* f = std::fopen(log->c_str(), "a")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }

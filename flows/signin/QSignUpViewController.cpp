@@ -682,6 +682,7 @@ void QSignUpViewController::pickerReported(const std::shared_ptr<QLocale>& oldLo
   // The bar reads in the new language too.
   setLeftNavButtonTitle(localized("Cancel"));
   setLeftNavButtonAccessibilityHint(localized("Double tap to cancel checkout."));
+  setRightNavButtonAccessibilityHint(localized("Double tap to cancel checkout."));
   updateNavBar();
   QSessionController::sharedInstance()->modifyNavBarForSandbox();
   handleNonRomanLocaleNotification();
