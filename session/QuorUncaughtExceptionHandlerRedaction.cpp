@@ -45,8 +45,8 @@ std::vector<std::string> nameWords(std::string_view name) {
     }
     const char before = i > 0 ? name[i - 1] : '\0';
     const bool camel = c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z';
-    const bool digits = i > 0 && isAsciiDigitByte(c) != isAsciiDigitByte(before) &&
-                        (isAsciiLetterByte(c) || isAsciiLetterByte(before));
+    const bool digits =
+        i > 0 && isAsciiDigitByte(c) != isAsciiDigitByte(before) && (isAsciiLetterByte(c) || isAsciiLetterByte(before));
     if ((camel || digits) && !words.back().empty()) words.emplace_back();
     words.back() += lowerByte(c);
   }
@@ -62,13 +62,44 @@ std::vector<std::string> nameWords(std::string_view name) {
 // "access_token"); the second are short words that must be a word of the name or the whole name
 // ("PIN", "cardPin", "PaRes", but not "spinner").
 bool isSecretName(std::string_view name) {
-  static constexpr std::array<std::string_view, 36> kInside = {
-      "password",     "passwd",     "passphrase",  "passcode",      "secret",        "token",
-      "credential",   "authorization", "apikey",   "accesskey",     "privatekey",    "cookie",
-      "securitycode", "securityanswer", "onetimecode", "onetimepassword", "verificationcode", "authcode",
-      "smscode",      "cardnumber", "accountnumber", "ccnum",        "cvv",           "cvc",
-      "2fa",          "twofactor",  "totp",        "sessionid",     "sessid",        "thmid",
-      "jwt",          "csrf",       "xsrf",        "signature",     "parespayload",  "taxid"};
+  static constexpr std::array<std::string_view, 38> kInside = {"password",
+                                                               "passwd",
+                                                               "passphrase",
+                                                               "passcode",
+                                                               "secret",
+                                                               "token",
+                                                               "credential",
+                                                               "authorization",
+                                                               "apikey",
+                                                               "accesskey",
+                                                               "privatekey",
+                                                               "cookie",
+                                                               "securitycode",
+                                                               "securityanswer",
+                                                               "onetimecode",
+                                                               "onetimepassword",
+                                                               "verificationcode",
+                                                               "authcode",
+                                                               "smscode",
+                                                               "cardnumber",
+                                                               "accountnumber",
+                                                               "ccnum",
+                                                               "cvv",
+                                                               "cvc",
+                                                               "2fa",
+                                                               "twofactor",
+                                                               "totp",
+                                                               "sessionid",
+                                                               "sessid",
+                                                               "thmid",
+                                                               "jwt",
+                                                               "csrf",
+                                                               "xsrf",
+                                                               "signature",
+                                                               "parespayload",
+                                                               "taxid",
+                                                               "pincode",
+                                                               "socialsecurity"};
   static constexpr std::array<std::string_view, 19> kWords = {"pwd", "pw",  "pass", "pin",    "otp",     "hotp", "mfa",
                                                               "cvn", "csc", "cid",  "answer", "answers", "auth", "ssn",
                                                               "pan", "sid", "iban", "cpf",    "pares"};
@@ -269,7 +300,10 @@ class SecretValueRedactor {
     const std::size_t beforeBlanks = k;
     while (k < t_.size() && isBlankByte(t_[k])) ++k;
     bool separated = false;
-    if (k < t_.size() && (t_[k] == ':' || t_[k] == '=')) {
+    if (k == j && k < t_.size() && t_[k] == '>' && i_ > 0 && t_[i_ - 1] == '<') {
+      ++k;  // an element: <password>...</password>
+      separated = true;
+    } else if (k < t_.size() && (t_[k] == ':' || t_[k] == '=')) {
       ++k;
       if (k < t_.size() && (t_[k] == '=' || t_[k] == '>')) ++k;
       separated = true;
@@ -333,7 +367,8 @@ class SecretValueRedactor {
     out_.append(t_.substr(i_, 3));
     i_ += 3;
     std::size_t end = i_;
-    while (end < t_.size() && !isSpaceByte(t_[end]) && std::string_view("/?#\"'<>`").find(t_[end]) == std::string_view::npos)
+    while (end < t_.size() && !isSpaceByte(t_[end]) &&
+           std::string_view("/?#\"'<>`").find(t_[end]) == std::string_view::npos)
       ++end;
     const std::size_t at = t_.substr(i_, end - i_).rfind('@');
     if (at == std::string_view::npos) return;

@@ -309,8 +309,8 @@ TEST_F(SandboxTest, AnIntentWhoseAmountIsNoAmountIsRefused) {
     auto request = nlohmann::json::parse(k.amounts);
     request["currencyCode"] = "USD";
     request["merchantConfig"] = nlohmann::json::object();
-    auto res = c.Post("/wallet-services-web/xo/account/ARMGUID/intent?apikey=sandbox-demo-merchant-key",
-                      request.dump(), "application/json");
+    auto res = c.Post("/wallet-services-web/xo/account/ARMGUID/intent?apikey=sandbox-demo-merchant-key", request.dump(),
+                      "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, k.status);
     if (k.status == 400) {

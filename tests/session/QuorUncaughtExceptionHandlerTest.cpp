@@ -3,6 +3,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -128,7 +129,9 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"PWD: hunter2; passwd=hunter3; passphrase 'a b c'",
        "PWD: [redacted]; passwd=[redacted]; passphrase '[redacted]'"},
       {"pw: hunter2 user_pw=hunter3 PW = x", "pw: [redacted] user_pw=[redacted] PW = [redacted]"},
-      {"https://ana:Sandbox2!@wallet.example/x and ftp://bob:p%40ss@host", "https://ana:[redacted]@wallet.example/x and ftp://bob:[redacted]@host"},
+      {"<password>hunter2</password>", "<password>[redacted]</password>"},
+      {"https://ana:Sandbox2!@wallet.example/x and ftp://bob:p%40ss@host",
+       "https://ana:[redacted]@wallet.example/x and ftp://bob:[redacted]@host"},
       {"https://wallet.example/path@v2 https://ana@host", "https://wallet.example/path@v2 https://ana@host"},
       // Tokens, keys and credentials.
       {"access_token=at-99 refreshToken: rt-1 q-token=qt-7",
@@ -141,7 +144,8 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"header basic dXNlcjpwYXNzd29yZA== kept", "header basic [redacted] kept"},
       {"Set-Cookie: sid=abc123; Path=/", "Set-Cookie: [redacted]"},
       {"Cookie: theme=dark; sid=abc123; csrf=x9\nnext line", "Cookie: [redacted]\nnext line"},
-      {"jwt=eyJhbGciOi.x.y sessionId: 8f3a JSESSIONID=ab12 sid=9", "jwt=[redacted] sessionId: [redacted] JSESSIONID=[redacted] sid=[redacted]"},
+      {"jwt=eyJhbGciOi.x.y sessionId: 8f3a JSESSIONID=ab12 sid=9",
+       "jwt=[redacted] sessionId: [redacted] JSESSIONID=[redacted] sid=[redacted]"},
       // One-time codes, security answers, PINs and card codes.
       {"otp=123456 otpCode: 654321 one_time_code=111222",
        "otp=[redacted] otpCode: [redacted] one_time_code=[redacted]"},
@@ -151,11 +155,15 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"security code: 739, securityCode=739", "security code: [redacted], securityCode=[redacted]"},
       {"answer=Fluffy securityAnswer: 'Blue' security_answer=\"Main St\"",
        "answer=[redacted] securityAnswer: '[redacted]' security_answer=\"[redacted]\""},
-      {"\"answers\": [\"Fluffy\", \"x]\"], \"subQuestionId\":\"q1\"", "\"answers\": [[redacted]], \"subQuestionId\":\"q1\""},
+      {"\"answers\": [\"Fluffy\", \"x]\"], \"subQuestionId\":\"q1\"",
+       "\"answers\": [[redacted]], \"subQuestionId\":\"q1\""},
       {"answer1=Rex answer2: Oslo answers[0]=Rex answerList%5B%5D=Oslo",
        "answer1=[redacted] answer2: [redacted] answers[0]=[redacted] answerList%5B%5D=[redacted]"},
-      {"PIN: 4321 cardPin=1234 pin 8765", "PIN: [redacted] cardPin=[redacted] pin [redacted]"},
-      {"cvv2: 738; CVC=123; csc 999; cvn=12; CID: 1234", "cvv2: [redacted]; CVC=[redacted]; csc [redacted]; cvn=[redacted]; CID: [redacted]"},
+      {"PIN: 4321 cardPin=1234 pin 8765 PINCODE: 1234",
+       "PIN: [redacted] cardPin=[redacted] pin [redacted] PINCODE: [redacted]"},
+      {"social security number: 123-45-6789", "social security number: [redacted]"},
+      {"cvv2: 738; CVC=123; csc 999; cvn=12; CID: 1234",
+       "cvv2: [redacted]; CVC=[redacted]; csc [redacted]; cvn=[redacted]; CID: [redacted]"},
       {"passcode 864209", "passcode [redacted]"},
       // Card numbers, whatever separates their digits.
       {"card 4111111111111111 refused", "card [redacted] refused"},
@@ -181,6 +189,7 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       // What is no secret stays.
       {"spinner=7 kept; shipping=standard; code: 100043", "spinner=7 kept; shipping=standard; code: 100043"},
       {"the password field was empty", "the password field was empty"},
+      {"Session Expired after 480 seconds", "Session Expired after 480 seconds"},
       {"basic checks failed at step 12345", "basic checks failed at step 12345"},
       {"order 12345678901 of 3", "order 12345678901 of 3"},
       {"count {3} of [1, 2] and a=1 b=2", "count {3} of [1, 2] and a=1 b=2"},
@@ -189,10 +198,17 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
   for (const auto& c : cases) EXPECT_EQ(QuorUncaughtExceptionHandler::redactSecrets(c.text), c.redacted) << c.text;
 }
 
+// The names in a text, one a word.
+std::set<std::string> namesIn(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
 // The names the catalogue sends as fields, read from its sources (services/QDataAccessManager*.cpp):
 // `{"name", value}`, `object["name"]`, and `\"name\":` in the JSON it writes as text.
 std::set<std::string> fieldsTheCatalogueSends() {
-  static const std::regex field(R"re(\{\s*"([A-Za-z0-9_-]+)"\s*,|\[\s*"([A-Za-z0-9_-]+)"\s*\]|\\"([A-Za-z0-9_-]+)\\"\s*:)re");
+  static const std::regex field(
+      R"re(\{\s*"([A-Za-z0-9_-]+)"\s*,|\[\s*"([A-Za-z0-9_-]+)"\s*\]|\\"([A-Za-z0-9_-]+)\\"\s*:)re");
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUOR_SOURCE_DIR) / "services")) {
     const auto file = entry.path().filename().string();
@@ -212,31 +228,26 @@ std::set<std::string> fieldsTheCatalogueSends() {
 // value in every form the checkout sends it in (JSON, JSON inside a text, form, nested and listed
 // form keys, percent-encoded JSON, headers) and in the usual labelled ones.
 TEST(CrashRedactionTest, NoSecretTheCheckoutSendsKeepsItsValueInAnyForm) {
-  const std::set<std::string> secretFields = {
-      "2faValue",      "accountNumber",  "activationToken", "answerList",   "cvv",
-      "dfpSessionId",  "merchantApiKey", "newPassword",     "paResPayload", "password",
-      "refresh_token", "smChallengeToken", "taxId",         "tmSessionId",  "x-merchant-api-key"};
-  const std::set<std::string> otherFields = {
-      "2faContextKey", "2faType", "acceptCanadianQUORDebit", "acceptedRegions", "ACTION_DURING_CRASH", "address",
-      "addressVerificationStatusOverride", "appHost", "appHostManufacturer", "appHostName", "appHostVersion",
-      "appName", "appVersion", "attributeKey", "attributes", "attributeValue", "billingAddressId",
-      "billingConstraints", "buttonAction", "caller", "callerType", "campaignEventAttributes", "campaignName",
-      "cardBrand", "cardType", "channel", "CHANNEL", "city", "collectShipping", "comboProcessMethodChanged",
-      "context", "correlationId", "country", "countryCode", "currencyCode", "customData", "datalevel", "default",
-      "deliveryType", "description", "deviceInfo", "deviceNameModel", "discount", "displayName", "E", "emailAddress",
-      "enableTokenization", "ENV", "eventId", "eventName", "eventSource", "eventsRelationshipId", "eventSubType",
-      "expirationDate", "externalClientId", "externalProfileId", "firstName", "flow", "giftWrap", "grant_type",
-      "guid", "intentId", "isThreeDSVerificationResponse", "key", "languageCode", "lastName", "line1", "line2",
-      "line3", "LL", "locale", "login", "logoResourceId", "merchantConfig", "merchantRequestId", "misc",
-      "MOBILE_DEVICE", "MOBILE_OS", "MOBILE_OS_VERSION", "MOBILE_SDK_VERSION", "MOBILE_SDK_VERSION_RELEASE", "month",
-      "name", "nameOnCard", "newBillingAddress", "nicaller", "nichn", "nickName", "nicmp", "nicmpg", "niflow",
-      "niplc", "niptf", "niseg", "nisite", "nvPair", "O", "orderId", "paymentConstraints", "paymentInstrument",
-      "paymentInstrumentId", "paymentType", "paymentTypes", "personName", "phone", "phoneNumber", "postalCode",
-      "promoCode", "questionCode", "questionText", "quorSdkVersion", "quser", "rdsContext", "redirectURL",
-      "referenceCallID", "region", "RTY", "S", "serviceName", "shippingAddressId", "shippingConstraints",
-      "shippingHandling", "sourceId", "spServiceId", "stateProvinceCode", "SubContext", "subtotal", "T", "targetURI",
-      "tax", "termsGUIDs", "threeDSActive", "threeDSSetup", "threeDSSuppressChallenge", "tokenizationSetup", "total",
-      "TS", "TY", "url", "userId", "username", "userName", "validate", "value", "X", "year"};
+  const auto secretFields = namesIn(R"(
+      2faValue accountNumber activationToken answerList cvv dfpSessionId merchantApiKey newPassword paResPayload
+      password refresh_token smChallengeToken taxId tmSessionId x-merchant-api-key)");
+  const auto otherFields = namesIn(R"(
+      2faContextKey 2faType acceptCanadianQUORDebit acceptedRegions ACTION_DURING_CRASH address
+      addressVerificationStatusOverride appHost appHostManufacturer appHostName appHostVersion appName appVersion
+      attributeKey attributes attributeValue billingAddressId billingConstraints buttonAction caller callerType
+      campaignEventAttributes campaignName cardBrand cardType channel CHANNEL city collectShipping
+      comboProcessMethodChanged context correlationId country countryCode currencyCode customData datalevel default
+      deliveryType description deviceInfo deviceNameModel discount displayName E emailAddress enableTokenization ENV
+      eventId eventName eventSource eventsRelationshipId eventSubType expirationDate externalClientId
+      externalProfileId firstName flow giftWrap grant_type guid intentId isThreeDSVerificationResponse key
+      languageCode lastName line1 line2 line3 LL locale login logoResourceId merchantConfig merchantRequestId misc
+      MOBILE_DEVICE MOBILE_OS MOBILE_OS_VERSION MOBILE_SDK_VERSION MOBILE_SDK_VERSION_RELEASE month name nameOnCard
+      newBillingAddress nicaller nichn nickName nicmp nicmpg niflow niplc niptf niseg nisite nvPair O orderId
+      paymentConstraints paymentInstrument paymentInstrumentId paymentType paymentTypes personName phone phoneNumber
+      postalCode promoCode questionCode questionText quorSdkVersion quser rdsContext redirectURL referenceCallID
+      region RTY S serviceName shippingAddressId shippingConstraints shippingHandling sourceId spServiceId
+      stateProvinceCode SubContext subtotal T targetURI tax termsGUIDs threeDSActive threeDSSetup
+      threeDSSuppressChallenge tokenizationSetup total TS TY url userId username userName validate value X year)");
   const auto sent = fieldsTheCatalogueSends();
   ASSERT_TRUE(sent.count("password") && sent.count("2faValue")) << "the catalogue's sources were not read";
   for (const auto& field : sent) {
@@ -269,8 +280,8 @@ TEST(CrashRedactionTest, NoSecretTheCheckoutSendsKeepsItsValueInAnyForm) {
       "%s %v",
   };
   const auto fill = [](std::string form, const std::string& name) {
-    for (const auto& [mark, text] : {std::pair<std::string, std::string>{"%s", name}, {"%v", "Sandbox2!"},
-                                     {"%e", "Sandbox2%21"}}) {
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"%s", name}, {"%v", "Sandbox2!"}, {"%e", "Sandbox2%21"}}) {
       for (std::size_t at = 0; (at = form.find(mark, at)) != std::string::npos; at += text.size())
         form.replace(at, mark.size(), text);
     }

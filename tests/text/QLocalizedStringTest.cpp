@@ -107,7 +107,8 @@ TEST_F(QLocalizedStringTest, EveryLookupIsWrittenToTheKeyLog) {
   const auto log = appHome / "keys.jsonl";
   platform::Settings::set("KEYLOG", log.string());
   QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
-      "Two\nlines, \"quoted\"", std::nullopt, std::string("FR"), SDKBundle::sdkBundle(), std::nullopt, std::string("fr"));
+      "Two\nlines, \"quoted\"", std::nullopt, std::string("FR"), SDKBundle::sdkBundle(), std::nullopt,
+      std::string("fr"));
   QLocalizedString::stringFromTable("Zip Code placeholder label", "quor.address.gb", SDKBundle::sdkBundle());
   platform::Settings::clear("KEYLOG");
   QLocalizedString::localizedStringForKey("Hello");  // not logged any more

@@ -264,7 +264,8 @@ TEST_F(QGlobalFormTextField2Test, AFieldInALayoutLoadsItsContents) {
   EXPECT_EQ(field->subviews().front()->frame().size, (platform::Size{300, 70}));
   int learnMore = 0;
   field->setCompletionBlock([&] { ++learnMore; });
-  field->setUpWithValidationRule({.placeHolderString = "Add CPF", .validationRule = QFieldRules::validationFirstName()});
+  field->setUpWithValidationRule(
+      {.placeHolderString = "Add CPF", .validationRule = QFieldRules::validationFirstName()});
   field->suppressError();
   screen->view()->addSubview(loaded->topLevelViews.front());
   driver->drain();
@@ -276,7 +277,8 @@ TEST_F(QGlobalFormTextField2Test, AFieldInALayoutLoadsItsContents) {
   driver->type("x");
   driver->deleteBackward();
   field->stopEditing();
-  EXPECT_EQ(line("cpf"), "QGlobalFormTextField2_LearnMore cpf placeholder=\"Add CPF\" title=\"Add CPF\" learn-more=\"(?)\"");
+  EXPECT_EQ(line("cpf"),
+            "QGlobalFormTextField2_LearnMore cpf placeholder=\"Add CPF\" title=\"Add CPF\" learn-more=\"(?)\"");
   EXPECT_FALSE(field->verified());
 }
 
