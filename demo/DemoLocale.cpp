@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -31,19 +30,6 @@ std::map<std::string, std::string> stringTable(const std::string& name) {
   return table;
 }
 
-// The texts the dump shows in quotes (labels, titles, placeholders, hints, alert texts).
-std::vector<std::string> quotedTexts(const std::string& dump) {
-  static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
-  std::vector<std::string> texts;
-  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), quoted); it != std::sregex_iterator(); ++it) {
-    std::string text = (*it)[1].str();
-    for (std::size_t at = 0; (at = text.find("\\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
-    for (std::size_t at = 0; (at = text.find("\\\"", at)) != std::string::npos; ++at) text.replace(at, 2, "\"");
-    texts.push_back(std::move(text));
-  }
-  return texts;
-}
-
 }  // namespace
 
 DemoLocale demoLocaleFromSettings() {
@@ -68,7 +54,7 @@ bool printAndCheckTexts(DemoRun& run, const std::string& heading) {
   const auto english = stringTable("quor.en");
   const auto translated = table == "quor.en" ? std::map<std::string, std::string>() : stringTable(table);
   bool clean = true;
-  for (const auto& text : quotedTexts(platform::ScreenDump::describe())) {
+  for (const auto& text : platform::ScreenDump::quotedTexts(platform::ScreenDump::describe())) {
     if (english.count(text)) {
       clean = run.expect(false, "no lookup key on screen, but it shows \"" + text + "\"") && clean;
       continue;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/base/Png.h"
 #include "platform/base/Settings.h"
@@ -95,7 +96,22 @@ std::optional<platform::Error> QMCommValidator::validateZolPaymentInfo(
     problems += "Currency not set\n";
   }
   const auto& amount = paymentInfo->amount();
-  if (amount && amount->isNegative()) problems += "Amount should be greater than or equal to zero\n";
+  // Not-a-number compares with nothing, so it is refused by name, like a negative amount.
+  if (amount && (amount->isNegative() || amount->isNaN())) {
+    problems += "Amount should be greater than or equal to zero\n";
+  }
+  // The other amounts go to the service as text too: "NaN" is no amount.
+  const std::pair<const QuorPaymentInfo::Amount&, const char*> parts[] = {
+      {paymentInfo->subtotal(), "Subtotal should be a number\n"},
+      {paymentInfo->shippingHandlingCharges(), "Shipping and handling charges should be a number\n"},
+      {paymentInfo->tax(), "Tax should be a number\n"},
+      {paymentInfo->discount(), "Discount should be a number\n"},
+      {paymentInfo->giftWrapCharges(), "Gift wrap charges should be a number\n"},
+      {paymentInfo->miscCharges(), "Miscellaneous charges should be a number\n"},
+  };
+  for (const auto& [part, line] : parts) {
+    if (part && part->isNaN()) problems += line;
+  }
   if (problems.empty()) return std::nullopt;
   return merchantError(kQuorErrorInvalidPaymentInfo, "Please correct the following errors:\n" + problems,
                        kPaymentRecovery);

@@ -50,6 +50,8 @@ namespace quor {
 
 namespace {
 
+constexpr const char* kSandboxBannerText = "FOR TESTING PURPOSES ONLY";
+
 std::shared_ptr<platform::Window> keyWindow() { return platform::Application::sharedApplication().keyWindow(); }
 
 std::optional<std::string> sdkCountryCode() {
@@ -249,14 +251,19 @@ void QSDKManager::modifyNavBarForSandbox() {
     if (banner) banner->removeFromSuperview();
     return;
   }
-  if (banner) return;
+  if (banner) {
+    // The banner speaks the checkout's language, which a customer's sign-in or choice can change.
+    for (const auto& sub : banner->subviews())
+      if (auto label = std::dynamic_pointer_cast<platform::Label>(sub)) label->setText(localized(kSandboxBannerText));
+    return;
+  }
 
   const platform::Color orange = platform::Color::rgba(0.9882352941176471, 0.6, 0, 1);
   banner = std::make_shared<platform::View>(platform::Rect(0, 20, sdkWindowWidth(), 36));
   banner->setTag(kSandboxBannerTag);
   banner->setBackgroundColor(orange);
   auto label = std::make_shared<platform::Label>(platform::Rect(20, 10, sdkWindowWidth() - 40, 20));
-  label->setText(localized("FOR TESTING PURPOSES ONLY"));
+  label->setText(localized(kSandboxBannerText));
   label->setFont(QFontManager::SDKBoldFont(12));
   label->setTextColor(platform::Color::blackColor());
   label->setBackgroundColor(orange);

@@ -25,11 +25,14 @@ class QuorUncaughtExceptionHandler {
   static void recordCrash(const platform::UncaughtException& exception);
   // "exceptionDetails", "timeStamp" and "actionDuringCrash" of an exception, as stored.
   static nlohmann::json crashRecord(const platform::UncaughtException& exception);
-  // Card numbers and credential values in a text replaced by "[redacted]", so that no record
-  // holds them: the value after any spelling of a secret's name (password, token, one-time code,
-  // security answer, PIN, CVV...; quoted or not, after ":" or "=", or after blanks when it holds a
-  // digit), bearer and basic credentials, and every run of 12 or more digits whatever separates
-  // them. Linear in the text.
+  // Request and answer bodies, card numbers and credential values in a text replaced by
+  // "[redacted]", so that no record holds them: every JSON object or list of objects (also inside
+  // a quoted text or percent-encoded) and every form body whole; the value after any spelling of
+  // a secret's name (every secret field the checkout sends, password, token, one-time code,
+  // security answer, session id, PIN, CVV...; quoted or not, indexed or not, after ":" or "=" or
+  // their percent-encoded forms, or after blanks when it holds a digit), a cookie header's every
+  // pair, the password in an address's user part, bearer and basic credentials, and every run of
+  // 12 or more digits whatever separates them. Linear in the text.
   static std::string redactSecrets(const std::string& text);
   static std::filesystem::path crashLogPath();
 };

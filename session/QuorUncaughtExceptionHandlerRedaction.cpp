@@ -1,5 +1,6 @@
-// What of an exception's text may reach the crash record: values of secrets, credentials and
-// card numbers are replaced, whichever way the text spells them.
+// What of an exception's text may reach the crash record: no request or answer body (JSON, form or
+// percent-encoded), and no value of a secret, credential or card number, whichever way the text
+// spells it.
 #include <array>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,9 @@ std::string lowered(std::string_view s) {
   return out;
 }
 
-// The words of a name, lower case: split at "_", "-", ".", blanks and where a lower-case letter
-// meets an upper-case one ("securityAnswer", "security_answer", "Security Answer" alike).
+// The words of a name, lower case: split at "_", "-", ".", blanks, where a lower-case letter
+// meets an upper-case one and where letters meet digits ("securityAnswer", "security_answer",
+// "Security Answer" alike; "answer1" is "answer" and "1").
 std::vector<std::string> nameWords(std::string_view name) {
   std::vector<std::string> words(1);
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -41,19 +43,26 @@ std::vector<std::string> nameWords(std::string_view name) {
       if (!words.back().empty()) words.emplace_back();
       continue;
     }
-    if (c >= 'A' && c <= 'Z' && i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z' && !words.back().empty())
-      words.emplace_back();
+    const char before = i > 0 ? name[i - 1] : '\0';
+    const bool camel = c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z';
+    const bool digits =
+        i > 0 && isAsciiDigitByte(c) != isAsciiDigitByte(before) && (isAsciiLetterByte(c) || isAsciiLetterByte(before));
+    if ((camel || digits) && !words.back().empty()) words.emplace_back();
     words.back() += lowerByte(c);
   }
   if (words.back().empty()) words.pop_back();
   return words;
 }
 
-// Names whose value is a secret. The first list is looked for anywhere in the name's words run
-// together ("newPassword", "x-api-key", "access_token"); the second are short words that must be
-// a word of the name ("PIN", "cardPin", but not "spinner").
+// Names whose value is a secret: every secret field the checkout sends (password, newPassword,
+// 2faValue, answerList, refresh_token, smChallengeToken, activationToken, cvv, accountNumber,
+// paResPayload, taxId, tmSessionId and dfpSessionId, merchantApiKey; the headers access_token,
+// q-token, Authorization, X-THMID, X-MERCHANT-API-KEY) and the usual labels of secrets. The first
+// list is looked for anywhere in the name's words run together ("newPassword", "x-api-key",
+// "access_token"); the second are short words that must be a word of the name or the whole name
+// ("PIN", "cardPin", "PaRes", but not "spinner").
 bool isSecretName(std::string_view name) {
-  static constexpr std::array<std::string_view, 22> kInside = {"password",
+  static constexpr std::array<std::string_view, 38> kInside = {"password",
                                                                "passwd",
                                                                "passphrase",
                                                                "passcode",
@@ -73,18 +82,37 @@ bool isSecretName(std::string_view name) {
                                                                "authcode",
                                                                "smscode",
                                                                "cardnumber",
+                                                               "accountnumber",
+                                                               "ccnum",
                                                                "cvv",
-                                                               "cvc"};
-  static constexpr std::array<std::string_view, 11> kWords = {"pwd",    "pass",    "pin",  "otp", "cvn", "csc",
-                                                              "answer", "answers", "auth", "ssn", "pan"};
+                                                               "cvc",
+                                                               "2fa",
+                                                               "twofactor",
+                                                               "totp",
+                                                               "sessionid",
+                                                               "sessid",
+                                                               "thmid",
+                                                               "jwt",
+                                                               "csrf",
+                                                               "xsrf",
+                                                               "signature",
+                                                               "parespayload",
+                                                               "taxid",
+                                                               "pincode",
+                                                               "socialsecurity"};
+  static constexpr std::array<std::string_view, 19> kWords = {"pwd", "pw",  "pass", "pin",    "otp",     "hotp", "mfa",
+                                                              "cvn", "csc", "cid",  "answer", "answers", "auth", "ssn",
+                                                              "pan", "sid", "iban", "cpf",    "pares"};
   const auto words = nameWords(name);
   std::string joined;
   for (const auto& w : words) joined += w;
   for (auto secret : kInside)
     if (joined.find(secret) != std::string::npos) return true;
-  for (const auto& w : words)
-    for (auto secret : kWords)
+  for (auto secret : kWords) {
+    if (joined == secret) return true;
+    for (const auto& w : words)
       if (w == secret) return true;
+  }
   return false;
 }
 
@@ -113,6 +141,115 @@ bool hasDigit(std::string_view text) {
   return false;
 }
 
+// ---- bodies
+
+// A JSON object or list of objects at `i` (`{"`, `[{"`, `{'`, or `{\"` inside a quoted text): the
+// end of its outermost bracket (quotes respected), or of the text when it is cut short; npos when
+// no body starts at `i`.
+std::size_t jsonBodyEnd(std::string_view t, std::size_t i) {
+  std::size_t k = i;
+  const auto skipSpace = [&] {
+    while (k < t.size() && isSpaceByte(t[k])) ++k;
+  };
+  if (t[k] == '[') {
+    ++k;
+    skipSpace();
+    if (k >= t.size() || t[k] != '{') return std::string_view::npos;
+  }
+  if (t[k] != '{') return std::string_view::npos;
+  ++k;
+  skipSpace();
+  const bool escaped = k + 1 < t.size() && t[k] == '\\' && t[k + 1] == '"';
+  if (!escaped && (k >= t.size() || (t[k] != '"' && t[k] != '\''))) return std::string_view::npos;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t p = i; p < t.size(); ++p) {
+    const char c = t[p];
+    if (escaped && c == '\\' && p + 1 < t.size() && (t[p + 1] == '"' || t[p + 1] == '\\')) {
+      if (t[++p] == '"') quote = quote ? 0 : '"';
+      continue;
+    }
+    if (quote) {
+      if (c == '\\') {
+        ++p;
+      } else if (c == quote && !escaped) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (!escaped && (c == '"' || c == '\'')) {
+      quote = c;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return p + 1;
+    }
+  }
+  return t.size();
+}
+
+// A percent-encoded JSON body at `i` ("%7B%22", "%5B%7B%22"): the end of its unbroken run.
+std::size_t percentBodyEnd(std::string_view t, std::size_t i) {
+  if (!startsWithLower(t, i, "%7b%22") && !startsWithLower(t, i, "%5b%7b%22")) return std::string_view::npos;
+  std::size_t end = i;
+  while (end < t.size() && !isSpaceByte(t[end]) && std::string_view("\"'<>`").find(t[end]) == std::string_view::npos)
+    ++end;
+  return end;
+}
+
+bool isFormNameByte(char c) { return isNameByte(c) || c == '[' || c == ']' || c == '%'; }
+bool endsFormValue(char c) { return isSpaceByte(c) || std::string_view("&\"'<>`,;").find(c) != std::string_view::npos; }
+
+// A form body at `i`: "name=value" and at least one more part after "&". npos when none starts
+// here; `noneBefore` then tells where the next one can start at the earliest.
+std::size_t formBodyEnd(std::string_view t, std::size_t i, std::size_t& noneBefore) {
+  std::size_t k = i;
+  while (k < t.size() && isFormNameByte(t[k])) ++k;
+  if (k == i || k >= t.size() || t[k] != '=') return std::string_view::npos;
+  ++k;
+  while (k < t.size() && !endsFormValue(t[k])) ++k;
+  if (k >= t.size() || t[k] != '&') {
+    // Any start before `k` ends its first part here too, without an "&".
+    noneBefore = k;
+    return std::string_view::npos;
+  }
+  while (k < t.size() && t[k] == '&') {
+    ++k;
+    while (k < t.size() && !endsFormValue(t[k])) ++k;
+  }
+  return k;
+}
+
+// Request and answer bodies go whole: they hold whatever the customer typed. One pass.
+std::string removeBodies(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  std::size_t i = 0, noForm = 0;
+  while (i < t.size()) {
+    std::size_t end = jsonBodyEnd(t, i);
+    if (end == std::string_view::npos) end = percentBodyEnd(t, i);
+    if (end == std::string_view::npos && i >= noForm && isNameByte(t[i]) &&
+        (i == 0 || (!isFormNameByte(t[i - 1]) && t[i - 1] != '=' && t[i - 1] != '&'))) {
+      end = formBodyEnd(t, i, noForm);
+    }
+    if (end == std::string_view::npos) {
+      out += t[i++];
+      continue;
+    }
+    out += kRedactedText;
+    i = end;
+  }
+  return out;
+}
+
+// ---- values of secrets
+
+// A cookie header holds several secrets, one a pair: "Cookie", "Set-Cookie".
+bool isCookieName(std::string_view name) {
+  const auto words = nameWords(name);
+  return !words.empty() && words.back() == "cookie";
+}
+
 class SecretValueRedactor {
  public:
   explicit SecretValueRedactor(std::string_view text) : t_(text) {}
@@ -122,6 +259,10 @@ class SecretValueRedactor {
     while (i_ < t_.size()) {
       if (isNameByte(t_[i_]) && (i_ == 0 || !isNameByte(t_[i_ - 1]))) {
         name();
+        continue;
+      }
+      if (t_.substr(i_, 3) == "://") {
+        userInfo();
         continue;
       }
       out_ += t_[i_++];
@@ -142,23 +283,27 @@ class SecretValueRedactor {
       ends[count++] = end;
     }
     for (std::size_t k = count; k-- > 0;) {
-      if (isSecretName(t_.substr(i_, ends[k] - i_)) && valueAfter(ends[k])) return;
+      const auto candidate = t_.substr(i_, ends[k] - i_);
+      if (isSecretName(candidate) && valueAfter(ends[k], isCookieName(candidate))) return;
     }
     if (scheme(ends[0])) return;
     out_.append(t_.substr(i_, ends[0] - i_));
     i_ = ends[0];
   }
 
-  // The value after a secret's name ending at `j`: after closing quotes or brackets, ":" or "="
-  // (also percent-encoded), or blanks alone when the value is quoted or holds a digit ("PIN 1234").
-  bool valueAfter(std::size_t j) {
-    std::size_t k = j;
-    for (int n = 0; n < 4 && k < t_.size() && std::string_view("\"'`]\\").find(t_[k]) != std::string_view::npos; ++n)
-      ++k;
+  // The value after a secret's name ending at `j`: after closing quotes or brackets (also
+  // percent-encoded) and an index ("answers[0]", "answerList%5B%5D"), ":" or "=" (also
+  // percent-encoded), or blanks alone when the value is quoted or holds a digit ("PIN 1234"). A
+  // cookie header's value is the rest of its line: every pair in it.
+  bool valueAfter(std::size_t j, bool wholeLine = false) {
+    std::size_t k = afterNameSuffix(j);
     const std::size_t beforeBlanks = k;
     while (k < t_.size() && isBlankByte(t_[k])) ++k;
     bool separated = false;
-    if (k < t_.size() && (t_[k] == ':' || t_[k] == '=')) {
+    if (k == j && k < t_.size() && t_[k] == '>' && i_ > 0 && t_[i_ - 1] == '<') {
+      ++k;  // an element: <password>...</password>
+      separated = true;
+    } else if (k < t_.size() && (t_[k] == ':' || t_[k] == '=')) {
       ++k;
       if (k < t_.size() && (t_[k] == '=' || t_[k] == '>')) ++k;
       separated = true;
@@ -176,9 +321,62 @@ class SecretValueRedactor {
     if (k >= t_.size()) return false;
     out_.append(t_.substr(i_, k - i_));
     i_ = k;
+    if (wholeLine && separated) {
+      std::size_t end = i_;
+      while (end < t_.size() && t_[end] != '\n' && t_[end] != '\r') ++end;
+      out_ += kRedactedText;
+      i_ = end;
+      return true;
+    }
+    if (t_.substr(i_, kRedactedText.size()) == kRedactedText) return true;  // a body already gone
     if (quoted() || structure()) return true;
     if (!separated || !scheme(nameEnd(t_, i_))) plain();
     return true;
+  }
+
+  // Past what may close a name before its separator: quotes, brackets and backslashes, their
+  // percent-encoded forms, and an index of a few characters ("[0]", "[]", "%5B%5D").
+  std::size_t afterNameSuffix(std::size_t k) const {
+    for (int n = 0; n < 6 && k < t_.size(); ++n) {
+      if (std::string_view("\"'`]\\").find(t_[k]) != std::string_view::npos) {
+        ++k;
+      } else if (startsWithLower(t_, k, "%22") || startsWithLower(t_, k, "%27") || startsWithLower(t_, k, "%5d") ||
+                 startsWithLower(t_, k, "%5c")) {
+        k += 3;
+      } else if (t_[k] == '[' || startsWithLower(t_, k, "%5b")) {
+        const std::size_t close = t_[k] == '[' ? indexEnd(k + 1, "]") : indexEnd(k + 3, "%5d");
+        if (close == std::string_view::npos) break;
+        k = close;
+      } else {
+        break;
+      }
+    }
+    return k;
+  }
+  // The end of an index closed by `close` within a few name characters from `from`, or npos.
+  std::size_t indexEnd(std::size_t from, std::string_view close) const {
+    for (std::size_t k = from; k < t_.size() && k < from + 12; ++k) {
+      if (startsWithLower(t_, k, close)) return k + close.size();
+      if (!isNameByte(t_[k])) break;
+    }
+    return std::string_view::npos;
+  }
+
+  // After "scheme://": a password in the address's user part ("user:password@host") goes.
+  void userInfo() {
+    out_.append(t_.substr(i_, 3));
+    i_ += 3;
+    std::size_t end = i_;
+    while (end < t_.size() && !isSpaceByte(t_[end]) &&
+           std::string_view("/?#\"'<>`").find(t_[end]) == std::string_view::npos)
+      ++end;
+    const std::size_t at = t_.substr(i_, end - i_).rfind('@');
+    if (at == std::string_view::npos) return;
+    const std::size_t colon = t_.substr(i_, at).find(':');
+    if (colon == std::string_view::npos) return;
+    out_.append(t_.substr(i_, colon + 1));
+    out_ += kRedactedText;
+    i_ += at;  // the "@" and the host are copied as they are
   }
 
   // A list or an object at i_ ("answers": ["..."]): everything inside its brackets goes.
@@ -329,7 +527,7 @@ std::string redactDigitRuns(std::string_view t) {
 }  // namespace
 
 std::string QuorUncaughtExceptionHandler::redactSecrets(const std::string& text) {
-  return redactDigitRuns(SecretValueRedactor(text).run());
+  return redactDigitRuns(SecretValueRedactor(removeBodies(text)).run());
 }
 
 }  // namespace quor

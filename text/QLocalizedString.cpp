@@ -1,15 +1,17 @@
 #include "text/QLocalizedString.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
+#include "platform/base/Settings.h"
 #include "text/QLocaleInForce.h"
 #include "text/UnicodeText.h"
 
@@ -57,6 +59,23 @@ class TableCache {
   std::mutex mutex_;
   std::map<std::filesystem::path, std::map<std::string, std::string>> tables_;
 };
+
+// With the setting "KEYLOG" (QUOR_KEYLOG) naming a file, every lookup is appended to it, one JSON
+// object a line ({"bundle", "table", "key"}): scripts/check-text-tables reads these logs, so a key
+// that reaches a lookup by a road its reading of the sources misses still needs its translations.
+// Test runs set it; one short write a line keeps lines whole when threads log at once.
+void logLookup(const std::filesystem::path& bundle, const std::string& table, const std::string& key) {
+  const auto log = platform::Settings::find("KEYLOG");
+  if (!log || log->empty()) return;
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(bundle, ec);
+  const nlohmann::json entry = {{"bundle", (ec ? bundle : absolute).string()}, {"table", table}, {"key", key}};
+  const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (FILE* f = std::fopen(log->c_str(), "a")) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+}
 
 bool isSupportedDeviceLanguage(const std::string& l) {
   return l == "en" || l == "fr" || l == "pt" || l == "es" || l == "pl" || l == "zh";
@@ -142,17 +161,8 @@ QLocalizedString::Text QLocalizedString::stringFromTable(const std::string& key,
       table.find("..") != std::string::npos) {
     return std::nullopt;
   }
-  if (const char* log = std::getenv("QUOR_KEYLOG")) {
-    std::string line = table + "\t" + key + "\n";
-    for (auto& ch : line)
-      if (ch == '\n' && &ch != &line.back()) ch = ' ';
-    FILE* f = std::fopen(log, "a");
-    if (f) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fclose(f);
-    }
-  }
   const auto folder = bundle ? bundle->path : SDKBundle::mainBundle().path;
+  logLookup(folder, table, key);
   return TableCache::shared().lookup(folder / "strings" / (table + ".json"), key);
 }
 

@@ -15,6 +15,9 @@ namespace quor {
 
 namespace {
 
+// The address tables: "quor.address.<country>".
+constexpr const char* kAddressTablePrefix = "quor.address.";
+
 // Translates a key in a language, in the bundle's language tables.
 std::string translatedInLanguage(const std::string& key, const std::shared_ptr<QLocale>& locale) {
   return QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
@@ -471,8 +474,13 @@ bool QGlobalFormTextField2::textFieldShouldReturn(platform::TextField&) {
 
 std::string QGlobalFormTextField2::translatedString(const std::string& key) const {
   std::string text = key;
-  if (!stringTableName_.empty())
-    text = QLocalizedString::stringFromTable(key, stringTableName_, SDKBundle::sdkBundle()).value_or(key);
+  if (!stringTableName_.empty()) {
+    auto wording = QLocalizedString::stringFromTable(key, stringTableName_, SDKBundle::sdkBundle());
+    // A language table's entry is the text to show; an address table's is the country's English
+    // wording, looked up in the language below.
+    if (wording && stringTableName_.rfind(kAddressTablePrefix, 0) != 0) return *wording;
+    text = wording.value_or(key);
+  }
   return QLocalizedString::localizedStringForKey(text, std::nullopt);
 }
 

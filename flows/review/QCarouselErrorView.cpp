@@ -6,6 +6,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "text/QLocalizedString.h"
 #include "text/SDKImage.h"
 
 namespace quor {
@@ -100,10 +101,10 @@ void QCarouselErrorView::sharedInit() {
   errorDismissButton_->setImageEdgeInsets({buttonInset_, far, far, buttonInset_});
   errorDismissButton_->setImage(SDKImage::sdkImageNamed("carousel_errormessage_close_button.png"));
   errorDismissButton_->setContentMode(platform::ContentMode::ScaleAspectFit);
-  errorDismissButton_->setAccessibilityLabel("Close");
+  errorDismissButton_->setAccessibilityLabel(localized("Close"));
   errorRiseButton_->setImage(SDKImage::sdkImageNamed("carousel_errormessage_open_button.png"));
   errorRiseButton_->setContentMode(platform::ContentMode::ScaleAspectFit);
-  errorRiseButton_->setAccessibilityLabel("Open");
+  errorRiseButton_->setAccessibilityLabel(localized("Open"));
   std::weak_ptr<QCarouselErrorView> weak = std::static_pointer_cast<QCarouselErrorView>(self);
   auto pressed = [weak](platform::Control&) {
     if (auto s = weak.lock()) s->errorButtonPressed();

@@ -4,6 +4,7 @@
 
 #include "platform/base/Utf16.h"
 #include "platform/ui/Font.h"
+#include "text/QLocalizedString.h"
 #include "text/SDKImage.h"
 
 namespace quor {
@@ -75,7 +76,7 @@ void QCarouselPIView::sharedInit() {
   cardDescriptionLabel_->setUserInteractionEnabled(false);
   comboDropDownButton_->setImage(SDKImage::sdkImageNamed("btn_drop_down_arrow.png"));
   comboDropDownButton_->setContentMode(platform::ContentMode::ScaleAspectFit);
-  comboDropDownButton_->setAccessibilityLabel("Funding option");
+  comboDropDownButton_->setAccessibilityLabel(localized("Funding option"));
   std::weak_ptr<QCarouselPIView> weak = std::static_pointer_cast<QCarouselPIView>(shared_from_this());
   comboDropDownButton_->addTarget(
       this,

@@ -14,7 +14,6 @@
 #include "records/QPaymentInstrument.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/analytics/ZNTLogger.h"
-#include "text/QLocalizedString.h"
 #include "ui/QLoadingViewController.h"
 
 namespace quor {
@@ -95,8 +94,8 @@ void QPaymentInstrumentViewController::showCreateAccountScreen() {
 
 void QPaymentInstrumentViewController::showReviewAndContinueOnSuccessSignUp() {
   auto review = std::make_shared<QReviewAndContinueViewController>();
-  review->setBannerMessage(
-      QLocalizedString::localizedStringForKey("Your Quor Riduvori account was created!", std::nullopt));
+  // The key: the review screen looks it up as it shows it.
+  review->setBannerMessage(std::string("Your Quor Riduvori account was created!"));
   if (auto nav = navigationController()) nav->pushViewController(review, true);
 }
 

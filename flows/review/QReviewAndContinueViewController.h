@@ -148,6 +148,7 @@ class QReviewAndContinueViewController : public QViewController, public QCarouse
   // --- properties
   const std::optional<std::string>& intentId() const { return intentId_; }
   const std::optional<std::string>& bannerMessage() const { return bannerMessage_; }
+  // The banner's key, shown (looked up) once when the screen next appears.
   void setBannerMessage(std::optional<std::string> message) { bannerMessage_ = std::move(message); }
   const std::vector<std::shared_ptr<QPaymentInstrument>>& paymentListArray() const { return paymentListArray_; }
   const std::vector<std::shared_ptr<QAddress>>& addressListArray() const { return addressListArray_; }

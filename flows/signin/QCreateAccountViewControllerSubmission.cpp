@@ -234,7 +234,7 @@ void QCreateAccountViewController::showReviewAfterAccountCreation() {
   auto nav = navigationController();
   if (!nav) return;
   auto review = std::make_shared<QReviewAndContinueViewController>();
-  review->setBannerMessage(localized(kAccountCreatedBannerMessage));
+  review->setBannerMessage(std::string(kAccountCreatedBannerMessage));  // looked up as it is shown
   review->setPreviousController(selfPointer());
   auto weak = weakSelf();
   nav->pushViewController(review, true, [weak] {

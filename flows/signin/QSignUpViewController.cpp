@@ -680,6 +680,11 @@ void QSignUpViewController::pickerReported(const std::shared_ptr<QLocale>& oldLo
   }
   refreshQSATextField();
   setTitle(localized("Sign Up"));
+  // The bar reads in the new language too.
+  setLeftNavButtonTitle(localized("Cancel"));
+  setLeftNavButtonAccessibilityHint(localized("Double tap to cancel checkout."));
+  setRightNavButtonAccessibilityHint(localized("Double tap to cancel checkout."));
+  updateNavBar();
   QSessionController::sharedInstance()->modifyNavBarForSandbox();
   handleNonRomanLocaleNotification();
   showCookieBannerIfNeeded(true);

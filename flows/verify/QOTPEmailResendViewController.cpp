@@ -72,6 +72,7 @@ void QOTPEmailResendViewController::viewDidLayoutSubviews() {
 void QOTPEmailResendViewController::viewSetup() {
   if (titleLabel_) titleLabel_->setNumberOfLines(0);
   setPlain(titleLabel_, "If you don't see the email yet,\nhere are a few tips:", 17);
+  setPlain(youCanLabel_, "You can:", 12);
   setPlain(checkSpamFolderLabel_, "Check your SPAM folder", 12);
   setPlain(waitForEmailLabel_,
            "Wait for a few more minutes - your internet connection speed or email provider may need more time", 12);

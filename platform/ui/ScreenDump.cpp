@@ -313,4 +313,22 @@ std::string ScreenDump::describe() {
   return out.str();
 }
 
+std::vector<std::string> ScreenDump::quotedTexts(const std::string& dump) {
+  // The reverse of `quote`: "\n" and "\"" inside the quotes are a line break and a quote.
+  std::vector<std::string> texts;
+  for (std::size_t i = dump.find('"'); i != std::string::npos; i = dump.find('"', i + 1)) {
+    std::string text;
+    for (++i; i < dump.size() && dump[i] != '"'; ++i) {
+      if (dump[i] == '\\' && i + 1 < dump.size() && (dump[i + 1] == 'n' || dump[i + 1] == '"')) {
+        text += dump[++i] == 'n' ? '\n' : '"';
+      } else {
+        text += dump[i];
+      }
+    }
+    if (i >= dump.size()) break;  // no closing quote
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 }  // namespace quor::platform

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quor::platform {
 
@@ -19,6 +20,9 @@ class ScreenDump {
   static std::string describeView(const std::shared_ptr<View>& view, int indent = 0);
   // The screen shown on top: the top of the presented chain, looking into navigation stacks.
   static std::shared_ptr<ViewController> topScreen();
+  // The texts a dump shows in quotes (labels, titles, placeholders, hints, alert texts), as they
+  // were before quoting.
+  static std::vector<std::string> quotedTexts(const std::string& dump);
 };
 
 // The dump of the key window (ScreenDump::describe).

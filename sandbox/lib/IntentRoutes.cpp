@@ -2,9 +2,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Decimal.h"
 #include "sandbox/lib/RouteHelpers.h"
 #include "sandbox/lib/Sandbox.h"
 #include "sandbox/lib/WalletRoutes.h"
@@ -139,6 +141,18 @@ std::string acsBase(Sandbox::RouteContext& c) {
   return c.sandbox.baseURL();
 }
 
+// The first amount of a set intent that is no amount: one sent that is not a number's text (the
+// checkout sends amounts as text, so "NaN" or a word arrives as one) or that is below zero.
+std::optional<std::string> badAmount(const json& sent) {
+  for (const char* key : {"total", "subtotal", "shippingHandling", "tax", "discount", "giftWrap", "misc"}) {
+    const auto it = sent.find(key);
+    if (it == sent.end() || it->is_null()) continue;
+    const auto value = platform::Decimal::fromString(it->is_string() ? it->get<std::string>() : it->dump());
+    if (!value || value->isNegative()) return std::string(key);
+  }
+  return std::nullopt;
+}
+
 json& intents(json& state) {
   json& all = state[kIntentsKey];
   if (!all.is_object()) all = json::object();
@@ -152,6 +166,7 @@ SandboxReply createIntent(Sandbox::RouteContext& c) {
   if (!sent.is_object() || !sent.contains("currencyCode") || !sent.contains("merchantConfig")) {
     return failure(400, "1001", "Malformed intent");
   }
+  if (auto bad = badAmount(sent)) return failure(400, "1003", "Invalid amount: " + *bad);
   const json merchant = merchantWithKey(c.state, c.request.param("apikey").value_or(""));
   if (!merchant.is_object()) return failure(401, "1002", "Unknown merchant");
 

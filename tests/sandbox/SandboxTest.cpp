@@ -285,5 +285,39 @@ TEST_F(SandboxTest, IntentAnswersTheWalletAsTheLibraryReadsIt) {
             nlohmann::json::parse(R"({"id": "addr-3", "countryCode": "CA", "postalCode": "H3B 2M3"})"));
 }
 
+// The service takes no intent whose amounts are not amounts: each amount sent must be a number's text
+// (a number is read as one) and not below zero; an absent amount is fine.
+TEST_F(SandboxTest, AnIntentWhoseAmountIsNoAmountIsRefused) {
+  auto c = client();
+  const struct {
+    const char* amounts;
+    int status;
+  } cases[] = {
+      {R"({})", 200},
+      {R"({"total": "42.50", "subtotal": "40", "tax": "2.5", "discount": "0"})", 200},
+      {R"({"total": 0})", 200},
+      {R"({"total": "NaN"})", 400},
+      {R"({"total": "-0.01"})", 400},
+      {R"({"total": "12 USD"})", 400},
+      {R"({"total": ""})", 400},
+      {R"({"total": "10", "subtotal": "NaN"})", 400},
+      {R"({"total": "10", "misc": "-1"})", 400},
+      {R"({"total": "10", "giftWrap": true})", 400},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.amounts);
+    auto request = nlohmann::json::parse(k.amounts);
+    request["currencyCode"] = "USD";
+    request["merchantConfig"] = nlohmann::json::object();
+    auto res = c.Post("/wallet-services-web/xo/account/ARMGUID/intent?apikey=sandbox-demo-merchant-key", request.dump(),
+                      "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status);
+    if (k.status == 400) {
+      EXPECT_EQ(nlohmann::json::parse(res->body)["responseStatus"]["code"], "1003");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quor::sandbox

@@ -283,6 +283,16 @@ TEST_F(QIntentManagerTest, AnswerNestedAMillionDeepFailsAndTheProcessLives) {
   EXPECT_EQ(codeOf(setIntent().error), 0);
 }
 
+// A total the shop turned into not-a-number after the checkout opened reaches the service as
+// "NaN", which the service refuses: no intent, the set-intent error.
+TEST_F(QIntentManagerTest, ATotalThatIsNotANumberIsRefusedByTheService) {
+  payment()->setAmount(platform::Decimal::notANumber());
+  SetResult r = setIntent();
+  EXPECT_EQ(codeOf(r.error), 100014);
+  EXPECT_FALSE(r.intent);
+  EXPECT_EQ(sandbox->lastRequestTo(kSetPath)->jsonBody()["total"], "NaN");
+}
+
 TEST_F(QIntentManagerTest, FailureLadders) {
   struct Case {
     int status;

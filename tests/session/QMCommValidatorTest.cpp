@@ -119,11 +119,18 @@ TEST_F(QMCommValidatorTest, PaymentChecks) {
       {std::nullopt, "1", "Currency not set\n"},
       {"", "1", "Currency not set\n"},
       {"GBP", "-5", "Amount should be greater than or equal to zero\n"},
+      // Not a number compares neither below nor above zero, and is refused all the same.
+      {"GBP", "NaN", "Amount should be greater than or equal to zero\n"},
+      {"", "NaN", "Currency not set\nAmount should be greater than or equal to zero\n"},
   };
   for (const auto& c : cases) {
     auto p = std::make_shared<QuorPaymentInfo>();
     p->setCurrency(c.currency);
-    if (c.amount) p->setAmount(platform::Decimal::fromString(*c.amount));
+    if (c.amount == "NaN") {
+      p->setAmount(platform::Decimal::notANumber());
+    } else if (c.amount) {
+      p->setAmount(platform::Decimal::fromString(*c.amount));
+    }
     auto error = QMCommValidator::validateZolPaymentInfo(p);
     if (c.expected.empty()) {
       EXPECT_FALSE(error) << c.currency.value_or("<none>");
@@ -134,6 +141,44 @@ TEST_F(QMCommValidatorTest, PaymentChecks) {
     EXPECT_EQ(reason(*error), header + c.expected);
     EXPECT_EQ(suggestion(*error), "Set the required properties correctly before calling checkoutWithPayment:");
   }
+}
+
+// Each of the other amounts the merchant gives may be absent, zero or any number, but not
+// not-a-number: each such one has its line, in the record's order, after the total's.
+TEST_F(QMCommValidatorTest, EveryOtherAmountMustBeANumber) {
+  using Setter = void (QuorPaymentInfo::*)(QuorPaymentInfo::Amount);
+  const std::pair<Setter, const char*> parts[] = {
+      {&QuorPaymentInfo::setSubtotal, "Subtotal should be a number\n"},
+      {&QuorPaymentInfo::setShippingHandlingCharges, "Shipping and handling charges should be a number\n"},
+      {&QuorPaymentInfo::setTax, "Tax should be a number\n"},
+      {&QuorPaymentInfo::setDiscount, "Discount should be a number\n"},
+      {&QuorPaymentInfo::setGiftWrapCharges, "Gift wrap charges should be a number\n"},
+      {&QuorPaymentInfo::setMiscCharges, "Miscellaneous charges should be a number\n"},
+  };
+  std::string everyLine;
+  auto all = std::make_shared<QuorPaymentInfo>();
+  all->setCurrency("USD");
+  all->setAmount(platform::Decimal::notANumber());
+  for (const auto& [set, line] : parts) {
+    SCOPED_TRACE(line);
+    auto p = std::make_shared<QuorPaymentInfo>();
+    p->setCurrency("USD");
+    for (const char* fine : {"0", "-2.50", "12.5"}) {
+      (p.get()->*set)(platform::Decimal::fromString(fine));
+      EXPECT_FALSE(QMCommValidator::validateZolPaymentInfo(p)) << fine;
+    }
+    (p.get()->*set)(platform::Decimal::notANumber());
+    auto error = QMCommValidator::validateZolPaymentInfo(p);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 506);
+    EXPECT_EQ(reason(*error), std::string("Please correct the following errors:\n") + line);
+    (all.get()->*set)(platform::Decimal::notANumber());
+    everyLine += line;
+  }
+  auto error = QMCommValidator::validateZolPaymentInfo(all);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(reason(*error),
+            "Please correct the following errors:\nAmount should be greater than or equal to zero\n" + everyLine);
 }
 
 TEST_F(QMCommValidatorTest, MissingRecords) {

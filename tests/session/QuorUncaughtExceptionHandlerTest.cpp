@@ -1,5 +1,9 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -121,13 +125,14 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"Password = Sandbox2!", "Password = [redacted]"},
       {"\"password\":\"Sandbox2!\"", "\"password\":\"[redacted]\""},
       {"'password': 'Sandbox2!'", "'password': '[redacted]'"},
-      {"{\\\"password\\\":\\\"Sandbox2!\\\"}", "{\\\"password\\\":\\\"[redacted]\\\"}"},
       {"newPassword=Sandbox2! old_password=Sandbox1!", "newPassword=[redacted] old_password=[redacted]"},
-      {"user[password]=Sandbox2!&user[name]=ana", "user[password]=[redacted]&user[name]=ana"},
-      {"grant_type=password&username=ana&password%3DSandbox2",
-       "grant_type=password&username=ana&password%3D[redacted]"},
       {"PWD: hunter2; passwd=hunter3; passphrase 'a b c'",
        "PWD: [redacted]; passwd=[redacted]; passphrase '[redacted]'"},
+      {"pw: hunter2 user_pw=hunter3 PW = x", "pw: [redacted] user_pw=[redacted] PW = [redacted]"},
+      {"<password>hunter2</password>", "<password>[redacted]</password>"},
+      {"https://ana:Sandbox2!@wallet.example/x and ftp://bob:p%40ss@host",
+       "https://ana:[redacted]@wallet.example/x and ftp://bob:[redacted]@host"},
+      {"https://wallet.example/path@v2 https://ana@host", "https://wallet.example/path@v2 https://ana@host"},
       // Tokens, keys and credentials.
       {"access_token=at-99 refreshToken: rt-1 q-token=qt-7",
        "access_token=[redacted] refreshToken: [redacted] q-token=[redacted]"},
@@ -137,19 +142,28 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"Authorization=Basic dXNlcjpwYXNz", "Authorization=Basic [redacted]"},
       {"sent with Bearer abc.def-ghi_jkl and more", "sent with Bearer [redacted] and more"},
       {"header basic dXNlcjpwYXNzd29yZA== kept", "header basic [redacted] kept"},
-      {"Set-Cookie: sid=abc123; Path=/", "Set-Cookie: [redacted]; Path=/"},
+      {"Set-Cookie: sid=abc123; Path=/", "Set-Cookie: [redacted]"},
+      {"Cookie: theme=dark; sid=abc123; csrf=x9\nnext line", "Cookie: [redacted]\nnext line"},
+      {"jwt=eyJhbGciOi.x.y sessionId: 8f3a JSESSIONID=ab12 sid=9",
+       "jwt=[redacted] sessionId: [redacted] JSESSIONID=[redacted] sid=[redacted]"},
       // One-time codes, security answers, PINs and card codes.
       {"otp=123456 otpCode: 654321 one_time_code=111222",
        "otp=[redacted] otpCode: [redacted] one_time_code=[redacted]"},
+      {"2faValue=123456 totp: 654321 mfaCode=111222 twoFactorCode: 4242",
+       "2faValue=[redacted] totp: [redacted] mfaCode=[redacted] twoFactorCode: [redacted]"},
       {"verificationCode=9876 \"smsCode\": \"5555\"", "verificationCode=[redacted] \"smsCode\": \"[redacted]\""},
       {"security code: 739, securityCode=739", "security code: [redacted], securityCode=[redacted]"},
       {"answer=Fluffy securityAnswer: 'Blue' security_answer=\"Main St\"",
        "answer=[redacted] securityAnswer: '[redacted]' security_answer=\"[redacted]\""},
-      {"{\"answers\":[\"Fluffy\", \"x]\"], \"subQuestionId\":\"q1\"}",
-       "{\"answers\":[[redacted]], \"subQuestionId\":\"q1\"}"},
-      {"\"password\": {\"value\": \"x\"} after", "\"password\": {[redacted]} after"},
-      {"PIN: 4321 cardPin=1234 pin 8765", "PIN: [redacted] cardPin=[redacted] pin [redacted]"},
-      {"cvv2: 738; CVC=123; csc 999; cvn=12", "cvv2: [redacted]; CVC=[redacted]; csc [redacted]; cvn=[redacted]"},
+      {"\"answers\": [\"Fluffy\", \"x]\"], \"subQuestionId\":\"q1\"",
+       "\"answers\": [[redacted]], \"subQuestionId\":\"q1\""},
+      {"answer1=Rex answer2: Oslo answers[0]=Rex answerList%5B%5D=Oslo",
+       "answer1=[redacted] answer2: [redacted] answers[0]=[redacted] answerList%5B%5D=[redacted]"},
+      {"PIN: 4321 cardPin=1234 pin 8765 PINCODE: 1234",
+       "PIN: [redacted] cardPin=[redacted] pin [redacted] PINCODE: [redacted]"},
+      {"social security number: 123-45-6789", "social security number: [redacted]"},
+      {"cvv2: 738; CVC=123; csc 999; cvn=12; CID: 1234",
+       "cvv2: [redacted]; CVC=[redacted]; csc [redacted]; cvn=[redacted]; CID: [redacted]"},
       {"passcode 864209", "passcode [redacted]"},
       // Card numbers, whatever separates their digits.
       {"card 4111111111111111 refused", "card [redacted] refused"},
@@ -162,13 +176,123 @@ TEST(CrashRedactionTest, EverySpellingOfASecretLosesItsValue) {
       {"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
        "[redacted]"},
       {"cardNumber: 4111", "cardNumber: [redacted]"},
+      // Request and answer bodies go whole, however they are written.
+      {"answer {\"grant_type\": \"password\", \"note\": \"}\"} kept", "answer [redacted] kept"},
+      {"body={\\\"password\\\":\\\"Sandbox2!\\\"} kept", "body=[redacted] kept"},
+      {"[{\"answer\": \"Rex\"}, {\"answer\": \"Oslo\"}] kept", "[redacted] kept"},
+      {"{'pw': 'x'} and {\"cut\": \"short", "[redacted] and [redacted]"},
+      {"%7B%22password%22%3A%22Sandbox2%21%22%7D kept", "[redacted] kept"},
+      {"grant_type=password&username=ana&password=Sandbox2%21 kept", "[redacted] kept"},
+      {"user[password]=Sandbox2!&user[name]=ana", "[redacted]"},
+      {"https://wallet.example/oauth?apikey=k1&x=2 kept", "https://wallet.example/oauth?[redacted] kept"},
+      {"\"password\": {\"value\": \"x\"} after", "\"password\": [redacted] after"},
       // What is no secret stays.
       {"spinner=7 kept; shipping=standard; code: 100043", "spinner=7 kept; shipping=standard; code: 100043"},
       {"the password field was empty", "the password field was empty"},
+      {"Session Expired after 480 seconds", "Session Expired after 480 seconds"},
       {"basic checks failed at step 12345", "basic checks failed at step 12345"},
       {"order 12345678901 of 3", "order 12345678901 of 3"},
+      {"count {3} of [1, 2] and a=1 b=2", "count {3} of [1, 2] and a=1 b=2"},
+      {"compares spares prepared: 3; passage: 4", "compares spares prepared: 3; passage: 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuorUncaughtExceptionHandler::redactSecrets(c.text), c.redacted) << c.text;
+}
+
+// The names in a text, one a word.
+std::set<std::string> namesIn(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The names the catalogue sends as fields, read from its sources (services/QDataAccessManager*.cpp):
+// `{"name", value}`, `object["name"]`, and `\"name\":` in the JSON it writes as text.
+std::set<std::string> fieldsTheCatalogueSends() {
+  static const std::regex field(
+      R"re(\{\s*"([A-Za-z0-9_-]+)"\s*,|\[\s*"([A-Za-z0-9_-]+)"\s*\]|\\"([A-Za-z0-9_-]+)\\"\s*:)re");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUOR_SOURCE_DIR) / "services")) {
+    const auto file = entry.path().filename().string();
+    if (file.rfind("QDataAccessManager", 0) != 0 || entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it) {
+      for (std::size_t group = 1; group < it->size(); ++group)
+        if ((*it)[group].matched) names.insert((*it)[group].str());
+    }
+  }
+  return names;
+}
+
+// Every field the checkout sends is known here as a secret or not, so a new one fails this test
+// until someone decides; each secret one (and each secret header the REST client adds) loses its
+// value in every form the checkout sends it in (JSON, JSON inside a text, form, nested and listed
+// form keys, percent-encoded JSON, headers) and in the usual labelled ones.
+TEST(CrashRedactionTest, NoSecretTheCheckoutSendsKeepsItsValueInAnyForm) {
+  const auto secretFields = namesIn(R"(
+      2faValue accountNumber activationToken answerList cvv dfpSessionId merchantApiKey newPassword paResPayload
+      password refresh_token smChallengeToken taxId tmSessionId x-merchant-api-key)");
+  const auto otherFields = namesIn(R"(
+      2faContextKey 2faType acceptCanadianQUORDebit acceptedRegions ACTION_DURING_CRASH address
+      addressVerificationStatusOverride appHost appHostManufacturer appHostName appHostVersion appName appVersion
+      attributeKey attributes attributeValue billingAddressId billingConstraints buttonAction caller callerType
+      campaignEventAttributes campaignName cardBrand cardType channel CHANNEL city collectShipping
+      comboProcessMethodChanged context correlationId country countryCode currencyCode customData datalevel default
+      deliveryType description deviceInfo deviceNameModel discount displayName E emailAddress enableTokenization ENV
+      eventId eventName eventSource eventsRelationshipId eventSubType expirationDate externalClientId
+      externalProfileId firstName flow giftWrap grant_type guid intentId isThreeDSVerificationResponse key
+      languageCode lastName line1 line2 line3 LL locale login logoResourceId merchantConfig merchantRequestId misc
+      MOBILE_DEVICE MOBILE_OS MOBILE_OS_VERSION MOBILE_SDK_VERSION MOBILE_SDK_VERSION_RELEASE month name nameOnCard
+      newBillingAddress nicaller nichn nickName nicmp nicmpg niflow niplc niptf niseg nisite nvPair O orderId
+      paymentConstraints paymentInstrument paymentInstrumentId paymentType paymentTypes personName phone phoneNumber
+      postalCode promoCode questionCode questionText quorSdkVersion quser rdsContext redirectURL referenceCallID
+      region RTY S serviceName shippingAddressId shippingConstraints shippingHandling sourceId spServiceId
+      stateProvinceCode SubContext subtotal T targetURI tax termsGUIDs threeDSActive threeDSSetup
+      threeDSSuppressChallenge tokenizationSetup total TS TY url userId username userName validate value X year)");
+  const auto sent = fieldsTheCatalogueSends();
+  ASSERT_TRUE(sent.count("password") && sent.count("2faValue")) << "the catalogue's sources were not read";
+  for (const auto& field : sent) {
+    EXPECT_TRUE(secretFields.count(field) || otherFields.count(field))
+        << "the checkout sends \"" << field << "\": add it to the secret fields (and make sure it loses its value) "
+        << "or to the other fields";
+  }
+
+  // The REST client's credential headers and the merchant key's query parameter.
+  std::set<std::string> secrets = secretFields;
+  secrets.insert({"access_token", "q-token", "Authorization", "X-THMID", "X-MERCHANT-API-KEY", "apikey"});
+  // "%s" is the name, "%v" the value as written, "%e" the value percent-encoded.
+  const std::vector<std::string> forms = {
+      R"({"%s":"%v","intentId":"i-1"})",
+      R"(reply {"code": 1, "%s": "%v"} kept)",
+      R"("%s":"%v")",
+      R"("%s": "%v", "next": "kept")",
+      R"(\"%s\":\"%v\")",
+      R"(grant_type=password&%s=%e&channel=MOBILE_SDK)",
+      R"(%s=%e)",
+      R"(a=1&login%5B%s%5D=%e)",
+      R"(%s%5B%5D=%e&%s%5B%5D=%e)",
+      R"(%s[]=%e)",
+      R"(%7B%22%s%22%3A%22%e%22%7D)",
+      R"(%22%s%22%3A%22%e%22)",
+      "%s: %v",
+      "%s:%v",
+      "%s = '%v'",
+      "%s=%v; next",
+      "%s %v",
+  };
+  const auto fill = [](std::string form, const std::string& name) {
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"%s", name}, {"%v", "Sandbox2!"}, {"%e", "Sandbox2%21"}}) {
+      for (std::size_t at = 0; (at = form.find(mark, at)) != std::string::npos; at += text.size())
+        form.replace(at, mark.size(), text);
+    }
+    return form;
+  };
+  for (const auto& name : secrets) {
+    for (const auto& form : forms) {
+      const std::string text = fill(form, name);
+      EXPECT_THAT(QuorUncaughtExceptionHandler::redactSecrets(text), Not(HasSubstr("Sandbox2"))) << text;
+    }
+  }
 }
 
 TEST_F(QuorUncaughtExceptionHandlerTest, APreviousCrashIsReportedOnceAndThenForgotten) {

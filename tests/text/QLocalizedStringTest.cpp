@@ -1,4 +1,8 @@
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/base/Device.h"
 #include "platform/base/ResetRegistry.h"
@@ -95,6 +99,27 @@ TEST_F(QLocalizedStringTest, MissingEntriesTablesAndBundleGiveTheKey) {
   platform::Settings::set("MAIN_BUNDLE", (appHome / "nowhere").string());
   EXPECT_EQ(QLocalizedString::localizedStringForKeyCountryCodeInBundle("Cancel", std::string("FR"), std::nullopt),
             "Cancel");
+}
+
+// With a key log set, every lookup, the address tables' included, is appended to it as one JSON line:
+// the bundle's absolute folder, the table and the key exactly as asked for.
+TEST_F(QLocalizedStringTest, EveryLookupIsWrittenToTheKeyLog) {
+  const auto log = appHome / "keys.jsonl";
+  platform::Settings::set("KEYLOG", log.string());
+  QLocalizedString::localizedStringForKeyDefaultValueCountryCodeInBundleCommentsInLanguage(
+      "Two\nlines, \"quoted\"", std::nullopt, std::string("FR"), SDKBundle::sdkBundle(), std::nullopt,
+      std::string("fr"));
+  QLocalizedString::stringFromTable("Zip Code placeholder label", "quor.address.gb", SDKBundle::sdkBundle());
+  platform::Settings::clear("KEYLOG");
+  QLocalizedString::localizedStringForKey("Hello");  // not logged any more
+
+  std::ifstream in(log);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  const std::string folder = std::filesystem::absolute(bundle).string();
+  EXPECT_EQ(lines, (std::vector<nlohmann::json>{
+                       {{"bundle", folder}, {"table", "quor.fr"}, {"key", "Two\nlines, \"quoted\""}},
+                       {{"bundle", folder}, {"table", "quor.address.gb"}, {"key", "Zip Code placeholder label"}}}));
 }
 
 }  // namespace

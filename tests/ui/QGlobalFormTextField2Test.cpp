@@ -60,7 +60,7 @@ TEST_F(QGlobalFormTextField2Test, ErrorsShowOnceTheFirstEditEnds) {
   auto email = place(emailField(), "email", true);
   auto name = Field::create();
   name->setUpWithValidationRule(
-      {.placeHolderString = "Middle Name", .validationRule = QFieldRules::validationFirstName()});
+      {.placeHolderString = "Last Name", .validationRule = QFieldRules::validationFirstName()});
   name->setOptional(true);
   place(name, "middle", true);
   EXPECT_EQ(line("email"), "QGlobalFormTextField2 email placeholder=\"Email Address\" keyboard=email return=next");
@@ -92,7 +92,7 @@ TEST_F(QGlobalFormTextField2Test, ErrorsShowOnceTheFirstEditEnds) {
   EXPECT_EQ(screen->goPresses, 1);
   name->stopEditing();
   EXPECT_TRUE(name->verified());
-  EXPECT_EQ(line("middle"), "QGlobalFormTextField2 middle placeholder=\"Middle Name\" verified");
+  EXPECT_EQ(line("middle"), "QGlobalFormTextField2 middle placeholder=\"Last Name\" verified");
 }
 
 TEST_F(QGlobalFormTextField2Test, VerifiedIsObservedOnEveryValidation) {
@@ -264,7 +264,8 @@ TEST_F(QGlobalFormTextField2Test, AFieldInALayoutLoadsItsContents) {
   EXPECT_EQ(field->subviews().front()->frame().size, (platform::Size{300, 70}));
   int learnMore = 0;
   field->setCompletionBlock([&] { ++learnMore; });
-  field->setUpWithValidationRule({.placeHolderString = "CPF", .validationRule = QFieldRules::validationFirstName()});
+  field->setUpWithValidationRule(
+      {.placeHolderString = "Add CPF", .validationRule = QFieldRules::validationFirstName()});
   field->suppressError();
   screen->view()->addSubview(loaded->topLevelViews.front());
   driver->drain();
@@ -276,7 +277,8 @@ TEST_F(QGlobalFormTextField2Test, AFieldInALayoutLoadsItsContents) {
   driver->type("x");
   driver->deleteBackward();
   field->stopEditing();
-  EXPECT_EQ(line("cpf"), "QGlobalFormTextField2_LearnMore cpf placeholder=\"CPF\" title=\"CPF\" learn-more=\"(?)\"");
+  EXPECT_EQ(line("cpf"),
+            "QGlobalFormTextField2_LearnMore cpf placeholder=\"Add CPF\" title=\"Add CPF\" learn-more=\"(?)\"");
   EXPECT_FALSE(field->verified());
 }
 

@@ -1,5 +1,7 @@
 // The fixture of scripts/check-text-tables' own test: keys reach the lookup directly, through a
-// constant, a ternary, a setter that stores them in a member, a validation rule and a link phrase.
+// constant, a ternary, a setter that stores them in a member, a validation rule, a link phrase and
+// a label's pieces; one text reaches the screen without a lookup. keylog/ holds what a run of the
+// library looked up.
 #include "flows/Screen.h"
 
 namespace {
@@ -21,4 +23,7 @@ void Screen::show(bool on) {
   const std::string sentence = localized("Read the Terms of Service first.");
   const auto range = rangeOf(sentence, localized("Terms of Service"));
   if (mode_ == "internal") log("not a key");
+  breadcrumb_->setAttributedContents({"Next", "Add your card"});
+  dropDown_->setAccessibilityLabel("Funding option");
+  dropDown_->setAccessibilityHint("");
 }

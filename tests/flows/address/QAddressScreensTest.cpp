@@ -362,6 +362,35 @@ TEST_F(AddressScreensTest, TheListMarksWhatTheVerificationChanged) {
 
 // ---------------------------------------------------------------- the flows
 
+// A new customer's shipping form tells what comes next in the form's language, both pieces of it.
+TEST_F(AddressScreensTest, TheSignUpBreadcrumbReadsInTheFormsLanguage) {
+  const struct {
+    const char* language;
+    const char* country;
+    const char* breadcrumb;
+  } cases[] = {
+      {"en", "US", "Next: You'll add your card"},
+      {"fr", "FR", "Suivant: Vous allez ajouter votre carte"},
+      {"es", "ES", "Siguiente: Agregará su tarjeta"},
+      {"pt", "BR", "Próximo: Você vai adicionar seu cartão"},
+      {"pl", "PL", "Dalej: Dodasz kartę"},
+      {"zh", "CN", "下一步: 您将添加银行卡"},
+      {"zh", "HK", "下一步: 您將新增銀行卡"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + "-" + c.country);
+    auto locales = QLocaleManager::sharedInstance();
+    const std::string locale = std::string(c.language) + "-" + c.country;
+    locales->setUserSelectedLocale(locale);
+    locales->setUserLocale(locales->localeFromLocaleString(locale));
+    auto form = std::make_shared<QSignupFlowAddressViewController>(
+        false, nullptr, countries(), locales->localeFromLanguageCode(c.language, c.country));
+    form->setNextController(std::make_shared<QPaymentInstrumentViewController>());
+    show(form);
+    EXPECT_EQ(form->breadcrumbLabel->text(), c.breadcrumb);
+  }
+}
+
 TEST_F(AddressScreensTest, TheSignUpFlowLeadsToTheCardScreenAndASecondSaveUpdates) {
   auto card = std::make_shared<QPaymentInstrumentViewController>();
   auto screen = std::make_shared<QSignupFlowAddressViewController>(false, nullptr, countries(), country("US"));

@@ -2,6 +2,7 @@
 
 #include "flows/review/QCarouselErrorView.h"
 #include "flows/review/QCarouselPIView.h"
+#include "records/QLocaleManager.h"
 #include "tests/flows/review/CarouselFixture.h"
 
 namespace quor::testing {
@@ -73,6 +74,30 @@ TEST_F(QCarouselErrorViewTest, ALoweredBannerKeepsItsPlaceWhenItsMessageChanges)
   driver->advance(1.1);
   EXPECT_EQ(banner->bannerDescription(),
             "banner=raised \"Additional card information required before continuing.\" close");
+}
+
+// What VoiceOver reads for the tile's buttons (the combination card's drop-down, the banner's close
+// and open buttons) is in the checkout's language.
+TEST_F(QCarouselErrorViewTest, TheTilesButtonsAreReadInTheCheckoutsLanguage) {
+  const struct {
+    const char* locale;
+    const char* dropDown;
+    const char* close;
+    const char* open;
+  } cases[] = {
+      {"en-US", "Funding option", "Close", "Open"},
+      {"fr-FR", "Mode de financement", "Fermer", "Ouvrir"},
+      {"zh-HK", "付款來源", "關閉", "打開"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    auto locales = QLocaleManager::sharedInstance();
+    locales->setUserLocale(locales->localeFromLocaleString(c.locale));
+    auto shown = QCarouselPIView::initWithFrame(platform::Rect(0, 0, 124.8, 124.8));
+    EXPECT_EQ(shown->comboDropDownButton()->accessibilityLabel(), c.dropDown);
+    EXPECT_EQ(shown->errorView()->errorDismissButton()->accessibilityLabel(), c.close);
+    EXPECT_EQ(shown->errorView()->errorRiseButton()->accessibilityLabel(), c.open);
+  }
 }
 
 TEST_F(QCarouselErrorViewTest, HexColoursReadLikeTheScanner) {
