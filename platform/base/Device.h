@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
@@ -17,7 +18,7 @@ enum class InterfaceOrientation {
 };
 
 // The device the host app runs on. Tests and the demo pick a profile.
-struct DeviceProfile {
+struct QUOR_EXPORT DeviceProfile {
   std::string systemName = "iOS";
   std::string systemVersion = "15.0";
   InterfaceIdiom idiom = InterfaceIdiom::Phone;
@@ -42,7 +43,7 @@ struct DeviceProfile {
   static DeviceProfile pad();  // 768 x 1024 screen, 768 x 1004 application frame
 };
 
-class Device {
+class QUOR_EXPORT Device {
  public:
   static const DeviceProfile& current();
   static void setProfile(const DeviceProfile& profile);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
@@ -39,7 +40,7 @@ class TableViewCell;
 //   false;
 // - typed text goes to the first responder only, as a keyboard does (no responder, nothing typed);
 // - `waitFor` lets the app run, replies of the network included, while the customer watches.
-class UIDriver {
+class QUOR_EXPORT UIDriver {
  public:
   // Uses the key window, making one (with no root) when there is none.
   UIDriver();
