@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor {
 
 // A plain postal address as a form fills it. A new one has every text empty and both flags
 // false; a text read from a reply may be absent.
-struct QBaseAddress {
+struct QUOR_EXPORT QBaseAddress {
   virtual ~QBaseAddress() = default;
 
   std::optional<std::string> addressID = std::string();

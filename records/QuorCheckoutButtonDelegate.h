@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 class Image;
 }
@@ -10,7 +12,7 @@ class Image;
 namespace quor {
 
 // What the session controller asks of the checkout button on screen.
-class QuorCheckoutButtonDelegate {
+class QUOR_EXPORT QuorCheckoutButtonDelegate {
  public:
   virtual ~QuorCheckoutButtonDelegate() = default;
   // Drops the personalised image and the saved card art.

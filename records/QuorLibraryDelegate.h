@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/base/Error.h"
+#include "platform/base/Export.h"
 
 namespace quor::platform {
 class ViewController;
@@ -18,7 +19,7 @@ struct QuorPaymentSummary;
 // What the merchant's app implements to start a checkout and learn how it ended. Every call
 // happens on the main thread. The optional methods have default bodies that do what the
 // library does when the merchant leaves them out.
-class QuorLibraryDelegate {
+class QUOR_EXPORT QuorLibraryDelegate {
  public:
   virtual ~QuorLibraryDelegate() = default;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Decimal.h"
+#include "platform/base/Export.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorThreeDSSetUp.h"
 #include "records/QuorUserInfo.h"
@@ -14,7 +15,7 @@ namespace quor {
 
 // The payment the merchant asks for. The library shares the merchant's own object for the
 // length of a checkout; only three setters normalise what they are given.
-class QuorPaymentInfo {
+class QUOR_EXPORT QuorPaymentInfo {
  public:
   using Text = std::optional<std::string>;
   using Amount = std::optional<platform::Decimal>;

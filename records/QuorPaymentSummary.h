@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor {
 
 // What the merchant receives after a successful checkout. With data level "NONE" only callId
 // is present.
-struct QuorPaymentSummary {
+struct QUOR_EXPORT QuorPaymentSummary {
   std::optional<std::string> callId;
   std::optional<std::string> encPaymentData;
   std::optional<std::string> encKey;

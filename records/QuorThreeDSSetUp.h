@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor {
 
 // The merchant's 3-D Secure settings; values other than the constants below send nothing.
-struct QuorThreeDSSetUp {
+struct QUOR_EXPORT QuorThreeDSSetUp {
   std::optional<std::string> threeDSActive;             // QuorActivate3DS or QuorDeactivate3DS
   std::optional<std::string> threeDSSuppressChallenge;  // QuorAllow3DSChallenge or QuorSuppress3DSChallenge
 };

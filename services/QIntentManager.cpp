@@ -186,8 +186,9 @@ void QIntentManager::setIntentWithCompletion(SetIntentCompletion completion) {
       amountText(payment->discount()), amountText(payment->giftWrapCharges()), amountText(payment->miscCharges()),
       payment->orderId().value_or(""), payment->paymentDescription().value_or(""),
       payment->datalevel().value_or("SUMMARY"), merchant->canadianDebitCardSupport, merchant->externalProfileId,
-      merchant->externalClientId, payment->sourceId(), merchant->customData, "Pay", payment->referenceCallID(),
-      payment->enableTokenization());
+      merchant->externalClientId, payment->sourceId(),
+      merchant->customData ? std::optional<json>(*merchant->customData) : std::nullopt, "Pay",
+      payment->referenceCallID(), payment->enableTokenization());
 }
 
 namespace {

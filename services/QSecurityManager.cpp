@@ -14,22 +14,20 @@ namespace quor {
 std::shared_ptr<QSecurityManager> QSecurityManager::sharedInstance() {
   // The test reset keeps the instance and clears its state.
   static platform::SingletonSlot<QSecurityManager> slot("QSecurityManager", [](auto& s) {
-    if (auto current = s.current()) current->resetForTests();
+    auto current = s.current();
+    if (!current) return;
+    std::shared_ptr<QLocalSessionMonitor> monitor;
+    {
+      std::lock_guard lock(current->mutex_);
+      current->profile_.reset();
+      current->threatMetrixSessionId_.reset();
+      monitor = std::move(current->qTokenTimeoutMonitor_);
+      current->extensionBlock_ = nullptr;
+      current->sessionId_.reset();
+    }
+    if (monitor) monitor->stopMonitoring();
   });
   return slot.get([] { return std::shared_ptr<QSecurityManager>(new QSecurityManager()); });
-}
-
-void QSecurityManager::resetForTests() {
-  std::shared_ptr<QLocalSessionMonitor> monitor;
-  {
-    std::lock_guard lock(mutex_);
-    profile_.reset();
-    threatMetrixSessionId_.reset();
-    monitor = std::move(qTokenTimeoutMonitor_);
-    extensionBlock_ = nullptr;
-    sessionId_.reset();
-  }
-  if (monitor) monitor->stopMonitoring();
 }
 
 void QSecurityManager::doThreatMetrixProfilingWithCompletion(Completion completion) {

@@ -47,7 +47,6 @@ class QSecurityManager : public platform::DeviceProfilerDelegate,
 
  private:
   QSecurityManager() = default;
-  void resetForTests();
   void tokenMonitorExpired();
   void presentSessionExpiredAlert();
 

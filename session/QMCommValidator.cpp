@@ -81,6 +81,10 @@ std::optional<platform::Error> QMCommValidator::validateZolMerchantInfo(
       if (!small && !large) problems += "Merchant logo dimensions incorrect\n";
     }
   }
+  // Deeper data would exhaust the stack while the intent is built, or be refused by the service.
+  if (merchantInfo->customData && !platform::jsonValueNestingWithin(*merchantInfo->customData, kCustomDataMaxDepth)) {
+    problems += "Merchant custom data nested deeper than " + std::to_string(kCustomDataMaxDepth) + " levels\n";
+  }
   if (problems.empty()) return std::nullopt;
   return merchantError(kQuorErrorInvalidMerchantInfo,
                        "Continuing checkout, please correct the following errors:\n" + problems, kMerchantRecovery);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/Error.h"
+#include "platform/base/Export.h"
 
 namespace quor::platform {
 class Image;
@@ -17,7 +18,7 @@ namespace quor {
 class QuorLibraryDelegate;
 
 // The entry for a merchant that draws its own checkout button.
-class QuorCheckout : public std::enable_shared_from_this<QuorCheckout> {
+class QUOR_EXPORT QuorCheckout : public std::enable_shared_from_this<QuorCheckout> {
  public:
   using Completion = std::function<void(std::optional<platform::Error>)>;
   // The options are handed along and never read.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/ui/Button.h"
 #include "records/QuorCheckoutButtonDelegate.h"
 
@@ -16,7 +17,7 @@ class QuorLibraryDelegate;
 // two fixed heights, draws the plain or the personalised picture, has the merchant status looked
 // up before it lets itself be enabled, and on a tap hands the merchant's payment information to
 // the library entry.
-class QuorCheckoutButton : public platform::Button, public QuorCheckoutButtonDelegate {
+class QUOR_EXPORT QuorCheckoutButton : public platform::Button, public QuorCheckoutButtonDelegate {
  public:
   static constexpr const char* kColorNeutral = "neutral";
   static constexpr const char* kColorStandard = "standard";

@@ -155,6 +155,9 @@ Decimal Decimal::operator*(const Decimal& other) const {
 
 Decimal Decimal::rounded(int digits, Rounding mode) const {
   if (nan_) return *this;
+  // Digits past the scale's range answer as the range's edge does; clamped, the differences
+  // with the scale below cannot overflow.
+  digits = std::clamp(digits, -kMaxScale - 1, kMaxScale + 1);
   if (digits >= scale_) {
     auto c = scaleUp(coefficient_, digits - scale_);
     if (!c || digits > kMaxScale) return *this;

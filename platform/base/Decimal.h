@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // An exact decimal number for money amounts: a coefficient of up to 38 digits and a scale
 // (digits after the point). No binary floating point is involved, so 0.1 + 0.2 == 0.3 and
 // 1.005 rounds to 1.01. A result that does not fit (more than 38 digits) is not-a-number,
 // which prints "NaN" and compares unordered with everything, as the platform's decimal does.
-class Decimal {
+class QUOR_EXPORT Decimal {
  public:
   enum class Rounding {
     Plain,    // half away from zero (the platform's plain rounding)
@@ -47,6 +49,8 @@ class Decimal {
   Decimal operator-() const;
 
   // Rounded to `digits` after the point. Rounding to more digits than present pads with zeros.
+  // Any int is accepted: beyond the scale's range (+-128) the value comes back unchanged (more
+  // digits) or not-a-number (fewer), as at the range's edge.
   Decimal rounded(int digits, Rounding mode = Rounding::Plain) const;
 
   // Numeric comparison: 1.50 == 1.5. Not-a-number is unordered.
@@ -54,7 +58,9 @@ class Decimal {
   bool operator==(const Decimal& other) const { return (*this <=> other) == std::partial_ordering::equivalent; }
 
  private:
-  using U128 = unsigned __int128;
+  // The coefficient is one unsigned 128-bit number, a GNU extension that g++ and clang share;
+  // __extension__ keeps a merchant's -Wpedantic build quiet about it.
+  __extension__ using U128 = unsigned __int128;
   Decimal(bool negative, U128 coefficient, int scale) : negative_(negative), coefficient_(coefficient), scale_(scale) {}
   static Decimal make(bool negative, U128 coefficient, int scale);
   static Decimal addSigned(const Decimal& a, bool bNegative, const Decimal& b);

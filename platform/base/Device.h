@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
@@ -20,7 +21,7 @@ enum class InterfaceOrientation {
 // The device the host app runs on, as the service sees it (system version, model and vendor
 // identifier go out with device records and request headers). The app describes its device with
 // Device::setProfile; tests and the demo pick a profile.
-struct DeviceProfile {
+struct QUOR_EXPORT DeviceProfile {
   std::string systemName = "iOS";
   std::string systemVersion = "15.0";
   InterfaceIdiom idiom = InterfaceIdiom::Phone;
@@ -46,7 +47,7 @@ struct DeviceProfile {
   static DeviceProfile pad();  // 768 x 1024 screen, 768 x 1004 application frame
 };
 
-class Device {
+class QUOR_EXPORT Device {
  public:
   static const DeviceProfile& current();
   static void setProfile(const DeviceProfile& profile);

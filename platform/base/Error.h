@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // User information of an error: texts under the keys below, anything else by its own key.
@@ -18,7 +20,7 @@ inline constexpr const char* kErrorFailingURLStringKey = "NSErrorFailingURLStrin
 inline constexpr const char* kUnderlyingErrorKey = "NSUnderlyingError";
 
 // An error value: a domain, an integer code and user information. Plain value semantics.
-class Error {
+class QUOR_EXPORT Error {
  public:
   Error() = default;
   Error(std::string domain, long code, ErrorUserInfo userInfo = {})

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // Points, as the screens lay themselves out.
-struct Point {
+struct QUOR_EXPORT Point {
   double x = 0, y = 0;
   bool operator==(const Point&) const = default;
 };
 
-struct Size {
+struct QUOR_EXPORT Size {
   double width = 0, height = 0;
   bool operator==(const Size&) const = default;
 };
 
-struct Rect {
+struct QUOR_EXPORT Rect {
   Point origin;
   Size size;
 
@@ -40,7 +42,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-struct EdgeInsets {
+struct QUOR_EXPORT EdgeInsets {
   double top = 0, left = 0, bottom = 0, right = 0;
   bool operator==(const EdgeInsets&) const = default;
 };

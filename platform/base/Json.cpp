@@ -1,5 +1,8 @@
 #include "platform/base/Json.h"
 
+#include <utility>
+#include <vector>
+
 namespace quor::platform {
 
 std::optional<nlohmann::json> q_nilOrObjectForKey(const nlohmann::json& object, const std::string& key) {
@@ -36,6 +39,18 @@ bool jsonNestingWithin(std::string_view text, int maxDepth) {
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
+  }
+  return true;
+}
+
+bool jsonValueNestingWithin(const nlohmann::json& value, int maxDepth) {
+  std::vector<std::pair<const nlohmann::json*, int>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > maxDepth) return false;
+    for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
   }
   return true;
 }

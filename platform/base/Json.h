@@ -32,6 +32,9 @@ inline constexpr int kMaxJsonNestingDepth = 256;
 // Whether `text` opens at most `maxDepth` arrays and objects inside each other (brackets inside
 // strings do not count). Looks at the text only; it does not check that the text is JSON.
 bool jsonNestingWithin(std::string_view text, int maxDepth = kMaxJsonNestingDepth);
+// The same for a value made in code (the merchant's custom data): walks it without recursion, so
+// a value nested past what the stack holds is measured, not crashed on.
+bool jsonValueNestingWithin(const nlohmann::json& value, int maxDepth = kMaxJsonNestingDepth);
 // Parses outside JSON text. A text that is not JSON, or that nests deeper than `maxDepth`,
 // gives a discarded value (`is_discarded()`). Never throws.
 nlohmann::json parseJsonText(std::string_view text, int maxDepth = kMaxJsonNestingDepth);

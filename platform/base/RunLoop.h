@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // The main thread's run loop: posted blocks and timers, run in order on one thread.
 // The thread that first calls RunLoop::main() (or calls bindToCurrentThread) is the main thread.
-class RunLoop {
+class QUOR_EXPORT RunLoop {
  public:
   using Block = std::function<void()>;
   using TaskId = std::uint64_t;
@@ -68,8 +70,8 @@ class RunLoop {
   std::unique_ptr<Impl> impl_;
 };
 
-bool isMainThread();
+QUOR_EXPORT bool isMainThread();
 // Runs the block at once on the main thread, or hands it to the main thread and waits.
-void runOnMainThread(const std::function<void()>& block);
+QUOR_EXPORT void runOnMainThread(const std::function<void()>& block);
 
 }  // namespace quor::platform

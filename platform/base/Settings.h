@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // Deployment settings: environment variables QUOR_<NAME>, overridable in code (tests, the demo).
-class Settings {
+class QUOR_EXPORT Settings {
  public:
   // The override, else the environment variable "QUOR_" + name, else the fallback.
   static std::string get(const std::string& name, const std::string& fallback = "");

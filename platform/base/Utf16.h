@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // UTF-8 text measured and cut as the platform counts it: in UTF-16 code units (an accented
 // letter counts 1, most emoji 2). Ranges beyond the text are clamped to it. A cut through the
 // middle of a surrogate pair leaves U+FFFD in place of the lone half.
-class Utf16 {
+class QUOR_EXPORT Utf16 {
  public:
   static size_t length(const std::string& text);
   static std::string substring(const std::string& text, size_t location, size_t length);

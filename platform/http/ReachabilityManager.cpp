@@ -20,17 +20,16 @@ NetworkReachabilityStatus deviceStatus() {
 ReachabilityManager& ReachabilityManager::sharedManager() {
   static ReachabilityManager* instance = [] {
     auto* manager = new ReachabilityManager();
-    registerResetHook("ReachabilityManager", [manager] { manager->resetForTests(); });
+    // The test reset keeps the manager: it goes back online and stops monitoring.
+    registerResetHook("ReachabilityManager", [manager] {
+      gOffline = false;
+      std::lock_guard lock(manager->mutex_);
+      manager->monitoring_ = false;
+      manager->block_ = nullptr;
+    });
     return manager;
   }();
   return *instance;
-}
-
-void ReachabilityManager::resetForTests() {
-  gOffline = false;
-  std::lock_guard lock(mutex_);
-  monitoring_ = false;
-  block_ = nullptr;
 }
 
 NetworkReachabilityStatus ReachabilityManager::networkReachabilityStatus() const {

@@ -35,7 +35,6 @@ class ReachabilityManager {
  private:
   ReachabilityManager() = default;
   void notify();
-  void resetForTests();
 
   mutable std::mutex mutex_;
   bool monitoring_ = false;

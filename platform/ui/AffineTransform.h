@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
 
 // The view transforms the screens use: scale and translation.
-struct AffineTransform {
+struct QUOR_EXPORT AffineTransform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   static AffineTransform identity() { return {}; }

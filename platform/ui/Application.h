@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Device.h"
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/ViewController.h"
 
@@ -23,7 +24,7 @@ inline constexpr BackgroundTaskIdentifier kBackgroundTaskInvalid = 0;
 
 // The host application: its windows and key window, life-cycle state and notifications,
 // background tasks, status bar and the outside URLs it was asked to open. Main thread only.
-class Application {
+class QUOR_EXPORT Application {
  public:
   static Application& sharedApplication();
 

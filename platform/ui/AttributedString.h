@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextRange.h"
@@ -16,7 +17,7 @@ inline constexpr int kUnderlineStyleSingle = 1;
 enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 
 // How the lines of a paragraph are placed: alignment, indents and line height (0 = no limit).
-struct ParagraphStyle {
+struct QUOR_EXPORT ParagraphStyle {
   TextAlignment alignment = TextAlignment::Natural;
   double firstLineHeadIndent = 0;
   double headIndent = 0;
@@ -32,7 +33,7 @@ struct ParagraphStyle {
 };
 
 // The attributes of a run of text (unset members are absent).
-struct TextAttributes {
+struct QUOR_EXPORT TextAttributes {
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
   std::optional<Color> backgroundColor;
@@ -43,7 +44,7 @@ struct TextAttributes {
 };
 
 // Text with attributes on ranges (UTF-16 code units, as the platform counts).
-class AttributedString {
+class QUOR_EXPORT AttributedString {
  public:
   struct Run {
     TextRange range;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 
@@ -19,7 +20,7 @@ enum class ButtonType { Custom = 0, System = 1, DetailDisclosure = 2, InfoLight 
 // A button: per-state title, title colour, image, background image and attributed title; the
 // value for a state falls back to the normal state's. A single tap stays with the button: a
 // single-tap recogniser of an ancestor does not recognise a tap on it.
-class Button : public Control {
+class QUOR_EXPORT Button : public Control {
  public:
   Button();
   explicit Button(Rect frame);

@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 class Image;
 
 // An RGBA colour (components 0 to 1), or a pattern of an image.
-struct Color {
+struct QUOR_EXPORT Color {
   double red = 0, green = 0, blue = 0, alpha = 1;
   std::shared_ptr<const Image> patternImage;  // set for pattern colours
 

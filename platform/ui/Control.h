@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/ui/View.h"
 
 namespace quor::platform {
@@ -35,7 +36,7 @@ class Control;
 
 // One target-action registration. `target` is the identity the platform compares (the object the
 // action is sent to); `handler` does the work.
-struct ControlAction {
+struct QUOR_EXPORT ControlAction {
   const void* target = nullptr;
   std::string name;
   std::function<void(Control&)> handler;
@@ -43,7 +44,7 @@ struct ControlAction {
 };
 
 // A view that turns touches into control events and sends them to its targets.
-class Control : public View {
+class QUOR_EXPORT Control : public View {
  public:
   using View::View;
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 // A font is a name and a point size. Names must be known: the system families, or fonts
 // registered from files (the resource bundle's fonts/ folder).
-class Font {
+class QUOR_EXPORT Font {
  public:
   Font() = default;
   Font(std::string name, double pointSize) : name_(std::move(name)), pointSize_(pointSize) {}

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Export.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
@@ -13,7 +14,7 @@ enum class LineBreakMode { WordWrap = 0, CharWrap, Clip, TruncatingHead, Truncat
 
 // Static text: plain or attributed, with font, colour, alignment, lines and shrink-to-fit kept as
 // state. Sizes are estimates from the font's size (no glyph metrics).
-class Label : public View {
+class QUOR_EXPORT Label : public View {
  public:
   Label();
   explicit Label(Rect frame);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 
 class View;
@@ -12,7 +14,7 @@ class ViewController;
 // The visible state as indented text, stable enough for golden files: the presented stack, the
 // navigation bar, the top screen's visible view tree, overlays, the alert stack and the
 // accessibility log. Secure text shows as dots. No frames, addresses or times.
-class ScreenDump {
+class QUOR_EXPORT ScreenDump {
  public:
   // The key window's state.
   static std::string describe();

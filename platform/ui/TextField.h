@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
@@ -52,7 +53,7 @@ inline constexpr const char* kTextFieldTextDidEndEditingNotification = "UITextFi
 class TextField;
 
 // Optional methods; the defaults are the platform's answers when the delegate lacks them.
-class TextFieldDelegate {
+class QUOR_EXPORT TextFieldDelegate {
  public:
   virtual ~TextFieldDelegate() = default;
   virtual bool textFieldShouldBeginEditing(TextField& textField) {
@@ -84,7 +85,7 @@ class TextFieldDelegate {
 
 // The actions of the edit menu a long press on a text input offers.
 enum class EditAction { Cut = 0, Copy, Paste, Select, SelectAll, Delete };
-const char* editActionName(EditAction action);
+QUOR_EXPORT const char* editActionName(EditAction action);
 
 // A one-line text input. The delegate is asked in the platform's order: should-begin (from
 // canBecomeFirstResponder), should-end of the field losing focus (from its
@@ -92,7 +93,7 @@ const char* editActionName(EditAction action);
 // editing-changed, should-return, should-clear. A change the delegate refuses sends nothing; a
 // delegate that then sets the text itself sends nothing either (programmatic changes never do).
 // The first input to take focus shows the keyboard; the last to let it go hides it.
-class TextField : public Control {
+class QUOR_EXPORT TextField : public Control {
  public:
   TextField();
   explicit TextField(Rect frame);

@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/base/Export.h"
 #include "platform/base/Utf16.h"
 
 namespace quor::platform {
 
 // A range of text in UTF-16 code units, as the platform counts.
-struct TextRange {
+struct QUOR_EXPORT TextRange {
   std::size_t location = 0;
   std::size_t length = 0;
   std::size_t max() const { return location + length; }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
@@ -9,7 +10,7 @@ namespace quor::platform {
 class View;
 
 // One finger's touch, as the window delivers it.
-struct Touch {
+struct QUOR_EXPORT Touch {
   enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
 
   Point windowLocation;      // in the window's (or the root view's) coordinates

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/AffineTransform.h"
 #include "platform/ui/Color.h"
@@ -25,7 +26,7 @@ class LayoutConstraint;
 struct LayoutContext;
 
 // A basic animation added to a layer, kept as state (the headless layer draws nothing).
-struct LayerAnimation {
+struct QUOR_EXPORT LayerAnimation {
   std::string keyPath;
   float fromValue = 0;
   float toValue = 0;
@@ -34,7 +35,7 @@ struct LayerAnimation {
 };
 
 // The view's backing layer: what the screens set on it.
-struct Layer {
+struct QUOR_EXPORT Layer {
   double cornerRadius = 0;
   double borderWidth = 0;
   Color borderColor = Color::blackColor();
@@ -122,7 +123,7 @@ inline constexpr double kViewNoIntrinsicMetric = -1;
 // A rectangle of the screen, kept as plain state: geometry, appearance, subviews, gesture
 // recognisers, constraints and accessibility data. Views are held by shared_ptr; the superview
 // holds its subviews, a subview knows its superview weakly.
-class View : public std::enable_shared_from_this<View>, public LayoutOwner {
+class QUOR_EXPORT View : public std::enable_shared_from_this<View>, public LayoutOwner {
  public:
   View();
   explicit View(Rect frame);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Device.h"
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/LayoutOwner.h"
 
@@ -42,7 +43,7 @@ inline constexpr double kTransitionDuration = 0.35;
 // A screen: its view is loaded lazily (from the layout file named after it, once, then
 // viewDidLoad), and it is told of appearing, disappearing and layout in the platform's order.
 // View controllers are held by shared_ptr; parents, presenters and delegates are weak.
-class ViewController : public std::enable_shared_from_this<ViewController>, public LayoutOwner {
+class QUOR_EXPORT ViewController : public std::enable_shared_from_this<ViewController>, public LayoutOwner {
  public:
   // `nibName`: the layout file (without ".json"); empty means the class name.
   explicit ViewController(std::string nibName = "");

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/Export.h"
 #include "platform/ui/View.h"
 
 namespace quor::platform {
@@ -10,7 +11,7 @@ class ViewController;
 
 // A window: the root of a view tree, with a root view controller. The key window takes the
 // touches the driver sends.
-class Window : public View {
+class QUOR_EXPORT Window : public View {
  public:
   Window();  // the main screen's bounds
   explicit Window(Rect frame);

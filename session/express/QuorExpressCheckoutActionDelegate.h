@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/Export.h"
+
 namespace quor::platform {
 class Image;
 }
@@ -11,7 +13,7 @@ namespace quor {
 
 // What the express panel offers its bar button, its card art and the button manager; they hold
 // the panel weakly.
-class QuorExpressCheckoutActionDelegate {
+class QUOR_EXPORT QuorExpressCheckoutActionDelegate {
  public:
   virtual ~QuorExpressCheckoutActionDelegate() = default;
   virtual void moveCardToRight() = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "session/QuorCheckoutButton.h"
 
 namespace quor {
@@ -14,7 +15,7 @@ class QuorExpressCheckoutActionDelegate;
 // the button manager (merchant status, card-art cache), with its own bar and logo, sizing (at
 // least 213 points wide, 47 high) and set-up, and forwarding of the session's image updates to
 // the panel that created it. Main thread only.
-class QuorExpressCheckoutButton : public QuorCheckoutButton {
+class QUOR_EXPORT QuorExpressCheckoutButton : public QuorCheckoutButton {
  public:
   static constexpr double kHeight = 47;
   static constexpr double kMinimumWidth = 213;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/Export.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -36,7 +37,7 @@ class QuorLibraryDelegate;
 //
 // Layout, states, timer, keyboard and merchant status: QuorExpressCheckoutView.cpp.
 // Actions and sign-in paths: QuorExpressCheckoutViewActions.cpp.
-class QuorExpressCheckoutView : public platform::View,
+class QUOR_EXPORT QuorExpressCheckoutView : public platform::View,
                                 public platform::TextFieldDelegate,
                                 public QuorExpressCheckoutActionDelegate {
  public:

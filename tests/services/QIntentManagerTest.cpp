@@ -10,8 +10,10 @@
 #include "services/QDataAccessManager.h"
 #include "services/QIntentManager.h"
 #include "services/analytics/QGATracking.h"
+#include "session/QMCommValidator.h"
 #include "session/QSDKManager.h"
 #include "tests/services/MerchantKey.h"
+#include "tests/support/NestedJson.h"
 #include "tests/support/SandboxAccounts.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -244,6 +246,25 @@ TEST_F(QIntentManagerTest, TheTotalGoesAsTheReviewScreenShowsIt) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(platform::Decimal::fromString(body.value("total", "")), platform::Decimal::fromString(*shown));
     EXPECT_EQ(body.value("tax", ""), "0.005");
+  }
+}
+
+// The deepest custom data the entry check lets through still reaches the service whole; one level
+// more and the request nests deeper than the service reads.
+TEST_F(QIntentManagerTest, DeepestAllowedCustomDataIsReadByTheService) {
+  for (int depth : {QMCommValidator::kCustomDataMaxDepth, QMCommValidator::kCustomDataMaxDepth + 1}) {
+    SCOPED_TRACE(depth);
+    payment()->merchantInfo()->customData = std::make_shared<const json>(testing::nestedJson(depth));
+    setIntent();
+    auto sent = sandbox->lastRequestTo(kSetPath);
+    ASSERT_TRUE(sent);
+    const json body = sent->jsonBody();
+    if (depth == QMCommValidator::kCustomDataMaxDepth) {
+      ASSERT_TRUE(body.is_object());
+      EXPECT_EQ(body["customData"]["nvPair"][0]["value"], testing::nestedJson(depth - 1));
+    } else {
+      EXPECT_TRUE(body.is_null());
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "session/QMCommLibrary.h"
 #include "session/QSDKManager.h"
 #include "tests/session/RecordingMerchant.h"
+#include "tests/support/NestedJson.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -136,6 +137,18 @@ TEST_F(QMCommLibraryTest, OnlyTheMerchantErrorIsReported) {
   library->checkoutWithPayment(nullptr);
   ASSERT_EQ(merchant->errors.size(), 1u);
   EXPECT_EQ(merchant->errors[0].stringValue(platform::kLocalizedFailureReasonErrorKey), "QuorMerchantInfo is nil");
+  EXPECT_FALSE(QDataModel::sharedInstance()->paymentInfo());
+}
+
+// Custom data nested 100,000 deep used to exhaust the stack while the intent was built; it is now
+// the merchant's error, and no checkout opens.
+TEST_F(QMCommLibraryTest, DeepCustomDataIsTheMerchantsErrorBeforeTheCheckoutOpens) {
+  merchant->payment->merchantInfo()->customData = std::make_shared<const nlohmann::json>(testing::nestedJson(100000));
+  library->checkoutWithPayment(merchant->payment);
+  ASSERT_EQ(merchant->events, std::vector<std::string>{"failed 400"});
+  EXPECT_EQ(merchant->errors[0].stringValue(platform::kLocalizedFailureReasonErrorKey),
+            "Continuing checkout, please correct the following errors:\n"
+            "Merchant custom data nested deeper than 253 levels\n");
   EXPECT_FALSE(QDataModel::sharedInstance()->paymentInfo());
 }
 

@@ -5,6 +5,7 @@
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "session/QMCommValidator.h"
+#include "tests/support/NestedJson.h"
 #include "tests/support/QuorTest.h"
 
 namespace quor {
@@ -58,6 +59,36 @@ TEST_F(QMCommValidatorTest, MerchantProblemsAreListedTogetherInOrder) {
             std::string(kMerchantHeader) +
                 "Merchant API key not set\nMerchant name not set\nMerchant logo dimensions incorrect\n");
   EXPECT_EQ(suggestion(*error), kMerchantRecovery);
+}
+
+// The merchant's custom data is walked, not recursed into: data nested past what the stack holds
+// is refused with the other problems, and data the service can read passes.
+TEST_F(QMCommValidatorTest, CustomDataNestedTooDeepIsRefused) {
+  const int limit = QMCommValidator::kCustomDataMaxDepth;
+  ASSERT_EQ(limit, 253);
+  const std::string tooDeep = "Merchant custom data nested deeper than 253 levels\n";
+  struct Case {
+    int depth;
+    bool refused;
+  } cases[] = {{1, false}, {limit, false}, {limit + 1, true}, {100000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    auto m = goodMerchant();
+    m->customData = std::make_shared<const nlohmann::json>(testing::nestedJson(c.depth));
+    auto error = QMCommValidator::validateZolMerchantInfo(m);
+    ASSERT_EQ(error.has_value(), c.refused);
+    if (error) {
+      EXPECT_EQ(reason(*error), kMerchantHeader + tooDeep);
+    }
+  }
+  // An array nests as deep as an object; a merchant without a name hears of both problems.
+  auto m = goodMerchant();
+  m->displayName.reset();
+  nlohmann::json list = nlohmann::json::array({testing::nestedJson(limit)});
+  m->customData = std::make_shared<const nlohmann::json>(std::move(list));
+  auto error = QMCommValidator::validateZolMerchantInfo(m);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(reason(*error), kMerchantHeader + std::string("Merchant name not set\n") + tooDeep);
 }
 
 TEST_F(QMCommValidatorTest, LogoChecks) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Export.h"
 #include "platform/base/Geometry.h"
 
 namespace quor::platform {
@@ -52,7 +53,7 @@ class TableViewCell;
 //
 // Views are found by what they show with the text's surrounding blanks ignored (" Sign In " is
 // found as "Sign In").
-class UIDriver {
+class QUOR_EXPORT UIDriver {
  public:
   // Uses the key window, making one (with no root) when there is none.
   UIDriver();

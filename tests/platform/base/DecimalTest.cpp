@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/Decimal.h"
@@ -77,6 +79,25 @@ TEST(DecimalTest, RoundsHalfCasesExactly) {
   // "Equals itself rounded to two places" is how a whole-cent amount is recognised.
   EXPECT_EQ(dec("12.50"), dec("12.5").rounded(2));
   EXPECT_NE(dec("12.505"), dec("12.505").rounded(2));
+}
+
+// Digit counts are the caller's: any int must give an answer, never a crash (near the integer
+// minimum the scale arithmetic used to overflow and divide by zero).
+TEST(DecimalTest, RoundsToAnyDigitCountWithoutCrashing) {
+  using R = Decimal::Rounding;
+  for (const char* value : {"12.34", "-12.34", "5e-20", "1e100", "0"}) {
+    for (R mode : {R::Plain, R::Bankers, R::Down, R::Up}) {
+      SCOPED_TRACE(value);
+      for (int digits : {INT_MIN, INT_MIN + 1, INT_MIN + 2, -200, -129}) {
+        EXPECT_EQ(dec(value).rounded(digits, mode).toString(), dec(value).rounded(-129, mode).toString());
+      }
+      for (int digits : {INT_MAX, INT_MAX - 1, 200, 129}) {
+        EXPECT_EQ(dec(value).rounded(digits, mode).toString(), dec(value).toString()) << digits;
+      }
+    }
+  }
+  EXPECT_TRUE(dec("12.34").rounded(INT_MIN).isNaN());  // a scale beyond the range does not fit
+  EXPECT_EQ(dec("12.34").rounded(-128, R::Down).toString(), "0");
 }
 
 TEST(DecimalTest, ComparesNumericallyAcrossScales) {
