@@ -601,7 +601,9 @@ void QSDKManager::logoutAndGoToSignIn() {
     tokens->logoutV2Token();
   });
   QLocaleManager::sharedInstance()->resetSDKLocale();
-  if (currentSDKStatus_ != kStatusActive) return;
+  // A reset under way is left for sign-in as a session is ("Sign in as a different user" on the
+  // reset's identity check); back at sign-in, or closed, nothing more is done.
+  if (currentSDKStatus_ != kStatusActive && currentSDKStatus_ != kStatusResetInProgress) return;
   kickUserToSignIn();
   reportAbandonment(1);
   QGATracking::sharedInstance()->setLogintype(0);

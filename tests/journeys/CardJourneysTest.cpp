@@ -45,8 +45,7 @@ TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays)
   ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
   ASSERT_EQ(cardRequests("POST").size(), 1u);
 
-  ASSERT_TRUE(driver->tapLeftBarButton());
-  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  // The password screen's way back leads to the card screen, past the address form below it.
   ASSERT_TRUE(driver->tapLeftBarButton());
   ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
   auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
@@ -63,6 +62,33 @@ TEST_F(CardJourneysTest, ANewCustomerCorrectsTheSecurityCodeOnTheWayBackAndPays)
   ASSERT_TRUE(pay());
   ASSERT_EQ(merchant->events, std::vector<std::string>{"success"});
   EXPECT_EQ(merchant->summaries[0]->lastFourDigits, "4444");
+}
+
+// Back from the enrolment's billing address, then one digit into the security code, after a short
+// and after a long wait: the bar still answers the card screen, whose cross asks to cancel.
+TEST_F(CardJourneysTest, TheCardScreensBarWorksAfterBackFromTheBillingAddress) {
+  for (const double wait : {0.0, 30.0}) {
+    SCOPED_TRACE(wait);
+    ASSERT_TRUE(enrolToCardScreen());
+    typeCard("5555555555554444", "0832", "123");
+    ASSERT_TRUE(driver->tap("continueButton"));
+    ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+    driver->advance(wait);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+    auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(typeInto(code->textField(), "4"));
+    driver->advance(wait);
+    ASSERT_TRUE(driver->tapRightBarButton());
+    ASSERT_TRUE(waitForAlert()) << "the cancel question";
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("OK"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(merchant->events, std::vector<std::string>{"cancelled"});
+    TearDown();
+    SetUp();
+  }
 }
 
 // The combination card's credit or debit choice: the same choice again sends nothing; a choice

@@ -129,5 +129,35 @@ TEST_F(ReauthorizeJourneysTest, ForgotPasswordAbandonedLeavesTheSessionAsItWas) 
   }
 }
 
+// Back from the code screen that the prompt's "Forgot Password?" led to, at every moment of the
+// code screen's banner and after a long look: the prompt answers the bar again, its cross asks to
+// cancel, and its way back returns to review, where the customer pays in the end.
+TEST_F(ReauthorizeJourneysTest, ThePromptsBarWorksAfterBackFromTheCodeScreen) {
+  ASSERT_TRUE(reviewOpenedByFingerprint());
+  for (const double look : pausesAcross(3)) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(tapAddCard());
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    ASSERT_TRUE(driver->tap(screen<QReauthorizeSignInViewController>()->signinForgotPasswordButton()));
+    ASSERT_TRUE(waitForScreen("QOTPEnterEmailViewController"));
+    driver->advance(1);
+    ASSERT_TRUE(driver->tap(screen<QOTPEnterEmailViewController>()->sendCodeButton()));
+    ASSERT_TRUE(driver->waitFor([&] { return topScreenName() == "QOTPEnterCodeViewController"; }));
+    driver->advance(look);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    driver->advance(1);
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    ASSERT_TRUE(driver->tapRightBarButton());
+    ASSERT_TRUE(waitForAlert()) << "the cancel question";
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("Cancel"));
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  }
+  ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events.back(), "success");
+}
+
 }  // namespace
 }  // namespace quor

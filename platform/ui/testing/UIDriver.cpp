@@ -188,6 +188,7 @@ void UIDriver::afterAction() {
   } else {
     drain();
   }
+  if (afterEachAction_) afterEachAction_();
 }
 
 void UIDriver::betweenKeys() {

@@ -173,6 +173,10 @@ class UIDriver {
   void advance(double seconds);
   void drain();
 
+  // Runs after every action, once the action's pause is over: what a test holds true after any
+  // step (a journey's checks). It must only read. None by default.
+  void setAfterEachAction(std::function<void()> check) { afterEachAction_ = std::move(check); }
+
   std::string describe() const;
 
  private:
@@ -184,6 +188,7 @@ class UIDriver {
 
   std::shared_ptr<Window> window_;
   std::optional<CustomerPace> customer_;
+  std::function<void()> afterEachAction_;
 };
 
 }  // namespace quor::platform
