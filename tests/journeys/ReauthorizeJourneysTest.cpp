@@ -5,11 +5,13 @@
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QReauthorizeSignInViewController.h"
 #include "flows/signin/QSignInViewController.h"
+#include "platform/ui/Label.h"
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/TextField.h"
 #include "services/QTokenManager.h"
+#include "text/QLocalizedString.h"
 #include "session/QSDKManager.h"
 #include "tests/support/JourneyTest.h"
 #include "ui/QGlobalCTAButton.h"
@@ -24,7 +26,7 @@ class ReauthorizeJourneysTest : public testing::JourneyTest {
  protected:
   // A first checkout signed in by password with Touch ID allowed and paid; then a second one
   // opened by the customer's fingerprint: review, in restricted access.
-  ::testing::AssertionResult reviewOpenedByFingerprint() {
+  ::testing::AssertionResult reviewOpenedByFingerprint(const std::string& account = testing::kReturningCustomer) {
     auto& sensor = platform::Biometrics::shared();
     sensor.setAvailable(true);
     sensor.setEnrolled(true);
@@ -32,13 +34,14 @@ class ReauthorizeJourneysTest : public testing::JourneyTest {
     if (!openCheckout()) return ::testing::AssertionFailure() << "no first checkout";
     if (auto r = waitForScreen("QSignInViewController"); !r) return r;
     auto signIn = screen<QSignInViewController>();
-    if (!typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer) ||
+    if (!typeInto(signIn->usernameField()->textField(), account) ||
         !typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword))
       return ::testing::AssertionFailure() << "the sign-in form";
     if (!signIn->storageSwitch()->isOn()) driver->tap(signIn->storageSwitch());
     driver->tap(signIn->signInButtonForNewUser());
     if (auto r = waitForAlert("Touch ID"); !r) return r;
-    driver->chooseAlertButton("Allow");
+    // The offer's button in the shop's language, or in English where the offer is not translated.
+    if (!driver->chooseAlertButton(QLocalizedString::localizedStringForKey("Allow"))) driver->chooseAlertButton("Allow");
     if (auto r = waitForScreen("QReviewAndContinueViewController"); !r) return r;
     driver->tap(screen<QReviewAndContinueViewController>()->continueButton());
     if (auto r = waitForOutcome(); !r) return r;
@@ -157,6 +160,36 @@ TEST_F(ReauthorizeJourneysTest, ThePromptsBarWorksAfterBackFromTheCodeScreen) {
   ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
   ASSERT_TRUE(waitForOutcome());
   EXPECT_EQ(merchant->events.back(), "success");
+}
+
+// The prompt's explanation stands under its heading and above the user name, where the customer
+// reads it without scrolling, in English and in French.
+TEST_F(ReauthorizeJourneysTest, ThePromptsExplanationStandsUnderItsHeading) {
+  struct Case {
+    const char* account;
+    const char* explanation;
+  } cases[] = {{testing::kReturningCustomer, "For your security, please sign in to your Quor Riduvori account to continue"},
+               {"camille.dubois@example.com",
+                "Pour votre sécurité, veuillez vous connecter à votre compte Quor Riduvori pour continuer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    ASSERT_TRUE(reviewOpenedByFingerprint(c.account));
+    ASSERT_TRUE(tapAddCard());
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    auto prompt = screen<QReauthorizeSignInViewController>();
+    auto explanation = std::dynamic_pointer_cast<platform::Label>(driver->findByText(c.explanation));
+    ASSERT_TRUE(explanation) << driver->describe();
+    auto top = [](const std::shared_ptr<platform::View>& v) { return v->convertRectToView(v->bounds(), nullptr).y(); };
+    auto bottom = [](const std::shared_ptr<platform::View>& v) { return v->convertRectToView(v->bounds(), nullptr).maxY(); };
+    EXPECT_GT(explanation->frame().height(), 0) << "as tall as its text";
+    EXPECT_GE(top(explanation), bottom(prompt->returningSigninHeader())) << "under the heading";
+    EXPECT_LE(bottom(explanation), top(prompt->usernameField())) << "above the user name";
+    EXPECT_LE(bottom(explanation), bottom(prompt->scrollView())) << "in sight without scrolling";
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
