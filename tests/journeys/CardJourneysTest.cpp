@@ -1,8 +1,11 @@
 // Journeys through the card screen: a new customer's card during enrolment, cards added, edited
 // and deleted from the review screen, and the combination card's credit or debit choice.
+#include <gmock/gmock.h>
+
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QCreateAccountViewController.h"
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "platform/ui/Button.h"
@@ -17,6 +20,8 @@
 namespace quor {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::CheckoutJourney;
 
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
@@ -89,6 +94,33 @@ TEST_F(CardJourneysTest, TheCardScreensBarWorksAfterBackFromTheBillingAddress) {
     TearDown();
     SetUp();
   }
+}
+
+// On the password screen the customer opens a legal page, by the disclaimer's link or the footer,
+// and comes back after a short or a long read: nothing typed yet, so the password field asks for
+// the password and does not complain about its length.
+TEST_F(CardJourneysTest, BackFromALegalPageThePasswordFieldDoesNotComplain) {
+  ASSERT_TRUE(enrolToCardScreen());
+  typeCard("5555555555554444", "0832", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  typeUSAddress();
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  for (const bool byLink : {true, false}) {
+    for (const double read : {1.0, 30.0}) {
+      SCOPED_TRACE(std::string(byLink ? "link" : "footer") + " " + std::to_string(read));
+      ASSERT_TRUE(byLink ? driver->tapLink("Terms of Service") : driver->tap("Terms"));
+      ASSERT_TRUE(waitForScreen("QWebViewController"));
+      driver->advance(read);
+      ASSERT_TRUE(driver->tapLeftBarButton());
+      ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+      EXPECT_THAT(driver->describe(), Not(HasSubstr("Password must contain at least 6 characters.")));
+    }
+  }
+  ASSERT_TRUE(createAccountToReview());
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 // The combination card's credit or debit choice: the same choice again sends nothing; a choice
