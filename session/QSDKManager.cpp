@@ -482,12 +482,7 @@ void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
       accessTokenExtensionBlock_ = localSessionMonitor_->beginMonitoringWithExpirationHandler([weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
-        const auto country = sdkCountryCode();
-        auto alert = std::make_shared<platform::AlertView>(
-            localized("Session Expired", country),
-            localized("For security reasons, your session has timed out due to inactivity", country),
-            std::weak_ptr<platform::AlertViewDelegate>(), localized("OK", country));
-        alert->show();
+        showSessionExpiredAlertOnce();
         self->sessionExpire();
       });
     }

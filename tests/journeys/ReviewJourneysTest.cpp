@@ -12,6 +12,7 @@
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PresentedAlert.h"
 #include "records/QDataStorageManager.h"
 #include "records/QPaymentInstrument.h"
 #include "records/QSessionController.h"
@@ -205,6 +206,26 @@ TEST_F(ReviewJourneysTest, SigningInAgainKeepsTheRememberedCardArtOfTheSameCusto
     TearDown();
     SetUp();
   }
+}
+
+// The customer leaves review alone for eight minutes and more: the session ends with one "Session
+// Expired" alert over a fresh sign-in (the signed-in session's monitor and the server session's
+// both run out), and once it is answered the sign-in screen is the customer's.
+TEST_F(ReviewJourneysTest, AnIdleSessionEndsWithOneSessionExpiredAlert) {
+  ASSERT_TRUE(signInToReview());
+  auto expiredAlerts = [] {
+    std::size_t count = 0;
+    for (const auto& alert : platform::AlertStack::shared().visible()) count += alert->alertTitle() == "Session Expired";
+    return count;
+  };
+  for (int minute = 0; minute < 10; ++minute) driver->advance(60);
+  EXPECT_EQ(expiredAlerts(), 1u);
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  EXPECT_EQ(expiredAlerts(), 0u);
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(driver->tapRightBarButton());
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
 }
 
 // None of the customer's cards is of a brand the shop takes: the review screen says so at once,
