@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Singleton.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/PresentedAlert.h"
 #include "records/QLocalSessionMonitor.h"
 #include "records/QSessionController.h"
 #include "services/QUrls.h"
@@ -116,12 +117,16 @@ void QSecurityManager::tokenMonitorExpired() {
   presentSessionExpiredAlert();
 }
 
-void QSecurityManager::presentSessionExpiredAlert() {
-  auto alert = std::make_shared<platform::AlertView>(QLocalizedString::localizedStringForKey(kSessionExpiredTitle),
-                                                     QLocalizedString::localizedStringForKey(kSessionExpiredMessage),
-                                                     std::weak_ptr<platform::AlertViewDelegate>(),
-                                                     QLocalizedString::localizedStringForKey(kSessionExpiredButton));
-  alert->show();
+void QSecurityManager::presentSessionExpiredAlert() { showSessionExpiredAlertOnce(); }
+
+void showSessionExpiredAlertOnce() {
+  const std::string title = QLocalizedString::localizedStringForKey(QSecurityManager::kSessionExpiredTitle);
+  const std::string message = QLocalizedString::localizedStringForKey(QSecurityManager::kSessionExpiredMessage);
+  for (const auto& shown : platform::AlertStack::shared().visible()) {
+    if (shown->alertTitle() == title && shown->alertMessage() == message) return;
+  }
+  const std::string button = QLocalizedString::localizedStringForKey(QSecurityManager::kSessionExpiredButton);
+  std::make_shared<platform::AlertView>(title, message, std::weak_ptr<platform::AlertViewDelegate>(), button)->show();
 }
 
 }  // namespace quor

@@ -58,4 +58,9 @@ class QSecurityManager : public platform::DeviceProfilerDelegate,
   std::optional<std::string> sessionId_;
 };
 
+// Shows the "Session Expired" alert (the texts above) unless it is on screen already: the signed-in
+// session's inactivity monitor and the server session's token monitor run out after the same idle
+// time, and the customer is told once.
+void showSessionExpiredAlertOnce();
+
 }  // namespace quor

@@ -489,12 +489,7 @@ void QSDKManager::setCurrentSDKStatus(std::int32_t status) {
       accessTokenExtensionBlock_ = localSessionMonitor_->beginMonitoringWithExpirationHandler([weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
-        const auto country = sdkCountryCode();
-        auto alert = std::make_shared<platform::AlertView>(
-            localized("Session Expired", country),
-            localized("For security reasons, your session has timed out due to inactivity", country),
-            std::weak_ptr<platform::AlertViewDelegate>(), localized("OK", country));
-        alert->show();
+        showSessionExpiredAlertOnce();
         self->sessionExpire();
       });
     }
@@ -621,7 +616,9 @@ void QSDKManager::logoutAndGoToSignIn() {
     tokens->logoutV2Token();
   });
   QLocaleManager::sharedInstance()->resetSDKLocale();
-  if (currentSDKStatus_ != kStatusActive) return;
+  // A reset under way is left for sign-in as a session is ("Sign in as a different user" on the
+  // reset's identity check); back at sign-in, or closed, nothing more is done.
+  if (currentSDKStatus_ != kStatusActive && currentSDKStatus_ != kStatusResetInProgress) return;
   kickUserToSignIn();
   reportAbandonment(1);
   QGATracking::sharedInstance()->setLogintype(0);

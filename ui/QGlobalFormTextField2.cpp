@@ -241,6 +241,8 @@ void QGlobalFormTextField2::reset() {
   state_.set(0);
   setTextFieldText("");
   verified_.set(false);
+  // Untouched again: nothing to complain about until the customer edits it.
+  setErrorIconVisible(false);
 }
 
 void QGlobalFormTextField2::observeKeyPathOfObject(const KeyPathReader& object) {

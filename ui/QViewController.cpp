@@ -53,6 +53,17 @@ std::shared_ptr<QNavigationController> QViewController::qNavigationController() 
   return std::dynamic_pointer_cast<QNavigationController>(navigationController());
 }
 
+bool QViewController::isOnTopOfStack() const {
+  auto nav = navigationController();
+  return nav && nav->topViewController().get() == this;
+}
+
+// The flags of a screen under the top one (or leaving) are kept for when it is on top again; the
+// bar shows the top screen's.
+std::shared_ptr<QNavigationController> QViewController::barOwnedNavigationController() const {
+  return isOnTopOfStack() ? qNavigationController() : nullptr;
+}
+
 std::size_t QViewController::stackCount() const {
   auto nav = navigationController();
   return nav ? nav->viewControllers().size() : 0;
@@ -108,7 +119,7 @@ void QViewController::viewDidLoad() {
 void QViewController::viewWillAppear(bool animated) {
   QUOR_ASSERT_MAIN_THREAD();
   platform::ViewController::viewWillAppear(animated);
-  updateCustomNavigationDelegate(selfPointer());
+  if (isOnTopOfStack()) updateCustomNavigationDelegate(selfPointer());
   updateNavBar();
   setupLocalizationOnView();
 }
@@ -131,7 +142,9 @@ void QViewController::viewWillDisappear(bool animated) {
 
 void QViewController::viewWillLayoutSubviews() {
   platform::ViewController::viewWillLayoutSubviews();
-  updateCustomNavigationDelegate(selfPointer());
+  // A screen leaving (laid out during its pop) or kept by another screen (a form held for its
+  // answer) lays out too; only the screen on top answers and acts for the bar.
+  if (isOnTopOfStack()) updateCustomNavigationDelegate(selfPointer());
 }
 
 void QViewController::viewDidLayoutSubviews() {
@@ -201,22 +214,22 @@ std::optional<bool> QViewController::navigationBarShowBackImage(QCustomNavBar&, 
 
 void QViewController::setShowLeftNavBarButton(bool show) {
   showLeftNavBarButton_ = show;
-  if (auto nav = qNavigationController()) nav->showHideLeftBarButton(show);
+  if (auto nav = barOwnedNavigationController()) nav->showHideLeftBarButton(show);
 }
 
 void QViewController::setShowRightNavBarButton(bool show) {
   showRightNavBarButton_ = show;
-  if (auto nav = qNavigationController()) nav->showHideRightBarButton(show);
+  if (auto nav = barOwnedNavigationController()) nav->showHideRightBarButton(show);
 }
 
 void QViewController::setEnableLeftNavBarButton(bool enable) {
   enableLeftNavBarButton_ = enable;
-  if (auto nav = qNavigationController()) nav->enableDisableLeftBarButtonState(enable);
+  if (auto nav = barOwnedNavigationController()) nav->enableDisableLeftBarButtonState(enable);
 }
 
 void QViewController::setEnableRightNavBarButton(bool enable) {
   enableRightNavBarButton_ = enable;
-  if (auto nav = qNavigationController()) nav->enableDisableRightBarButtonState(enable);
+  if (auto nav = barOwnedNavigationController()) nav->enableDisableRightBarButtonState(enable);
 }
 
 bool QViewController::showBackImage() const { return stackCount() > 1; }

@@ -247,6 +247,10 @@ class QViewController : public platform::ViewController,
   std::shared_ptr<QNavigationController> qNavigationController() const;
   // The number of screens in this screen's stack (0 outside a stack).
   std::size_t stackCount() const;
+  // Whether this screen is the top of its navigation stack: the one the bar asks and reports to.
+  bool isOnTopOfStack() const;
+  // The checkout container while this screen is on top of it, else none.
+  std::shared_ptr<QNavigationController> barOwnedNavigationController() const;
   std::shared_ptr<QViewController> selfPointer();
   // Sets `spacing` (the gap above the footer) so the footer sits at the bottom of the scroll view
   // below `content`, keeping at least a 30-point gap when the content is taller.

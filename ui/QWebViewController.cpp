@@ -11,9 +11,7 @@
 #include "services/QBaseSessionManager.h"
 #include "services/QConstants.h"
 #include "text/QLocalizedString.h"
-#include "ui/QCustomNavBar.h"
 #include "ui/QLoadingViewController.h"
-#include "ui/QNavigationController.h"
 
 namespace quor {
 
@@ -140,18 +138,12 @@ void QWebViewController::viewWillAppear(bool animated) {
       if (auto toggle = std::dynamic_pointer_cast<platform::Switch>(sub)) toggle->setOn(on, true);
     }
   }
-  if (!isLegalTextPage()) return;
-  auto nav = qNavigationController();
-  auto bar = nav ? nav->customNavBar() : nullptr;
-  if (bar && bar->rightNavButton() && !bar->rightNavButton()->isHidden()) bar->rightNavButton()->setHidden(true);
-}
-
-void QWebViewController::viewWillDisappear(bool animated) {
-  QViewController::viewWillDisappear(animated);
-  if (!isLegalTextPage()) return;
-  auto nav = qNavigationController();
-  auto bar = nav ? nav->customNavBar() : nullptr;
-  if (bar && bar->rightNavButton() && bar->rightNavButton()->isHidden()) bar->rightNavButton()->setHidden(false);
+  // A legal text page shows no cancel cross. The page answers so itself, so the bar keeps nothing
+  // of it: the screen below has its cross back when the customer returns.
+  if (isLegalTextPage()) {
+    setShowRightNavBarButton(false);
+    updateNavBar();
+  }
 }
 
 void QWebViewController::setupLocalizationOnView() {

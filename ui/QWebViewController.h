@@ -36,7 +36,6 @@ class QWebViewController : public QViewController, public platform::WebViewDeleg
   void viewDidLoad() override;
   void customizeNavBar() {}
   void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
   void setupLocalizationOnView() override;
   void willPopOrDismissFromNavigationController(platform::NavigationController* navigationController) override;

@@ -1,5 +1,5 @@
 // A new customer enrols, then thinks better of the card's security code: from the create-account
-// screen Back past the billing address to the card, another code typed, "Continue" (the saved card
+// screen Back to the card (past the billing address), another code typed, "Continue" (the saved card
 // is updated, no second card), the account created, "Pay", and the summary the shop receives.
 #include <memory>
 #include <string>
@@ -61,9 +61,7 @@ QUOR_DEMO_FLOW("44-enrolment-corrected-code", "A new customer enrols, corrects t
   if (!run.waitForScreen("QCreateAccountViewController")) return false;
   run.print("create account: the card is saved with code 123");
 
-  // Back to the card, past the billing address.
-  run.expect(run.ui().tapLeftBarButton(), "Back to the billing address");
-  if (!run.waitForScreen("QSignupFlowAddressViewController")) return false;
+  // The create-account screen's way back leads to the card, past the billing address.
   run.expect(run.ui().tapLeftBarButton(), "Back to the card");
   if (!run.waitForScreen("QPaymentInstrumentViewController")) return false;
   auto code = run.ui().findAs<QGlobalFormTextField>("cvvTextField");

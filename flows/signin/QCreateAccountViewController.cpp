@@ -184,6 +184,9 @@ void QCreateAccountViewController::viewWillAppear(bool animated) {
   }
   setupCPFForBrazilifRequired();
   setCurrentAbondonScreenForZNT(std::string(kStep));
+  // Back from a legal page (or after the fields were cleared), an empty password is untouched
+  // again: leaving ended its editing and judged it, but the customer has typed nothing to judge.
+  if (passwordField_ && passwordField_->textFieldText().empty()) passwordField_->reset();
 }
 
 void QCreateAccountViewController::viewDidAppear(bool animated) {

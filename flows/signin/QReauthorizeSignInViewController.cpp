@@ -1,5 +1,7 @@
 #include "flows/signin/QReauthorizeSignInViewController.h"
 
+#include <cmath>
+
 #include "flows/signin/QUpdatedTCViewController.h"
 #include "flows/verify/QStepupOptionsViewController.h"
 #include "platform/base/DispatchQueue.h"
@@ -20,6 +22,7 @@ namespace quor {
 namespace {
 
 constexpr double kSignInButtonSpacing = 30;
+constexpr double kExplanationGap = 8;
 
 }  // namespace
 
@@ -81,6 +84,39 @@ void QReauthorizeSignInViewController::setupLocalizationOnView() {
     usernameField_->textField()->setTextColor(platform::Color::rgb255(119, 119, 119));
   }
   hideRememberMeArea();
+}
+
+void QReauthorizeSignInViewController::viewDidLayoutSubviews() {
+  QBaseSignInViewController::viewDidLayoutSubviews();
+  placeExplanationUnderHeading();
+}
+
+// The layout file keeps the explanation at no height (the sign-in screen has none); here it shows
+// under the heading, and the rows from the user name down move when its text needs more room than
+// they leave, in any language.
+void QReauthorizeSignInViewController::placeExplanationUnderHeading() {
+  if (!subtitleLabel_ || !returningSigninHeader_ || subtitleLabel_->isHidden()) return;
+  const platform::Rect heading = returningSigninHeader_->frame();
+  const platform::Rect f = subtitleLabel_->frame();
+  const double height = std::ceil(sizeOfMultiLineLabel(subtitleLabel_, f.width()).height);
+  const double top = heading.y() + heading.height() + kExplanationGap;
+  subtitleLabel_->setFrame({f.x(), top, f.width(), height});
+  if (subtitleViewHeightConstraint_) subtitleViewHeightConstraint_->setConstant(height);
+  if (!usernameField_) return;
+  const double overflow = top + height + kExplanationGap - usernameField_->frame().y();
+  if (overflow <= 0) return;
+  for (const std::shared_ptr<platform::View>& row : std::initializer_list<std::shared_ptr<platform::View>>{
+           usernameField_, passwordField_, rememberMeContainerView_, signInButtonForNewUser_,
+           signinForgotPasswordButton_, signUpContainerView_}) {
+    if (!row) continue;
+    const platform::Rect r = row->frame();
+    row->setFrame({r.x(), r.y() + overflow, r.width(), r.height()});
+  }
+  if (auto scroll = scrollView()) {
+    const platform::Size content = scroll->contentSize();
+    scroll->setContentSize({content.width, content.height + overflow});
+  }
+  adjustFooterView();
 }
 
 void QReauthorizeSignInViewController::globalTextFieldDidBeginEditing(QGlobalFormTextField& field,

@@ -29,6 +29,7 @@ class QReauthorizeSignInViewController : public QBaseSignInViewController, publi
   void setUpAuthenticationMethod() override;
   void loadDataIntoView() override;
   void setupLocalizationOnView() override;
+  void viewDidLayoutSubviews() override;
   void globalTextFieldDidBeginEditing(QGlobalFormTextField& field, platform::TextField& textField) override;
   void leftBarButtonAction() override;
 
@@ -43,6 +44,8 @@ class QReauthorizeSignInViewController : public QBaseSignInViewController, publi
   void grantAnswered(const std::optional<platform::Error>& error, const std::shared_ptr<QChallengeInfo>& challenge,
                      bool acceptNewTerms, const std::optional<nlohmann::json>& guids);
   void hideRememberMeArea();
+  // The explanation under the heading, as tall as its text; the form below makes room for it.
+  void placeExplanationUnderHeading();
 
   Activity delegateFunctionActivity_;
   // The token flow as the prompt found it, put back on the way out.

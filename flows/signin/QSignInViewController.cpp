@@ -14,7 +14,6 @@
 #include "platform/ui/NavigationController.h"
 #include "records/QChallengeInfo.h"
 #include "records/QDataModel.h"
-#include "records/QDataStorageManager.h"
 #include "records/QEnteredUserInfo.h"
 #include "records/QLocaleManager.h"
 #include "records/QSessionController.h"
@@ -251,8 +250,9 @@ void QSignInViewController::handleSignInErrorViewUpdatesForTouchIDFlow() {
 
 void QSignInViewController::toggleStorage() {
   if (storageSwitch_ && storageSwitch_->isOn()) {
-    // Replaced, not forgotten: the refresh token of a remembered customer stays.
-    QDataStorageManager::removeObjectForKey(kQSDKUserLoginDetails);
+    // Stored over the remembered name, not after removing it: the refresh token of a remembered
+    // customer stays, and only a new name resets the shop's button (the card art and the
+    // personalised picture belong to the customer remembered).
     signInManager_->rememberUserEmailAddress(usernameField_ ? usernameField_->textField()->storedText()
                                                             : std::string());
   } else {

@@ -40,7 +40,6 @@
 #include "ui/QFooterView.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QLoadingViewController.h"
-#include "ui/QNavigationController.h"
 
 namespace quor {
 
@@ -165,9 +164,12 @@ void QChallengeViewController::viewDidLayoutSubviews() {
 
 void QChallengeViewController::viewWillAppear(bool animated) {
   QViewController::viewWillAppear(animated);
+  // In a reset the way back is hidden. Through this screen's own answer, not the bar's button:
+  // the bar keeps its buttons for the screens that follow, and the review after the reset
+  // shows its left button again.
   if (otpFlow_) {
-    if (auto nav = qNavigationController(); nav && nav->customNavBar())
-      nav->customNavBar()->leftNavButton()->setHidden(true);
+    setShowLeftNavBarButton(false);
+    updateNavBar();
   }
   enableContinueButtonIfApplicable();
   setCurrentAbondonScreenForZNT(std::string(kStep));

@@ -1,9 +1,12 @@
 // Journeys through the card screen: a new customer's card during enrolment, cards added, edited
 // and deleted from the review screen, and the combination card's credit or debit choice.
+#include <gmock/gmock.h>
+
 #include "flows/review/QCarouselPIView.h"
 #include "flows/review/QPaymentInstrumentViewController.h"
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/signin/QCreateAccountViewController.h"
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "platform/ui/Button.h"
@@ -18,6 +21,8 @@
 namespace quor {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::CheckoutJourney;
 
 constexpr const char* kCardsPath = "/wallet-services-web/pi/account/ARMGUID/paymentinstrument";
@@ -36,13 +41,11 @@ class CardJourneysTest : public CheckoutJourney {
     if (!driver->tap("globalContinueButton")) return ::testing::AssertionFailure() << "the address's \"Continue\"";
     return waitForScreen("QCreateAccountViewController");
   }
-  // From the create-account screen, back past the billing address to the card: another security
-  // code typed, and on to the create-account screen again.
+  // From the create-account screen back to the card (the way back passes the billing address form
+  // below it): another security code typed, and on to the create-account screen again.
   ::testing::AssertionResult correctSecurityCode(const std::string& code) {
-    for (const char* back : {"QSignupFlowAddressViewController", "QPaymentInstrumentViewController"}) {
-      if (!driver->tapLeftBarButton()) return ::testing::AssertionFailure() << "no Back";
-      if (auto shown = waitForScreen(back); !shown) return shown;
-    }
+    if (!driver->tapLeftBarButton()) return ::testing::AssertionFailure() << "no Back";
+    if (auto shown = waitForScreen("QPaymentInstrumentViewController"); !shown) return shown;
     auto field = driver->findAs<QGlobalFormTextField>("cvvTextField");
     if (!field || !typeInto(field->textField(), code)) return ::testing::AssertionFailure() << "the security code";
     if (!driver->tap("continueButton")) return ::testing::AssertionFailure() << "the card's \"Continue\"";
@@ -122,6 +125,60 @@ TEST_F(CardJourneysTest, ACardWithoutANicknameReadsByItsBrand) {
   EXPECT_EQ(title(), "Quor (x-1111)");
   ASSERT_TRUE(pay());
   EXPECT_EQ(merchant->events.back(), "success");
+}
+
+// Back from the enrolment's billing address, then one digit into the security code, after a short
+// and after a long wait: the bar still answers the card screen, whose cross asks to cancel.
+TEST_F(CardJourneysTest, TheCardScreensBarWorksAfterBackFromTheBillingAddress) {
+  for (const double wait : {0.0, 30.0}) {
+    SCOPED_TRACE(wait);
+    ASSERT_TRUE(enrolToCardScreen());
+    typeCard("5555555555554444", "0832", "123");
+    ASSERT_TRUE(driver->tap("continueButton"));
+    ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+    driver->advance(wait);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QPaymentInstrumentViewController"));
+    auto code = driver->findAs<QGlobalFormTextField>("cvvTextField");
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(typeInto(code->textField(), "4"));
+    driver->advance(wait);
+    ASSERT_TRUE(driver->tapRightBarButton());
+    ASSERT_TRUE(waitForAlert()) << "the cancel question";
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("OK"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(merchant->events, std::vector<std::string>{"cancelled"});
+    TearDown();
+    SetUp();
+  }
+}
+
+// On the password screen the customer opens a legal page, by the disclaimer's link or the footer,
+// and comes back after a short or a long read: nothing typed yet, so the password field asks for
+// the password and does not complain about its length.
+TEST_F(CardJourneysTest, BackFromALegalPageThePasswordFieldDoesNotComplain) {
+  ASSERT_TRUE(enrolToCardScreen());
+  typeCard("5555555555554444", "0832", "123");
+  ASSERT_TRUE(driver->tap("continueButton"));
+  ASSERT_TRUE(waitForScreen("QSignupFlowAddressViewController"));
+  typeUSAddress();
+  ASSERT_TRUE(driver->tap("globalContinueButton"));
+  ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+  for (const bool byLink : {true, false}) {
+    for (const double read : {1.0, 30.0}) {
+      SCOPED_TRACE(std::string(byLink ? "link" : "footer") + " " + std::to_string(read));
+      ASSERT_TRUE(byLink ? driver->tapLink("Terms of Service") : driver->tap("Terms"));
+      ASSERT_TRUE(waitForScreen("QWebViewController"));
+      driver->advance(read);
+      ASSERT_TRUE(driver->tapLeftBarButton());
+      ASSERT_TRUE(waitForScreen("QCreateAccountViewController"));
+      EXPECT_THAT(driver->describe(), Not(HasSubstr("Password must contain at least 6 characters.")));
+    }
+  }
+  ASSERT_TRUE(createAccountToReview());
+  ASSERT_TRUE(pay());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 // The combination card's credit or debit choice: the same choice again sends nothing; a choice

@@ -5,11 +5,13 @@
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QReauthorizeSignInViewController.h"
 #include "flows/signin/QSignInViewController.h"
+#include "platform/ui/Label.h"
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "platform/kits/Biometrics.h"
 #include "platform/ui/TextField.h"
 #include "services/QTokenManager.h"
+#include "text/QLocalizedString.h"
 #include "session/QSDKManager.h"
 #include "tests/support/JourneyTest.h"
 #include "ui/QGlobalCTAButton.h"
@@ -24,7 +26,7 @@ class ReauthorizeJourneysTest : public testing::JourneyTest {
  protected:
   // A first checkout signed in by password with Touch ID allowed and paid; then a second one
   // opened by the customer's fingerprint: review, in restricted access.
-  ::testing::AssertionResult reviewOpenedByFingerprint() {
+  ::testing::AssertionResult reviewOpenedByFingerprint(const std::string& account = testing::kReturningCustomer) {
     auto& sensor = platform::Biometrics::shared();
     sensor.setAvailable(true);
     sensor.setEnrolled(true);
@@ -32,13 +34,14 @@ class ReauthorizeJourneysTest : public testing::JourneyTest {
     if (!openCheckout()) return ::testing::AssertionFailure() << "no first checkout";
     if (auto r = waitForScreen("QSignInViewController"); !r) return r;
     auto signIn = screen<QSignInViewController>();
-    if (!typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer) ||
+    if (!typeInto(signIn->usernameField()->textField(), account) ||
         !typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword))
       return ::testing::AssertionFailure() << "the sign-in form";
     if (!signIn->storageSwitch()->isOn()) driver->tap(signIn->storageSwitch());
     driver->tap(signIn->signInButtonForNewUser());
     if (auto r = waitForAlert("Touch ID"); !r) return r;
-    driver->chooseAlertButton("Allow");
+    // The offer's button in the shop's language, or in English where the offer is not translated.
+    if (!driver->chooseAlertButton(QLocalizedString::localizedStringForKey("Allow"))) driver->chooseAlertButton("Allow");
     if (auto r = waitForScreen("QReviewAndContinueViewController"); !r) return r;
     driver->tap(screen<QReviewAndContinueViewController>()->continueButton());
     if (auto r = waitForOutcome(); !r) return r;
@@ -124,6 +127,66 @@ TEST_F(ReauthorizeJourneysTest, ForgotPasswordAbandonedLeavesTheSessionAsItWas) 
     ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(merchant->events.back(), "success");
+    TearDown();
+    SetUp();
+  }
+}
+
+// Back from the code screen that the prompt's "Forgot Password?" led to, at every moment of the
+// code screen's banner and after a long look: the prompt answers the bar again, its cross asks to
+// cancel, and its way back returns to review, where the customer pays in the end.
+TEST_F(ReauthorizeJourneysTest, ThePromptsBarWorksAfterBackFromTheCodeScreen) {
+  ASSERT_TRUE(reviewOpenedByFingerprint());
+  for (const double look : pausesAcross(3)) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(tapAddCard());
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    ASSERT_TRUE(driver->tap(screen<QReauthorizeSignInViewController>()->signinForgotPasswordButton()));
+    ASSERT_TRUE(waitForScreen("QOTPEnterEmailViewController"));
+    driver->advance(1);
+    ASSERT_TRUE(driver->tap(screen<QOTPEnterEmailViewController>()->sendCodeButton()));
+    ASSERT_TRUE(driver->waitFor([&] { return topScreenName() == "QOTPEnterCodeViewController"; }));
+    driver->advance(look);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    driver->advance(1);
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    ASSERT_TRUE(driver->tapRightBarButton());
+    ASSERT_TRUE(waitForAlert()) << "the cancel question";
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("Cancel"));
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  }
+  ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events.back(), "success");
+}
+
+// The prompt's explanation stands under its heading and above the user name, where the customer
+// reads it without scrolling, in English and in French.
+TEST_F(ReauthorizeJourneysTest, ThePromptsExplanationStandsUnderItsHeading) {
+  struct Case {
+    const char* account;
+    const char* explanation;
+  } cases[] = {{testing::kReturningCustomer, "For your security, please sign in to your Quor Riduvori account to continue"},
+               {"camille.dubois@example.com",
+                "Pour votre sécurité, veuillez vous connecter à votre compte Quor Riduvori pour continuer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    ASSERT_TRUE(reviewOpenedByFingerprint(c.account));
+    ASSERT_TRUE(tapAddCard());
+    ASSERT_TRUE(waitForScreen("QReauthorizeSignInViewController"));
+    auto prompt = screen<QReauthorizeSignInViewController>();
+    auto explanation = std::dynamic_pointer_cast<platform::Label>(driver->findByText(c.explanation));
+    ASSERT_TRUE(explanation) << driver->describe();
+    auto top = [](const std::shared_ptr<platform::View>& v) { return v->convertRectToView(v->bounds(), nullptr).y(); };
+    auto bottom = [](const std::shared_ptr<platform::View>& v) { return v->convertRectToView(v->bounds(), nullptr).maxY(); };
+    EXPECT_GT(explanation->frame().height(), 0) << "as tall as its text";
+    EXPECT_GE(top(explanation), bottom(prompt->returningSigninHeader())) << "under the heading";
+    EXPECT_LE(bottom(explanation), top(prompt->usernameField())) << "above the user name";
+    EXPECT_LE(bottom(explanation), bottom(prompt->scrollView())) << "in sight without scrolling";
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
     TearDown();
     SetUp();
   }

@@ -4,6 +4,7 @@
 #include "flows/reset/QOTPCreatePasswordViewController.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QSignInViewController.h"
+#include "flows/signin/QSignUpViewController.h"
 #include "flows/verify/QOTPEnterCodeViewController.h"
 #include "flows/verify/QOTPEnterEmailViewController.h"
 #include "flows/verify/QStepupVerifyCodeViewController.h"
@@ -102,6 +103,11 @@ class ResetJourneysTest : public testing::JourneyTest {
     sandbox->withState([&](nlohmann::json& state) {
       EXPECT_EQ(state["credentials"]["accounts"][account]["password"], kNewPassword);
     });
+    // Whatever the check hid, review has its own way back: its question about leaving.
+    ASSERT_TRUE(driver->tapLeftBarButton()) << "review's left button";
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("No"));
     ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(merchant->events.back(), "success");
@@ -196,6 +202,61 @@ TEST_F(ResetJourneysTest, AbandonedResetPutsTheEarlierStatusBack) {
   ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
   ASSERT_TRUE(waitForOutcome());
   EXPECT_EQ(merchant->events.back(), "success");
+}
+
+// Back from the code screen, as the demo walks it from sign-up: the sign-in screen below answers
+// the bar again, so its cross asks to cancel. The code screen's banner leaves about 2.6 s after it
+// came, and a pop it meets lays the leaving screen out: the customer goes back and forth, tapping
+// Back at every moment of the banner's stay and after a long look, then cancels.
+TEST_F(ResetJourneysTest, TheCrossAsksToCancelAfterBackFromTheCodeScreen) {
+  ASSERT_TRUE(openCheckout());
+  ASSERT_TRUE(waitForScreen("QSignUpViewController"));
+  ASSERT_TRUE(driver->tap(screen<QSignUpViewController>()->signInContainerView()));
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(typeInto(screen<QSignInViewController>()->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(driver->pressReturn());
+  for (const double look : pausesAcross(3)) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(driver->tap(screen<QSignInViewController>()->signinForgotPasswordButton()));
+    ASSERT_TRUE(waitForScreen("QOTPEnterEmailViewController"));
+    driver->advance(1);
+    ASSERT_TRUE(driver->tap(screen<QOTPEnterEmailViewController>()->sendCodeButton()));
+    ASSERT_TRUE(driver->waitFor([&] { return topScreenName() == "QOTPEnterCodeViewController"; }));
+    driver->advance(look);
+    ASSERT_TRUE(driver->tapLeftBarButton());
+    driver->advance(1);
+    ASSERT_TRUE(waitForScreen("QSignInViewController"));
+    ASSERT_TRUE(driver->tapRightBarButton());
+    ASSERT_TRUE(waitForAlert()) << "the cancel question";
+    EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
+    ASSERT_TRUE(driver->chooseAlertButton("Cancel"));
+  }
+  ASSERT_TRUE(driver->tapRightBarButton());
+  ASSERT_TRUE(waitForAlert());
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"cancelled"});
+}
+
+// "Sign in as a different user" on the identity check a reset asks for: the reset is dropped and
+// a fresh sign-in screen takes the whole stack, where another customer signs in and pays.
+TEST_F(ResetJourneysTest, SignInAsADifferentUserFromTheResetsCheckReturnsToSignIn) {
+  const std::string account = "questions.customer@example.com";
+  ASSERT_TRUE(askForResetCode(account));
+  ASSERT_TRUE(typeMailedCode("reset", account));
+  ASSERT_TRUE(waitForScreen("QStepupOptionsViewController"));
+  ASSERT_TRUE(driver->tap(" Sign in as a different user "));
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  EXPECT_EQ(sessionStatus(), QSessionController::kStatusSignedOut);
+  EXPECT_EQ(screen<platform::ViewController>()->navigationController()->viewControllers().size(), 1u);
+  auto signIn = screen<QSignInViewController>();
+  ASSERT_TRUE(typeInto(signIn->usernameField()->textField(), testing::kReturningCustomer));
+  ASSERT_TRUE(typeInto(signIn->passwordField()->textField(), testing::kSandboxPassword));
+  ASSERT_TRUE(driver->tap(signIn->signInButtonForNewUser()));
+  ASSERT_TRUE(waitForScreen("QReviewAndContinueViewController"));
+  ASSERT_TRUE(driver->tap(screen<QReviewAndContinueViewController>()->continueButton()));
+  ASSERT_TRUE(waitForOutcome());
+  EXPECT_EQ(merchant->events, std::vector<std::string>{"success"});
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "ui/QGlobalCTASwitch.h"
 #include "ui/QGlobalFormTextField.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PresentedAlert.h"
 #include "records/QDataStorageManager.h"
 #include "records/QPaymentInstrument.h"
+#include "records/QSessionController.h"
 #include "records/QuorPaymentSummary.h"
 #include "sandbox/lib/SandboxRoutes.h"
 #include "session/QuorCheckoutButton.h"
@@ -176,6 +178,78 @@ TEST_F(ReviewJourneysTest, TheShopsButtonFollowsTheCardsDeletedFromReview) {
   ASSERT_TRUE(deleteFrontCard());
   EXPECT_TRUE(driver->waitFor([&] { return requestsTo(picture) > asked && draws("button.png"); }))
       << "a new personalised picture";
+}
+
+// A remembered customer paid with their Quor card from the shop's button, so the device keeps the
+// card's art and the button its personalised picture. Signing in again from the button, the same
+// customer keeps both; another customer is a new name, and the art goes.
+TEST_F(ReviewJourneysTest, SigningInAgainKeepsTheRememberedCardArtOfTheSameCustomer) {
+  struct Case {
+    const char* second;
+    bool artKept;
+  } cases[] = {{kReturningCustomer, true}, {"camille.dubois@example.com", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    auto button = QuorCheckoutButton::buttonWithFrame({20, 400, QuorCheckoutButton::kLargeSize.width,
+                                                       QuorCheckoutButton::kLargeSize.height});
+    button->setDelegate(merchant);
+    button->setColor(QuorCheckoutButton::kColorStandard);
+    shop->view()->addSubview(button);
+    ASSERT_TRUE(driver->waitFor([&] { return button->isEnabled(); })) << "the merchant is active";
+    auto signInFromTheButton = [&](const std::string& user) {
+      if (!driver->tap(button)) return ::testing::AssertionFailure() << "the shop's button";
+      if (auto shown = waitForScreen("QSignInViewController"); !shown) return shown;
+      auto signIn = screen<QSignInViewController>();
+      // Someone else clears the remembered name first, with the field's clear button.
+      if (!signIn->usernameField()->editable() && signIn->usernameField()->textField()->storedText() != user) {
+        driver->tap(signIn->usernameField()->clearButton());
+        driver->advance(1);
+      }
+      if (!signIn->storageSwitch()->isOn()) driver->tap(signIn->storageSwitch());
+      if (auto typed = typeSignIn(user, kSandboxPassword); !typed) return typed;
+      return waitForScreen("QReviewAndContinueViewController");
+    };
+    auto artRemembered = [] { return QDataStorageManager::retrieveObjectForKey(kQSDKRememberedCardArt).has_value(); };
+    deviceCheckedOutBefore();
+    ASSERT_TRUE(signInFromTheButton(kReturningCustomer));
+    ASSERT_TRUE(pay()) << "paid with the Quor card";
+    ASSERT_TRUE(driver->waitFor(artRemembered));
+    ASSERT_TRUE(driver->waitFor([] { return QDataStorageManager::retrieveObjectForKey(kQSDKQXOArt).has_value(); }))
+        << "the personalised picture";
+
+    ASSERT_TRUE(signInFromTheButton(c.second));
+    EXPECT_EQ(QSessionController::sharedInstance()->getRememberedUserName(), c.second);
+    EXPECT_EQ(artRemembered(), c.artKept);
+    if (c.artKept) {
+      std::vector<std::string> drawn;
+      button->describeAttributes(drawn);
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), "background=button.png"), drawn.end())
+          << "the button keeps the customer's picture";
+    }
+    button->removeFromSuperview();
+    TearDown();
+    SetUp();
+  }
+}
+
+// The customer leaves review alone for eight minutes and more: the session ends with one "Session
+// Expired" alert over a fresh sign-in (the signed-in session's monitor and the server session's
+// both run out), and once it is answered the sign-in screen is the customer's.
+TEST_F(ReviewJourneysTest, AnIdleSessionEndsWithOneSessionExpiredAlert) {
+  ASSERT_TRUE(signInToReview());
+  auto expiredAlerts = [] {
+    std::size_t count = 0;
+    for (const auto& alert : platform::AlertStack::shared().visible()) count += alert->alertTitle() == "Session Expired";
+    return count;
+  };
+  for (int minute = 0; minute < 10; ++minute) driver->advance(60);
+  EXPECT_EQ(expiredAlerts(), 1u);
+  ASSERT_TRUE(driver->chooseAlertButton("OK"));
+  EXPECT_EQ(expiredAlerts(), 0u);
+  ASSERT_TRUE(waitForScreen("QSignInViewController"));
+  ASSERT_TRUE(driver->tapRightBarButton());
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), "Are you sure you want to cancel the payment and go back?");
 }
 
 // None of the customer's cards is of a brand the shop takes: the review screen says so at once,

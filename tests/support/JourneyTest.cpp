@@ -1,13 +1,19 @@
 #include "tests/support/JourneyTest.h"
 
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentedAlert.h"
 #include "platform/ui/TextField.h"
 #include "records/QuorMerchantInfo.h"
 #include "services/QSignInManager.h"
 #include "session/QMCommLibrary.h"
 #include "session/QSDKManager.h"
+#include "ui/QCustomNavBar.h"
 #include "ui/QLoadingViewController.h"
+#include "ui/QNavigationController.h"
+#include "ui/QViewController.h"
 
 namespace quor::testing {
 
@@ -20,6 +26,7 @@ void JourneyTest::SetUp() {
   window->makeKeyAndVisible();
   driver = std::make_unique<platform::UIDriver>();
   driver->actAsCustomer();
+  driver->setAfterEachAction([this] { checkBarBelongsToTopScreen(); });
   merchant = std::make_shared<RecordingMerchant>();
   // The merchant the sandbox knows.
   merchant->payment->merchantInfo()->merchantAPIKey = kMerchantKey;
@@ -115,11 +122,64 @@ std::string JourneyTest::mailedCode(const std::string& kind, const std::string& 
   return code;
 }
 
+std::vector<double> JourneyTest::pausesAcross(double seconds) {
+  std::vector<double> pauses;
+  for (int quarter = 0; quarter * 0.25 <= seconds; ++quarter) pauses.push_back(quarter * 0.25);
+  pauses.push_back(30);
+  return pauses;
+}
+
 bool JourneyTest::typeInto(const std::shared_ptr<platform::View>& field, const std::string& text) {
   if (!driver->tap(field)) return false;
   std::shared_ptr<platform::View> focused = driver->focusedField();
   if (!focused || (focused != field && !focused->isDescendantOfView(field.get()))) return false;
   return driver->type(text);
+}
+
+namespace {
+
+// What is wrong with one side of the bar, "" when nothing: the item is placed exactly when the
+// screen asks for it, and a placed item shows its button, enabled as the screen says.
+std::string barSideBreach(const char* side, const std::shared_ptr<platform::BarButtonItem>& item,
+                          const std::shared_ptr<platform::View>& ownView,
+                          const std::shared_ptr<platform::Button>& button, bool show, bool enable) {
+  const std::string name(side);
+  if (!show) return item ? name + " button shown, the screen hides it" : "";
+  if (!item) return name + " button missing, the screen shows it";
+  if (item->customView() != ownView || !button) return name + " item is not the bar's button";
+  if (ownView->isHidden() || button->isHidden()) return name + " button hidden";
+  if (button->isEnabled() != enable || item->isEnabled() != enable)
+    return name + " button " + (button->isEnabled() ? "enabled" : "disabled") + ", the screen has it " +
+           (enable ? "enabled" : "disabled");
+  return "";
+}
+
+}  // namespace
+
+void JourneyTest::checkBarBelongsToTopScreen() {
+  if (barBreachReported_ || !shop) return;
+  auto nav = std::dynamic_pointer_cast<QNavigationController>(shop->presentedViewController());
+  if (!nav || !nav->isViewLoaded() || nav->isBeingDismissed()) return;
+  auto top = std::dynamic_pointer_cast<QViewController>(nav->topViewController());
+  auto bar = nav->customNavBar();
+  if (!top || !bar) return;
+  auto item = top->navigationItem();
+  std::string breach;
+  if (bar->customDelegate().get() != static_cast<QViewControllerCustomNavBarProtocol*>(top.get()))
+    breach = "the bar reports its taps to another screen";
+  else if (nav->navigationControllerDelegate().get() != static_cast<QNavigationViewControllerProtocol*>(top.get()))
+    breach = "the container tells another screen of its pops";
+  if (breach.empty())
+    breach = barSideBreach("left", item->leftBarButtonItem(), bar->leftNavView(), bar->leftNavButton(),
+                           top->showLeftNavBarButton(), top->enableLeftNavBarButton());
+  if (breach.empty())
+    breach = barSideBreach("right", item->rightBarButtonItem(), bar->rightNavView(), bar->rightNavButton(),
+                           top->showRightNavBarButton(), top->enableRightNavBarButton());
+  if (breach.empty()) return;
+  barBreachReported_ = true;
+  ADD_FAILURE() << "after this step the bar does not belong to the screen on top (" << top->className()
+                << "): " << breach << "\n"
+                << driver->describe();
 }
 
 }  // namespace quor::testing

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/ViewController.h"
@@ -59,13 +60,26 @@ class JourneyTest : public SandboxFixture {
   // The code the sandbox last mailed to `userName` for `kind` ("reset" or "stepUp"; "" when none).
   std::string mailedCode(const std::string& kind, const std::string& userName = kReturningCustomer) const;
 
+  // Pauses from 0 to `seconds` a quarter of a second apart, then a long one (30 s): a journey that
+  // pauses each in turn at one step meets whatever comes due during that step (an animation that
+  // ends while a screen is leaving), whenever it comes.
+  static std::vector<double> pausesAcross(double seconds);
+
   // What a customer does in a form: taps the field, then types into it.
   bool typeInto(const std::shared_ptr<platform::View>& field, const std::string& text);
+
+  // Run after every step of the journey: whatever the bar over the checkout shows, enabled or
+  // not, is what the screen on top asks for, and its taps reach that screen. The first breach
+  // of a test fails it, naming the step's screen and the bar as shown.
+  void checkBarBelongsToTopScreen();
 
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::ViewController> shop;
   std::shared_ptr<RecordingMerchant> merchant;
   std::unique_ptr<platform::UIDriver> driver;
+
+ private:
+  bool barBreachReported_ = false;
 };
 
 }  // namespace quor::testing

@@ -173,6 +173,39 @@ TEST_F(QViewControllerTest, ScreenChangesItsBarThroughItsProperties) {
   EXPECT_THAT(driver.describe(), HasSubstr("right: disabled image=btn_cross.png\n"));
 }
 
+// Screens under the top one and a screen leaving lay out and set their flags too: the bar stays
+// the top screen's, shown as it asks, and its buttons act for it.
+TEST_F(QViewControllerTest, OnlyTheScreenOnTopOwnsTheBar) {
+  auto below = std::make_shared<Screen>();
+  auto top = std::make_shared<Screen>();
+  present({below, top});
+  auto layOut = [](const std::shared_ptr<Screen>& screen) {
+    screen->view()->setNeedsLayout();
+    screen->view()->layoutIfNeeded();
+  };
+  auto owner = [&] { return static_cast<QViewController*>(dynamic_cast<Screen*>(bar()->customDelegate().get())); };
+  layOut(below);
+  below->setEnableRightNavBarButton(false);
+  below->setShowLeftNavBarButton(false);
+  driver.drain();
+  EXPECT_EQ(owner(), top.get());
+  EXPECT_EQ(nav->navigationControllerDelegate().get(), static_cast<QNavigationViewControllerProtocol*>(top.get()));
+  EXPECT_THAT(driver.describe(), HasSubstr("left: label=\"Back\" enabled"));
+  EXPECT_THAT(driver.describe(), HasSubstr("right: enabled"));
+
+  // The top screen laid out while it is popped hands nothing back to itself.
+  ASSERT_TRUE(driver.tapLeftBarButton());
+  layOut(top);
+  driver.advance(platform::kTransitionDuration);
+  top.reset();
+  EXPECT_EQ(owner(), below.get());
+  EXPECT_THAT(driver.describe(), HasSubstr("right: disabled")) << "the flag it set while below";
+  below->setEnableRightNavBarButton(true);
+  EXPECT_TRUE(driver.tapRightBarButton());
+  ASSERT_EQ(alerts().size(), 1u) << "the cross asks to cancel";
+  EXPECT_TRUE(driver.chooseAlertButton("Cancel"));
+}
+
 TEST_F(QViewControllerTest, LogoutDismissesTheScreensAlertWithoutAnswering) {
   auto root = std::make_shared<Screen>();
   present({root});

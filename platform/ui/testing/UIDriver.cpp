@@ -209,6 +209,7 @@ void UIDriver::afterAction() {
   } else {
     drain();
   }
+  if (afterEachAction_) afterEachAction_();
 }
 
 void UIDriver::betweenKeys() {

@@ -195,6 +195,10 @@ class QUOR_EXPORT UIDriver {
   void advance(double seconds);
   void drain();
 
+  // Runs after every action, once the action's pause is over: what a test holds true after any
+  // step (a journey's checks). It must only read. None by default.
+  void setAfterEachAction(std::function<void()> check) { afterEachAction_ = std::move(check); }
+
   std::string describe() const;
 
  private:
@@ -218,6 +222,7 @@ class QUOR_EXPORT UIDriver {
   std::shared_ptr<Window> window_;
   std::optional<CustomerPace> customer_;
   std::string lastFailure_;
+  std::function<void()> afterEachAction_;
 };
 
 }  // namespace quor::platform
