@@ -70,6 +70,8 @@ void DemoRun::startApp() {
   // The map service (place suggestions, Indian postal codes) is the sandbox too; its keys stay
   // whatever the environment gives (the sandbox asks only that one is sent).
   platform::Settings::set("MAPS_BASE_URL", services_.baseURL());
+  // And the ad-conversion pings: the demo talks to nothing outside the machine.
+  platform::Settings::set("AD_HOST", services_.baseURL());
   if (platform::Settings::get("MAPS_API_KEY_OTHER").empty()) platform::Settings::set("MAPS_API_KEY_OTHER", "demo");
   if (platform::Settings::get("MAPS_API_KEY_SANDBOX").empty()) platform::Settings::set("MAPS_API_KEY_SANDBOX", "demo");
   makeShopWindow();

@@ -124,8 +124,9 @@ void QBaseSessionManager::extendSessionAndParseTokenForRequest(
       url.find("wallet-services-web/xo/button.png") != std::string::npos) {
     return;
   }
-  std::string adHost = QAdHost();
-  if (!adHost.empty() && url.find(adHost) != std::string::npos) return;
+  // The ad service's replies are not the backend's, even where both share a host (a local stand-in
+  // serving both): what is exempt is the ad endpoint itself.
+  if (url.rfind(QAdActivityURL(), 0) == 0) return;
   if (!token || std::all_of(token->begin(), token->end(), [](unsigned char c) { return std::isspace(c); })) return;
   // A token is taken over only from the backend itself.
   if (!isTrustedBackendURL(url) || !isTrustedBackendURL(response->url())) return;

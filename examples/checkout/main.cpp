@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
   // The sandbox environment's base address (the environment variable QUOR_SANDBOX_BASE_URL does
   // the same). This thread runs the main run loop: every call into the library is made on it.
   platform::Settings::set("SANDBOX_BASE_URL", argv[1]);
+  // The sandbox answers the ad pings as well: nothing leaves the machine.
+  platform::Settings::set("AD_HOST", argv[1]);
   platform::RunLoop::main().bindToCurrentThread();
 
   // The shop's screen in the key window, and the checkout button on it. The delegate and the

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::Settings::set("SANDBOX_BASE_URL", argv[1]);
+  platform::Settings::set("AD_HOST", argv[1]);
   auto& loop = platform::RunLoop::main();
   loop.bindToCurrentThread();
   auto window = std::make_shared<platform::Window>();

@@ -170,6 +170,14 @@ TEST_F(QTokenRotationTest, WhichRepliesRotateTheToken) {
     reply(c.path, "T2", c.token, c.host);
     EXPECT_EQ(security->sessionId(), "T2") << c.host << c.path;
   }
+
+  // A local stand-in may serve the ad pings on the backend's own origin: its ad replies are still
+  // ignored, and the backend's replies still rotate the token.
+  platform::Settings::set(kSettingAdHost, kBackend);
+  reply("/ddm/activity/x", "T2", "T8");
+  EXPECT_EQ(security->sessionId(), "T2");
+  reply("/consumer-api/v1/lookupUserName", "T2", "T3");
+  EXPECT_EQ(security->sessionId(), "T3");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace quor::testing {
 
 // A fresh sandbox per test case on a free loopback port, with the library's sandbox
-// environment setting ("SANDBOX_BASE_URL") pointing at it.
+// environment setting ("SANDBOX_BASE_URL") and the ad host ("AD_HOST") pointing at it.
 class SandboxFixture : public QuorTest {
  protected:
   void SetUp() override {
@@ -19,6 +19,8 @@ class SandboxFixture : public QuorTest {
     sandbox = std::make_unique<sandbox::Sandbox>();
     ASSERT_TRUE(sandbox->start());
     platform::Settings::set("SANDBOX_BASE_URL", sandbox->baseURL());
+    // The ad pings too: a name looked up outside would make a test wait on the machine's resolver.
+    platform::Settings::set("AD_HOST", sandbox->baseURL());
   }
   void TearDown() override {
     // The reset drops the client's transfers and connections first, so the sandbox stops at once.

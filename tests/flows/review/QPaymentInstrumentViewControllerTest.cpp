@@ -754,7 +754,10 @@ TEST_F(NewCustomerCardTest, SecondContinueSkipsAnUnchangedFormAndUpdatesAChanged
   EXPECT_EQ(topScreenName(), "QCreateAccountViewController");
   EXPECT_EQ(cardRequests("POST"), 1u);
   ASSERT_EQ(cardRequests("PUT"), 1u);
-  auto update = sandbox->lastRequest();
+  std::optional<sandbox::RecordedRequest> update;
+  for (const auto& r : sandbox->requests()) {
+    if (r.method == "PUT" && r.path.rfind(kCardsPath, 0) == 0) update = r;
+  }
   ASSERT_TRUE(update);
   EXPECT_EQ(update->jsonBody()["paymentInstrument"]["expirationDate"]["year"], "2031");
 }
