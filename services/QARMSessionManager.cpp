@@ -1,8 +1,11 @@
 #include "services/QARMSessionManager.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Md5.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
@@ -89,6 +92,7 @@ std::shared_ptr<QARMSessionManager> QARMSessionManager::sharedInstance() {
     platform::registerResetHook("QARMSessionManager", [] {
       shared->urlFromEnvironmentSelected_.reset();
       shared->observeEnvironment();
+      shared->warm_ = WarmConnection{.generation = shared->warm_.generation + 1};
     });
   });
   return shared;
@@ -375,8 +379,28 @@ void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const 
                               const std::optional<nlohmann::json>& parameters, SuccessBlock success,
                               FailureBlock failure) {
   platform::URLRequest request = setAdditionalHeadersForRequest(encoded, *endpoint, parameters);
-  if (isBackgroundEndpoint(*endpoint)) request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
-  sendRequest(request, *endpoint, std::move(success), std::move(failure));
+  if (isBackgroundEndpoint(*endpoint)) {
+    request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
+    sendRequest(request, *endpoint, std::move(success), std::move(failure));
+    return;
+  }
+  // An awaited request's answer shows that its connection was alive a moment ago.
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+  const auto exchanged = [weak, generation = warm_.generation] {
+    auto self = weak.lock();
+    if (self && self->warm_.generation == generation) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+  };
+  sendRequest(
+      request, *endpoint,
+      [exchanged, success = std::move(success)](const auto& r, const auto& response, const auto& body) {
+        exchanged();
+        if (success) success(r, response, body);
+      },
+      [exchanged, failure = std::move(failure)](const auto& r, const auto& response, const auto& error,
+                                                const auto& body) {
+        if (response) exchanged();
+        if (failure) failure(r, response, error, body);
+      });
 }
 
 bool QARMSessionManager::isBackgroundEndpoint(const QEndpoint& endpoint) const {
@@ -394,10 +418,48 @@ std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnection
   request.setHTTPMethod("HEAD");
   request.setHTTPShouldHandleCookies(false);
   request.setTimeoutInterval(30);
+  request.setWarmsConnection(true);
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
   auto task = dataTaskWithRequest(
-      request, [](const auto&, const auto&, const auto&) {}, platform::HTTPResponseSerializer::serializer());
+      request,
+      [weak, generation = warm_.generation](const auto& response, const auto&, const auto&) {
+        auto self = weak.lock();
+        if (!self || self->warm_.generation != generation) return;
+        self->warm_.refreshing = false;
+        if (response) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+      },
+      platform::HTTPResponseSerializer::serializer());
+  warm_.refreshing = true;
   task->resume();
   return task;
+}
+
+void QARMSessionManager::keepConnectionToBackendWarm() {
+  QUOR_ASSERT_MAIN_THREAD();
+  warm_.warmUntil = std::max(warm_.warmUntil, platform::Clock::current().monotonicTime() + kKeepWarmSeconds);
+  refreshConnectionIfIdle();
+}
+
+void QARMSessionManager::refreshConnectionIfIdle() {
+  const double now = platform::Clock::current().monotonicTime();
+  if (!warm_.refreshing && now - warm_.lastExchange >= kConnectionRefreshSeconds) openConnectionToBackend();
+  scheduleWarmCheck();
+}
+
+void QARMSessionManager::scheduleWarmCheck() {
+  const double now = platform::Clock::current().monotonicTime();
+  if (warm_.checkScheduled || now >= warm_.warmUntil) return;
+  // Next when the connection may idle out, or a moment after a refresh on its way should be back.
+  const double due = warm_.refreshing ? now + kConnectionRefreshSeconds / 2
+                                      : warm_.lastExchange + kConnectionRefreshSeconds;
+  warm_.checkScheduled = true;
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+  platform::DispatchQueue::main().after(std::max(0.05, due - now), [weak, generation = warm_.generation] {
+    auto self = weak.lock();
+    if (!self || self->warm_.generation != generation) return;
+    self->warm_.checkScheduled = false;
+    if (platform::Clock::current().monotonicTime() < self->warm_.warmUntil) self->refreshConnectionIfIdle();
+  });
 }
 
 }  // namespace quor

@@ -57,6 +57,8 @@ struct HTTPTransfer {
   struct HTTPLane* lane = nullptr;
   std::string originKey;
   bool sent = false;
+  bool warmsConnection = false;
+  double queuedAt = 0;  // steady seconds
   long headStatus = 0;           // of the reply head being read
   std::optional<Error> refusal;  // why a callback stopped the transfer
   char errorText[CURL_ERROR_SIZE] = {};
@@ -223,6 +225,8 @@ struct HTTPLane {
   std::map<std::string, long> inFlight;
   // Transfers waiting for a connection of their origin, in the order they were started.
   std::deque<std::uint64_t> queued;
+  // Warm-ups on their way, by origin (see URLRequest::warmsConnection).
+  std::map<std::string, long> warming;
   // Every socket either lane's libcurl asked to watch, with its lane and what to watch for
   // (CURL_POLL_*): shared by the engine's lanes, since one poll waits for them all.
   std::map<curl_socket_t, std::pair<HTTPLane*, int>>* sockets = nullptr;
@@ -324,6 +328,10 @@ struct HTTPTransport::Engine {
   // Gives back what the transfer held; a connection it held lets the next queued transfer of its
   // origin go.
   void release(std::unique_ptr<Transfer> t) {
+    if (t->lane && t->warmsConnection) {
+      auto it = t->lane->warming.find(t->originKey);
+      if (it != t->lane->warming.end() && --it->second <= 0) t->lane->warming.erase(it);
+    }
     if (t->sent) {
       curl_multi_remove_handle(t->lane->multi, t->easy);
       auto it = t->lane->inFlight.find(t->originKey);
@@ -422,14 +430,24 @@ struct HTTPTransport::Engine {
     const bool isBackground = request.networkServiceType() == URLRequestNetworkServiceType::Background;
     t->lane = isBackground ? &background : &awaited;
     t->originKey = originKeyOf(request.url());
+    t->queuedAt = steadyNow();
+    t->warmsConnection = request.warmsConnection();
+    if (t->warmsConnection) ++t->lane->warming[t->originKey];
     const std::uint64_t id = t->task->taskIdentifier();
     t->lane->queued.push_back(id);
     transfers[id] = std::move(t);
   }
 
+  // Whether a queued transfer waits for the warm-up of its origin to end (and leave its connection).
+  static bool waitsForWarmUp(const Lane& lane, const Transfer& t, double now) {
+    return !t.warmsConnection && lane.warming.count(t.originKey) &&
+           now - t.queuedAt < HTTPTransport::kWarmUpWaitSeconds;
+  }
+
   // Hands the queued transfers of a lane to libcurl, in order, as far as their origins have
   // connections to spare. A transfer's time-out runs from then on.
   void dispatch(Lane& lane, std::uint64_t generation) {
+    const double now = steadyNow();
     for (auto it = lane.queued.begin(); it != lane.queued.end();) {
       auto found = transfers.find(*it);
       if (found == transfers.end()) {
@@ -437,6 +455,10 @@ struct HTTPTransport::Engine {
         continue;
       }
       Transfer& t = *found->second;
+      if (waitsForWarmUp(lane, t, now)) {
+        ++it;
+        continue;
+      }
       long& busy = lane.inFlight[t.originKey];
       if (busy >= kMaxHostConnections) {
         ++it;
@@ -574,6 +596,12 @@ struct HTTPTransport::Engine {
     long wait = 1000;
     const double steady = steadyNow();
     for (const Lane* lane : {&awaited, &background}) {
+      for (std::uint64_t id : lane->queued) {
+        auto it = transfers.find(id);
+        if (it == transfers.end() || !waitsForWarmUp(*lane, *it->second, steady)) continue;
+        const double left = it->second->queuedAt + HTTPTransport::kWarmUpWaitSeconds - steady;
+        wait = std::min(wait, static_cast<long>(std::max(0.0, left) * 1000) + 1);
+      }
       if (lane->timerDue >= 0) wait = std::min(wait, static_cast<long>(std::max(0.0, lane->timerDue - steady) * 1000) + 1);
       if (lane->timerDue >= 0 && lane->timerDue <= steady) wait = 0;
     }

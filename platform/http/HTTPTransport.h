@@ -29,6 +29,10 @@ class URLSessionDataTask;
 class HTTPTransport {
  public:
   static constexpr double kOverallTimeLimitFactor = 5;
+  // The longest a request waits for a connection being warmed for it (URLRequest::warmsConnection)
+  // before it goes out on its own: a live connection answers within a round trip, and a new one
+  // is ready sooner than one the request would open later.
+  static constexpr double kWarmUpWaitSeconds = 1;
 
   static HTTPTransport& shared();
 

@@ -216,6 +216,25 @@ TEST_F(HTTPClientTest, AwaitedRequestNeverWaitsBehindHeldBackgroundTraffic) {
   secure.stop();
 }
 
+// A request started while a warm-up of its host is on its way waits for it and goes out on its
+// connection, rather than open one of its own beside it.
+TEST_F(HTTPClientTest, RequestWaitsForTheConnectionBeingWarmed) {
+  sandbox->delayNext("/echo/warm", 0.5);
+  URLRequest warm(sandbox->baseURL() + "/echo/warm");
+  warm.setWarmsConnection(true);
+  bool warmed = false;
+  client->dataTaskWithRequest(warm, [&](const auto&, const auto&, const auto&) { warmed = true; })->resume();
+  ASSERT_TRUE(waitFor([&] { return sandbox->lastRequestTo("/echo/warm").has_value(); }));
+  auto awaited = send("GET", "echo/awaited");
+  waitFor([] { return false; }, 0.05);
+  EXPECT_FALSE(sandbox->lastRequestTo("/echo/awaited")) << "sent beside the warm-up";
+  advance(0.5);
+  finish(awaited);
+  EXPECT_TRUE(warmed);
+  ASSERT_TRUE(awaited->succeeded);
+  EXPECT_EQ(sandbox->lastRequestTo("/echo/awaited")->clientPort, sandbox->lastRequestTo("/echo/warm")->clientPort);
+}
+
 TEST_F(HTTPClientTest, HeaderRemovedFromABuiltRequestIsNotSentEvenWithABody) {
   // As an endpoint template's null marker does to the encoder's content type.
   auto request =
