@@ -384,21 +384,26 @@ void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const 
     sendRequest(request, *endpoint, std::move(success), std::move(failure));
     return;
   }
-  // An awaited request's answer shows that its connection was alive a moment ago.
+  // An awaited request's answer shows that its connection was alive a moment ago; while it is on
+  // its way, the connection needs no refresh.
   std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
-  const auto exchanged = [weak, generation = warm_.generation] {
+  ++warm_.awaitedInFlight;
+  const auto ended = [weak, generation = warm_.generation](bool answered) {
     auto self = weak.lock();
-    if (self && self->warm_.generation == generation) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+    if (!self || self->warm_.generation != generation) return;
+    --self->warm_.awaitedInFlight;
+    if (answered) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+    self->scheduleWarmCheck();
   };
   sendRequest(
       request, *endpoint,
-      [exchanged, success = std::move(success)](const auto& r, const auto& response, const auto& body) {
-        exchanged();
+      [ended, success = std::move(success)](const auto& r, const auto& response, const auto& body) {
+        ended(true);
         if (success) success(r, response, body);
       },
-      [exchanged, failure = std::move(failure)](const auto& r, const auto& response, const auto& error,
-                                                const auto& body) {
-        if (response) exchanged();
+      [ended, failure = std::move(failure)](const auto& r, const auto& response, const auto& error,
+                                            const auto& body) {
+        ended(response != nullptr);
         if (failure) failure(r, response, error, body);
       });
 }
@@ -427,6 +432,7 @@ std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnection
         if (!self || self->warm_.generation != generation) return;
         self->warm_.refreshing = false;
         if (response) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+        self->scheduleWarmCheck();
       },
       platform::HTTPResponseSerializer::serializer());
   warm_.refreshing = true;
@@ -442,19 +448,20 @@ void QARMSessionManager::keepConnectionToBackendWarm() {
 
 void QARMSessionManager::refreshConnectionIfIdle() {
   const double now = platform::Clock::current().monotonicTime();
-  if (!warm_.refreshing && now - warm_.lastExchange >= kConnectionRefreshSeconds) openConnectionToBackend();
+  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - warm_.lastExchange >= kConnectionRefreshSeconds) {
+    openConnectionToBackend();
+  }
   scheduleWarmCheck();
 }
 
 void QARMSessionManager::scheduleWarmCheck() {
+  // While a refresh or an awaited request is on its way, its end schedules the next check.
   const double now = platform::Clock::current().monotonicTime();
-  if (warm_.checkScheduled || now >= warm_.warmUntil) return;
-  // Next when the connection may idle out, or a moment after a refresh on its way should be back.
-  const double due = warm_.refreshing ? now + kConnectionRefreshSeconds / 2
-                                      : warm_.lastExchange + kConnectionRefreshSeconds;
+  if (warm_.checkScheduled || warm_.refreshing || warm_.awaitedInFlight > 0 || now >= warm_.warmUntil) return;
   warm_.checkScheduled = true;
   std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
-  platform::DispatchQueue::main().after(std::max(0.05, due - now), [weak, generation = warm_.generation] {
+  const double due = warm_.lastExchange + kConnectionRefreshSeconds;
+  platform::DispatchQueue::main().after(std::max(0.0, due - now), [weak, generation = warm_.generation] {
     auto self = weak.lock();
     if (!self || self->warm_.generation != generation) return;
     self->warm_.checkScheduled = false;

@@ -36,7 +36,8 @@ class QARMSessionManager : public QBaseSessionManager {
   // Keeps that connection warm while the customer acts on a screen that leads to a request they
   // will wait for (the screen appears, they type a password, touch the button): opens or refreshes
   // it now when it may have idled out, and again whenever it may have, for kKeepWarmSeconds after
-  // the latest call. A connection may have idled out once kConnectionRefreshSeconds have passed
+  // the latest call (never while a request the customer waits for is on its way: it uses the
+  // connection). A connection may have idled out once kConnectionRefreshSeconds have passed
   // without an exchange with the backend (any request the customer waits for, or a refresh),
   // on the process clock. Main thread.
   static constexpr double kConnectionRefreshSeconds = 0.5;
@@ -78,13 +79,14 @@ class QARMSessionManager : public QBaseSessionManager {
 
   std::optional<std::string> urlFromEnvironmentSelected_;
   // The connection kept warm (main thread): the latest exchange with the backend, whether a
-  // refresh is on its way or a check scheduled, until when to keep it warm, and a generation that
+  // refresh is on its way or a check scheduled, the awaited requests on their way, until when to keep it warm, and a generation that
   // a test reset moves on so that nothing from before it acts.
   struct WarmConnection {
     double lastExchange = -1e9;
     double warmUntil = 0;
     bool refreshing = false;
     bool checkScheduled = false;
+    int awaitedInFlight = 0;
     std::uint64_t generation = 0;
   };
   WarmConnection warm_;
