@@ -197,6 +197,9 @@ bool isCritical(const Request& r) {
   return has("/oauth2/token") || (has("/xo/account/") && has("/intent")) || (has("/xo/intent/") && r.method == "PUT");
 }
 
+// The library opening or refreshing a connection ahead of need.
+bool isWarmUp(const Request& r) { return r.method == "HEAD" && r.target == "/"; }
+
 std::string makeFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
   if (char* made = mkdtemp(pattern.data())) return made;
@@ -540,7 +543,7 @@ double replayFloor(World& w, const std::vector<Request>& recorded) {
   });
   double floor = 0;
   for (const auto& r : recorded) {
-    if (r.method == "HEAD" && r.target == "/") continue;  // the library's warm-ups
+    if (isWarmUp(r)) continue;
     if (!isCritical(r)) {
       std::lock_guard lock(mutex);
       queue.push_back(&r);
@@ -572,7 +575,7 @@ struct Row {
   double wait = 0, floor = 0, share = 0;
   long newConnectionWaits = 0, mainFlushes = 0;
   double longestMain = 0;
-  std::size_t requests = 0, critical = 0;
+  std::size_t requests = 0, critical = 0, warmUps = 0;
 };
 
 double median(std::vector<double> v) {
@@ -594,7 +597,8 @@ Row summarise(const std::string& caseName, bool first, const std::vector<Checkou
     row.newConnectionWaits = std::max(row.newConnectionWaits, c.newConnectionWaits);
     row.mainFlushes = std::max(row.mainFlushes, c.mainFlushes);
     row.longestMain = std::max(row.longestMain, c.longestMain);
-    row.requests = c.requests.size();
+    row.warmUps = static_cast<std::size_t>(std::count_if(c.requests.begin(), c.requests.end(), isWarmUp));
+    row.requests = c.requests.size() - row.warmUps;
     row.critical = static_cast<std::size_t>(std::count_if(c.requests.begin(), c.requests.end(), isCritical));
   }
   row.wait = median(waits);
@@ -644,14 +648,15 @@ void BM_ReturningCheckoutWait(benchmark::State& state, Case c) {
 std::string rowLine(const Row& r) {
   std::ostringstream out;
   out << r.caseName << ' ' << r.first << ' ' << r.checkouts << ' ' << r.wait << ' ' << r.floor << ' ' << r.share << ' '
-      << r.newConnectionWaits << ' ' << r.mainFlushes << ' ' << r.longestMain << ' ' << r.requests << ' ' << r.critical;
+      << r.newConnectionWaits << ' ' << r.mainFlushes << ' ' << r.longestMain << ' ' << r.requests << ' ' << r.critical
+      << ' ' << r.warmUps;
   return out.str();
 }
 std::optional<Row> parseRow(const std::string& line) {
   Row r;
   std::istringstream in(line);
   if (!(in >> r.caseName >> r.first >> r.checkouts >> r.wait >> r.floor >> r.share >> r.newConnectionWaits >>
-        r.mainFlushes >> r.longestMain >> r.requests >> r.critical))
+        r.mainFlushes >> r.longestMain >> r.requests >> r.critical >> r.warmUps))
     return std::nullopt;
   return r;
 }
@@ -661,13 +666,13 @@ void printTable(const std::vector<Row>& rows) {
   std::printf("\nReturning checkout, what the customer waits for (RTT:transport:pace; later checkouts: medians, "
               "worst counts and longest stretch):\n\n");
   std::printf("| case | checkout | wait ms | baseline ms | library ms | share %% | awaited on a new connection | "
-              "longest main-thread stretch ms | main-thread flushes | awaited/requests |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+              "longest main-thread stretch ms | main-thread flushes | awaited/requests | warm-ups |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
     const std::string which = r.first ? "first" : "later (" + std::to_string(r.checkouts) + ")";
-    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.1f | %ld | %.1f | %ld | %zu/%zu |\n", r.caseName.c_str(),
+    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.1f | %ld | %.1f | %ld | %zu/%zu | %zu |\n", r.caseName.c_str(),
                 which.c_str(), r.wait * 1000, r.floor * 1000, (r.wait - r.floor) * 1000, r.share * 100,
-                r.newConnectionWaits, r.longestMain * 1000, r.mainFlushes, r.critical, r.requests);
+                r.newConnectionWaits, r.longestMain * 1000, r.mainFlushes, r.critical, r.requests, r.warmUps);
   }
 }
 

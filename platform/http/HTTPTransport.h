@@ -21,7 +21,8 @@ class URLSessionDataTask;
 // own connections, limit of connections per host and waiting list, so neither ever waits for the
 // other. Over TLS a request waits to share an HTTP/2 connection of its kind being opened. More
 // requests than a host's connections wait in order in the transport and go out as connections
-// come free. Time-outs count seconds without progress on the process clock from when the request
+// come free, except that requests wait (a little) for a warm-up of their host's connection on its
+// way (URLRequest::warmsConnection). Time-outs count seconds without progress on the process clock from when the request
 // goes out; a request also ends kOverallTimeLimitFactor times its time-out after it started,
 // however it progresses (one that never got a connection says so). Followed redirects are checked
 // before each hop (see URLRequest::allowsCrossOriginRedirects); a body longer than its parser's
