@@ -417,6 +417,7 @@ bool QARMSessionManager::isBackgroundEndpoint(const QEndpoint& endpoint) const {
 }
 
 std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnectionToBackend() {
+  warm_.lastRefresh = platform::Clock::current().monotonicTime();
   const std::string url = resolveURL(effectiveBaseURL(), "/");
   if (!isSecureOrLoopbackURL(url)) return nullptr;
   platform::URLRequest request(url);
@@ -448,7 +449,11 @@ void QARMSessionManager::keepConnectionToBackendWarm() {
 
 void QARMSessionManager::refreshConnectionIfIdle() {
   const double now = platform::Clock::current().monotonicTime();
-  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - warm_.lastExchange >= kConnectionRefreshSeconds) {
+  // A refresh that got no answer (offline, no service) is not tried again sooner than a refresh.
+  const double since = std::max(warm_.lastExchange, warm_.lastRefresh);
+  // (A check scheduled for the moment it may have idled out comes at that moment, give or take a
+  // rounding of the clock.)
+  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - since >= kConnectionRefreshSeconds - 1e-6) {
     openConnectionToBackend();
   }
   scheduleWarmCheck();
@@ -460,8 +465,8 @@ void QARMSessionManager::scheduleWarmCheck() {
   if (warm_.checkScheduled || warm_.refreshing || warm_.awaitedInFlight > 0 || now >= warm_.warmUntil) return;
   warm_.checkScheduled = true;
   std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
-  const double due = warm_.lastExchange + kConnectionRefreshSeconds;
-  platform::DispatchQueue::main().after(std::max(0.0, due - now), [weak, generation = warm_.generation] {
+  const double due = std::max(warm_.lastExchange, warm_.lastRefresh) + kConnectionRefreshSeconds;
+  platform::DispatchQueue::main().after(std::max(0.01, due - now), [weak, generation = warm_.generation] {
     auto self = weak.lock();
     if (!self || self->warm_.generation != generation) return;
     self->warm_.checkScheduled = false;

@@ -78,11 +78,12 @@ class QARMSessionManager : public QBaseSessionManager {
   void scheduleWarmCheck();
 
   std::optional<std::string> urlFromEnvironmentSelected_;
-  // The connection kept warm (main thread): the latest exchange with the backend, whether a
+  // The connection kept warm (main thread): the latest exchange with the backend and refresh, whether a
   // refresh is on its way or a check scheduled, the awaited requests on their way, until when to keep it warm, and a generation that
   // a test reset moves on so that nothing from before it acts.
   struct WarmConnection {
     double lastExchange = -1e9;
+    double lastRefresh = -1e9;  // when the latest refresh went out
     double warmUntil = 0;
     bool refreshing = false;
     bool checkScheduled = false;
