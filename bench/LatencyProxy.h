@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,12 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <list>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -30,20 +29,12 @@ namespace quor::bench {
 // network with a round-trip time would: every byte takes half the round trip to cross, either
 // way, and a new connection carries nothing until a whole round trip after it was opened (its
 // handshake), so its first request costs two round trips and a request on a kept-alive one costs
-// one. It also reads the HTTP/1.1 requests that cross it (method, target, headers, body, the
-// connection and their place on it), so a benchmark can replay them and tell which of them had to
-// wait for a connection of their own. Loopback only; it stops with the object.
+// one. It passes bytes on as they are (plain HTTP or TLS alike) and tells which of its connections
+// a connection to the server came from (by the port it has on this side), so that the server's
+// record of the requests it got tells which connection each came over. Loopback only; it stops
+// with the object.
 class LatencyProxy {
  public:
-  struct Request {
-    std::size_t connection = 0;  // connections numbered in the order they were opened
-    std::size_t indexOnConnection = 0;
-    double arrived = 0;  // seconds on the steady clock when its first byte reached the relay
-    std::string method, target;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-  };
-
   explicit LatencyProxy(int upstreamPort) : upstreamPort_(upstreamPort) {}
   ~LatencyProxy() { stop(); }
   LatencyProxy(const LatencyProxy&) = delete;
@@ -89,13 +80,13 @@ class LatencyProxy {
   void setRoundTrip(double seconds) { roundTrip_ = seconds; }
   double roundTrip() const { return roundTrip_; }
 
-  std::vector<Request> requests() const {
+  // The relay's connection (numbered in the order they were opened) that the server's connection
+  // from `port` on 127.0.0.1 belongs to.
+  std::optional<std::size_t> connectionOfUpstreamPort(int port) const {
     std::lock_guard lock(mutex_);
-    return requests_;
-  }
-  void clearRequests() {
-    std::lock_guard lock(mutex_);
-    requests_.clear();
+    auto it = upstreamPorts_.find(port);
+    if (it == upstreamPorts_.end()) return std::nullopt;
+    return it->second;
   }
   // Seconds since a byte last crossed (either way); 0 while any byte is still held.
   double quietSeconds() const {
@@ -120,19 +111,10 @@ class LatencyProxy {
     bool closed = false;  // the sender's end of stream was read
     bool done = false;    // and passed on
   };
-  // The requests a client sends on one connection, read as they arrive.
-  struct RequestReader {
-    std::string buffer;
-    std::size_t bodyLeft = 0;
-    bool inBody = false;
-    Request current;
-  };
   struct Connection {
     std::size_t number = 0;
     double established = 0;
     Lane up, down;  // client to server, server to client
-    RequestReader reader;
-    std::size_t requestCount = 0;
     bool broken = false;
     void closeBoth() {
       if (up.from >= 0) ::close(up.from);
@@ -222,6 +204,12 @@ class LatencyProxy {
       ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       Connection& c = connections_.emplace_back();
       c.number = opened_++;
+      sockaddr_in local{};
+      socklen_t localLength = sizeof local;
+      if (::getsockname(server, reinterpret_cast<sockaddr*>(&local), &localLength) == 0) {
+        std::lock_guard lock(mutex_);
+        upstreamPorts_[ntohs(local.sin_port)] = c.number;
+      }
       c.established = now() + roundTrip_;
       c.up.from = c.down.to = client;
       c.up.to = c.down.from = server;
@@ -244,7 +232,6 @@ class LatencyProxy {
       return;
     }
     lane.queue.push_back({due, std::string(buffer, static_cast<std::size_t>(n)), 0});
-    if (&lane == &c.up) readRequests(c, std::string_view(buffer, static_cast<std::size_t>(n)), t);
   }
 
   void flush(Connection& c, Lane& lane) {
@@ -269,68 +256,6 @@ class LatencyProxy {
     }
   }
 
-  // Splits what the client sends into requests (Content-Length bodies; the library sends no
-  // chunked request bodies).
-  void readRequests(Connection& c, std::string_view bytes, double t) {
-    RequestReader& r = c.reader;
-    while (!bytes.empty()) {
-      if (r.inBody) {
-        const std::size_t take = std::min(r.bodyLeft, bytes.size());
-        r.current.body.append(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-        r.bodyLeft -= take;
-        if (r.bodyLeft == 0) finishRequest(c);
-        continue;
-      }
-      if (r.buffer.empty()) r.current.arrived = t;
-      r.buffer.append(bytes);
-      bytes = {};
-      const std::size_t end = r.buffer.find("\r\n\r\n");
-      if (end == std::string::npos) return;
-      std::string rest = r.buffer.substr(end + 4);
-      parseHead(r.buffer.substr(0, end), r.current);
-      r.buffer.clear();
-      r.bodyLeft = 0;
-      for (const auto& [name, value] : r.current.headers) {
-        if (strcasecmp(name.c_str(), "Content-Length") == 0) r.bodyLeft = std::strtoul(value.c_str(), nullptr, 10);
-      }
-      r.inBody = true;
-      if (r.bodyLeft == 0) finishRequest(c);
-      if (!rest.empty()) readRequests(c, rest, t);
-      return;
-    }
-  }
-
-  static void parseHead(const std::string& head, Request& out) {
-    std::size_t lineEnd = head.find("\r\n");
-    const std::string first = head.substr(0, lineEnd);
-    const std::size_t a = first.find(' '), b = first.rfind(' ');
-    out.method = first.substr(0, a);
-    out.target = a == std::string::npos || b <= a ? "" : first.substr(a + 1, b - a - 1);
-    while (lineEnd != std::string::npos) {
-      const std::size_t start = lineEnd + 2;
-      lineEnd = head.find("\r\n", start);
-      const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-      const std::size_t colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      std::size_t value = colon + 1;
-      while (value < line.size() && line[value] == ' ') ++value;
-      out.headers.emplace_back(line.substr(0, colon), line.substr(value));
-    }
-  }
-
-  void finishRequest(Connection& c) {
-    RequestReader& r = c.reader;
-    r.current.connection = c.number;
-    r.current.indexOnConnection = c.requestCount++;
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(std::move(r.current));
-    }
-    r.current = Request{};
-    r.inBody = false;
-  }
-
   const int upstreamPort_;
   int listen_ = -1, wake_ = -1, port_ = 0;
   std::atomic<double> roundTrip_{0.05};
@@ -341,7 +266,7 @@ class LatencyProxy {
   std::list<Connection> connections_;  // relay thread only
   std::size_t opened_ = 0;
   mutable std::mutex mutex_;
-  std::vector<Request> requests_;
+  std::map<int, std::size_t> upstreamPorts_;
   std::thread thread_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quor::bench {
 
@@ -17,7 +18,8 @@ namespace quor::bench {
 // allocator arena of their own over the first few tens of thousands of requests.)
 class SandboxProcess {
  public:
-  SandboxProcess() {
+  // `arguments` go to the program as they are (`--tls CERT KEY`, `--record FILE`).
+  explicit SandboxProcess(const std::vector<std::string>& arguments = {}) {
     const std::string program =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor-sandbox").string();
     int out[2];
@@ -25,17 +27,19 @@ class SandboxProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = fdopen(out[0], "r");
     if (!spawned || !output_) return;
-    // "quor-sandbox listening on http://127.0.0.1:PORT"
+    // "quor-sandbox listening on http://127.0.0.1:PORT" (https with --tls)
     char line[256] = {};
     if (!std::fgets(line, sizeof line, output_)) return;
     std::string text(line);
-    const std::size_t at = text.find("http://");
+    const std::size_t at = text.find("http");
     if (at != std::string::npos) baseURL_ = text.substr(at, text.find_first_of("\r\n", at) - at);
   }
   ~SandboxProcess() { stop(); }

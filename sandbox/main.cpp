@@ -1,7 +1,9 @@
 // quor-sandbox: the local stand-in for the services the checkout library talks to.
-//   quor-sandbox [--port N] [--tls CERT.pem KEY.pem]   (--help: also the accounts and test codes)
+//   quor-sandbox [--port N] [--tls CERT.pem KEY.pem] [--record FILE]   (--help: also the accounts and test codes)
 // Listens on 127.0.0.1 only (port 0, the default, picks a free one), prints its address and
-// serves until interrupted. Its accounts and merchants come from the fixtures folder
+// serves until interrupted. --record writes every request it gets to FILE as it arrives, one JSON
+// line each (see Sandbox::Options::requestLogFile), for a tool in another process. Its accounts and
+// merchants come from the fixtures folder
 // (Sandbox::defaultFixturesDir: the setting QUOR_SANDBOX_FIXTURES, else beside the program or
 // where it is installed).
 #include <malloc.h>
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: quor-sandbox [--port N] [--tls CERT.pem KEY.pem]\n";
+constexpr const char* kUsage = "usage: quor-sandbox [--port N] [--tls CERT.pem KEY.pem] [--record FILE]\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
       const long port = std::strtol(argv[++i], &end, 10);
       if (!end || *end != '\0' || port < 0 || port > 65535) return usage();
       options.port = static_cast<int>(port);
+    } else if (arg == "--record" && i + 1 < argc) {
+      options.requestLogFile = argv[++i];
     } else if (arg == "--tls" && i + 2 < argc) {
       options.certificateFile = argv[++i];
       options.privateKeyFile = argv[++i];

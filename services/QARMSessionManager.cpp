@@ -1,8 +1,11 @@
 #include "services/QARMSessionManager.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Md5.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/ResetRegistry.h"
@@ -89,6 +92,7 @@ std::shared_ptr<QARMSessionManager> QARMSessionManager::sharedInstance() {
     platform::registerResetHook("QARMSessionManager", [] {
       shared->urlFromEnvironmentSelected_.reset();
       shared->observeEnvironment();
+      shared->warm_ = WarmConnection{.generation = shared->warm_.generation + 1};
     });
   });
   return shared;
@@ -375,8 +379,33 @@ void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const 
                               const std::optional<nlohmann::json>& parameters, SuccessBlock success,
                               FailureBlock failure) {
   platform::URLRequest request = setAdditionalHeadersForRequest(encoded, *endpoint, parameters);
-  if (isBackgroundEndpoint(*endpoint)) request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
-  sendRequest(request, *endpoint, std::move(success), std::move(failure));
+  if (isBackgroundEndpoint(*endpoint)) {
+    request.setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
+    sendRequest(request, *endpoint, std::move(success), std::move(failure));
+    return;
+  }
+  // An awaited request's answer shows that its connection was alive a moment ago; while it is on
+  // its way, the connection needs no refresh.
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+  ++warm_.awaitedInFlight;
+  const auto ended = [weak, generation = warm_.generation](bool answered) {
+    auto self = weak.lock();
+    if (!self || self->warm_.generation != generation) return;
+    --self->warm_.awaitedInFlight;
+    if (answered) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+    self->scheduleWarmCheck();
+  };
+  sendRequest(
+      request, *endpoint,
+      [ended, success = std::move(success)](const auto& r, const auto& response, const auto& body) {
+        ended(true);
+        if (success) success(r, response, body);
+      },
+      [ended, failure = std::move(failure)](const auto& r, const auto& response, const auto& error,
+                                            const auto& body) {
+        ended(response != nullptr);
+        if (failure) failure(r, response, error, body);
+      });
 }
 
 bool QARMSessionManager::isBackgroundEndpoint(const QEndpoint& endpoint) const {
@@ -388,16 +417,61 @@ bool QARMSessionManager::isBackgroundEndpoint(const QEndpoint& endpoint) const {
 }
 
 std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnectionToBackend() {
+  warm_.lastRefresh = platform::Clock::current().monotonicTime();
   const std::string url = resolveURL(effectiveBaseURL(), "/");
   if (!isSecureOrLoopbackURL(url)) return nullptr;
   platform::URLRequest request(url);
   request.setHTTPMethod("HEAD");
   request.setHTTPShouldHandleCookies(false);
   request.setTimeoutInterval(30);
+  request.setWarmsConnection(true);
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
   auto task = dataTaskWithRequest(
-      request, [](const auto&, const auto&, const auto&) {}, platform::HTTPResponseSerializer::serializer());
+      request,
+      [weak, generation = warm_.generation](const auto& response, const auto&, const auto&) {
+        auto self = weak.lock();
+        if (!self || self->warm_.generation != generation) return;
+        self->warm_.refreshing = false;
+        if (response) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+        self->scheduleWarmCheck();
+      },
+      platform::HTTPResponseSerializer::serializer());
+  warm_.refreshing = true;
   task->resume();
   return task;
+}
+
+void QARMSessionManager::keepConnectionToBackendWarm() {
+  QUOR_ASSERT_MAIN_THREAD();
+  warm_.warmUntil = std::max(warm_.warmUntil, platform::Clock::current().monotonicTime() + kKeepWarmSeconds);
+  refreshConnectionIfIdle();
+}
+
+void QARMSessionManager::refreshConnectionIfIdle() {
+  const double now = platform::Clock::current().monotonicTime();
+  // A refresh that got no answer (offline, no service) is not tried again sooner than a refresh.
+  const double since = std::max(warm_.lastExchange, warm_.lastRefresh);
+  // (A check scheduled for the moment it may have idled out comes at that moment, give or take a
+  // rounding of the clock.)
+  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - since >= kConnectionRefreshSeconds - 1e-6) {
+    openConnectionToBackend();
+  }
+  scheduleWarmCheck();
+}
+
+void QARMSessionManager::scheduleWarmCheck() {
+  // While a refresh or an awaited request is on its way, its end schedules the next check.
+  const double now = platform::Clock::current().monotonicTime();
+  if (warm_.checkScheduled || warm_.refreshing || warm_.awaitedInFlight > 0 || now >= warm_.warmUntil) return;
+  warm_.checkScheduled = true;
+  std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
+  const double due = std::max(warm_.lastExchange, warm_.lastRefresh) + kConnectionRefreshSeconds;
+  platform::DispatchQueue::main().after(std::max(0.01, due - now), [weak, generation = warm_.generation] {
+    auto self = weak.lock();
+    if (!self || self->warm_.generation != generation) return;
+    self->warm_.checkScheduled = false;
+    if (platform::Clock::current().monotonicTime() < self->warm_.warmUntil) self->refreshConnectionIfIdle();
+  });
 }
 
 }  // namespace quor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +27,22 @@ class QARMSessionManager : public QBaseSessionManager {
                               const std::optional<nlohmann::json>& parameters, SuccessBlock success,
                               FailureBlock failure) override;
 
-  // Opens a connection to the backend's host while the customer is still busy (the sign-in
-  // screen calls it as it appears), so that the next request finds it open: a HEAD of the base
-  // address that carries nothing of the session and whose answer is ignored. The task, or none
+  // Opens a connection to the backend's host ahead of need, so that the next request finds it
+  // open: a HEAD of the base address that carries nothing of the session and whose answer is
+  // ignored; requests started while it is on its way wait for its connection. The task, or none
   // when the base address is not one the client sends to.
   std::shared_ptr<platform::URLSessionDataTask> openConnectionToBackend();
+
+  // Keeps that connection warm while the customer acts on a screen that leads to a request they
+  // will wait for (the screen appears, they type a password, touch the button): opens or refreshes
+  // it now when it may have idled out, and again whenever it may have, for kKeepWarmSeconds after
+  // the latest call (never while a request the customer waits for is on its way: it uses the
+  // connection). A connection may have idled out once kConnectionRefreshSeconds have passed
+  // without an exchange with the backend (any request the customer waits for, or a refresh),
+  // on the process clock. Main thread.
+  static constexpr double kConnectionRefreshSeconds = 0.5;
+  static constexpr double kKeepWarmSeconds = 20;
+  void keepConnectionToBackendWarm();
 
   // The requests nobody waits for (event-log records, device records, campaign events, the card
   // metadata and the checkout button's picture fetched ahead of need) go out as background
@@ -62,8 +74,23 @@ class QARMSessionManager : public QBaseSessionManager {
   void observeEnvironment();
   void send(const std::shared_ptr<QEndpoint>& endpoint, const platform::URLRequest& encoded,
             const std::optional<nlohmann::json>& parameters, SuccessBlock success, FailureBlock failure);
+  void refreshConnectionIfIdle();
+  void scheduleWarmCheck();
 
   std::optional<std::string> urlFromEnvironmentSelected_;
+  // The connection kept warm (main thread): the latest exchange with the backend and refresh, whether a
+  // refresh is on its way or a check scheduled, the awaited requests on their way, until when to keep it warm, and a generation that
+  // a test reset moves on so that nothing from before it acts.
+  struct WarmConnection {
+    double lastExchange = -1e9;
+    double lastRefresh = -1e9;  // when the latest refresh went out
+    double warmUntil = 0;
+    bool refreshing = false;
+    bool checkScheduled = false;
+    int awaitedInFlight = 0;
+    std::uint64_t generation = 0;
+  };
+  WarmConnection warm_;
 };
 
 }  // namespace quor

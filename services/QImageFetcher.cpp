@@ -192,6 +192,8 @@ void QImageFetcher::fetchChecked(const std::string& address, const nlohmann::jso
   // rule judges each redirect before it is followed.
   request->setAllowsCrossOriginRedirects(true);
   request->setRedirectRule(redirectRule);
+  // Nobody waits on a picture: it never takes the connection an awaited request would find.
+  request->setNetworkServiceType(platform::URLRequestNetworkServiceType::Background);
   if (auto transport = s.transport) {
     guard.unlock();
     transport(request->url(), std::move(completion));

@@ -22,7 +22,8 @@ namespace quor {
 // personalised checkout button and the card art. Their addresses come from the service, so the
 // request goes out only over https (plain http only on the loopback interface, for the local
 // service stand-in), carries no session token, device identifier or cookie, is refused above a
-// size limit and gives up after a time-out. The transfer and the decoding run off the main
+// size limit and gives up after a time-out. It is background traffic: no picture takes the connection
+// a request the customer waits for would find. The transfer and the decoding run off the main
 // thread; the answer comes back on the main queue, exactly once, never inside the call.
 class QImageFetcher {
  public:

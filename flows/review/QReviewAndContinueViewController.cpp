@@ -32,6 +32,7 @@
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
+#include "services/QARMSessionManager.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -177,6 +178,13 @@ void QReviewAndContinueViewController::viewDidLoad() {
   if (!hasValidPIItemSupportedByMerchant()) showNoCardAcceptedByMerchantAlert();
   if (QSessionController::sharedInstance()->quorButtonType() == 0)
     QCheckoutButtonPictures::fetchDynamicCheckoutButton();
+  // The finger on the button, before it lifts: the intent update's connection is refreshed if it
+  // may have idled out while the customer looked.
+  if (continueButton_) {
+    continueButton_->addTarget(
+        this, [](platform::Control&) { QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm(); },
+        platform::kControlEventTouchDown);
+  }
 }
 
 void QReviewAndContinueViewController::viewWillAppear(bool animated) {
@@ -190,6 +198,8 @@ void QReviewAndContinueViewController::viewWillAppear(bool animated) {
 
 void QReviewAndContinueViewController::viewDidAppear(bool animated) {
   QViewController::viewDidAppear(animated);
+  // The customer looks before paying: the intent update's connection is kept warm meanwhile.
+  QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm();
   if (nonEmpty(bannerMessage_)) {
     QNotificationView::showNotificationWithText(localized(*bannerMessage_), view());
     bannerMessage_.reset();

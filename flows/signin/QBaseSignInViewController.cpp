@@ -29,6 +29,7 @@
 #include "records/QLocaleManager.h"
 #include "records/QSessionController.h"
 #include "records/QuorCheckoutButtonDelegate.h"
+#include "services/QARMSessionManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
 #include "services/QSignInManager.h"
@@ -162,7 +163,14 @@ void QBaseSignInViewController::viewDidLoad() {
   center.addObserver(this, platform::kKeyboardWillHideNotification,
                      [this](const platform::Notification& n) { keyboardWillBeHidden(n); });
   if (rememberMeContainerView_) rememberMeContainerView_->setBackgroundColor(platform::Color::rgb255(238, 238, 238));
-  if (signInButtonForNewUser_) signInButtonForNewUser_->setEnabled(false);
+  if (signInButtonForNewUser_) {
+    signInButtonForNewUser_->setEnabled(false);
+    // The finger on the button, before it lifts: the grant's connection is refreshed if it may
+    // have idled out meanwhile.
+    signInButtonForNewUser_->addTarget(
+        this, [](platform::Control&) { QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm(); },
+        platform::kControlEventTouchDown);
+  }
 
   customizeView();
   if (auto footer = footerView()) footer->setDelegate(selfPointer());
@@ -604,6 +612,8 @@ void QBaseSignInViewController::globalTextFieldDidBeginEditing(QGlobalFormTextFi
                                                                platform::TextField& textField) {
   setupKeyboard(std::dynamic_pointer_cast<platform::TextField>(textField.shared_from_this()));
   adjustAppearanceForGlobalTextField(field, false);
+  // The customer is about to sign in: the grant's connection is kept warm while they type.
+  if (&field == passwordField_.get()) QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm();
 }
 
 void QBaseSignInViewController::globalTextFieldDidEndEditing(QGlobalFormTextField& field,
@@ -620,6 +630,7 @@ void QBaseSignInViewController::globalTextFieldDidEndEditing(QGlobalFormTextFiel
 bool QBaseSignInViewController::globalTextFieldWithTextFieldShouldChangeCharactersInRange(
     QGlobalFormTextField& field, platform::TextField& textField, platform::TextRange, const std::string& replacement) {
   if (&field == usernameField_.get() && replacement == " ") return false;
+  if (&field == passwordField_.get()) QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm();
   std::weak_ptr<platform::View> weakInput = textField.shared_from_this();
   later(DELAY_TO_VALIDATE_THE_FIELD, [weakInput](QBaseSignInViewController& self) {
     auto input = std::dynamic_pointer_cast<platform::TextField>(weakInput.lock());

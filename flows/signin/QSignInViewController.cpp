@@ -63,8 +63,8 @@ void QSignInViewController::viewDidLoad() {
 void QSignInViewController::viewWillAppear(bool animated) {
   QBaseSignInViewController::viewWillAppear(animated);
   setupFooterPosition();
-  // While the customer types, the connection the password grant will use is opened.
-  QARMSessionManager::sharedInstance()->openConnectionToBackend();
+  // While the customer types, the connection the password grant will use is opened and kept warm.
+  QARMSessionManager::sharedInstance()->keepConnectionToBackendWarm();
 }
 
 void QSignInViewController::viewDidLayoutSubviews() {

@@ -1,13 +1,16 @@
 #include "platform/http/HTTPTransport.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <string_view>
 
@@ -49,6 +52,13 @@ struct HTTPTransfer {
   // more than the rest of starting a transfer, and most replies are no redirect).
   std::optional<web_address::Origin> origin;
   bool originKnown = false;
+  // Which connections it goes out on, the key of the origin it counts against, and whether it
+  // has been handed to libcurl (until then it waits in its lane's queue, its time-out not running).
+  struct HTTPLane* lane = nullptr;
+  std::string originKey;
+  bool sent = false;
+  bool warmsConnection = false;
+  double queuedAt = 0;  // steady seconds
   long headStatus = 0;           // of the reply head being read
   std::optional<Error> refusal;  // why a callback stopped the transfer
   char errorText[CURL_ERROR_SIZE] = {};
@@ -201,39 +211,105 @@ Error transportError(long code, const std::string& url, const std::string& detai
 
 }  // namespace
 
-struct HTTPTransport::Engine {
+// One set of connections: its own libcurl multi handle, so its own connection cache, its own
+// limit of connections per host and its own list of transfers waiting for a connection. Requests
+// the customer waits for and background traffic each have one, so that nothing of the one ever
+// waits behind the other (libcurl revives the transfers of its waiting list one at a time, in
+// order, as others end). Not file-local, because HTTPTransport::Engine holds it.
+struct HTTPLane {
   CURLM* multi = nullptr;
+  // When libcurl next wants to be called for its time-outs (steady seconds), negative when never.
+  double timerDue = -1;
+  // Transfers handed to libcurl, by origin: never more than the connections a host may have, so
+  // none waits in libcurl's own list for a connection.
+  std::map<std::string, long> inFlight;
+  // Transfers waiting for a connection of their origin, in the order they were started.
+  std::deque<std::uint64_t> queued;
+  // Warm-ups on their way, by origin (see URLRequest::warmsConnection).
+  std::map<std::string, long> warming;
+  // Every socket either lane's libcurl asked to watch, with its lane and what to watch for
+  // (CURL_POLL_*): shared by the engine's lanes, since one poll waits for them all.
+  std::map<curl_socket_t, std::pair<HTTPLane*, int>>* sockets = nullptr;
+};
+
+namespace {
+
+using Lane = HTTPLane;
+
+double steadyNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a request counts against for the connection limit: scheme, host and port as written
+// (lower case). Cheaper than parsing the address, and the address was checked when it was built.
+std::string originKeyOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  std::string key = url.substr(0, url.find_first_of("/?#", start));
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
+}
+
+}  // namespace
+
+struct HTTPTransport::Engine {
+  // The TLS sessions and host names both lanes have learnt.
   CURLSH* share = nullptr;
-  // Background traffic keeps connections of its own (a share with its own connection cache).
-  CURLSH* backgroundShare = nullptr;
+  Lane awaited, background;
+  std::map<curl_socket_t, std::pair<Lane*, int>> sockets;
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
   std::vector<CURL*> pool;
 
   Engine() { open(); }
   ~Engine() { close(); }
 
+  static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
+    auto* lane = static_cast<Lane*>(user);
+    if (what == CURL_POLL_REMOVE) {
+      lane->sockets->erase(socket);
+    } else {
+      (*lane->sockets)[socket] = {lane, what};
+    }
+    return 0;
+  }
+
+  static int onTimer(CURLM*, long milliseconds, void* user) {
+    static_cast<Lane*>(user)->timerDue = milliseconds < 0 ? -1 : steadyNow() + milliseconds / 1000.0;
+    return 0;
+  }
+
+  void openLane(Lane& lane) {
+    lane.multi = curl_multi_init();
+    curl_multi_setopt(lane.multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    curl_multi_setopt(lane.multi, CURLMOPT_SOCKETFUNCTION, onSocket);
+    curl_multi_setopt(lane.multi, CURLMOPT_SOCKETDATA, &lane);
+    curl_multi_setopt(lane.multi, CURLMOPT_TIMERFUNCTION, onTimer);
+    curl_multi_setopt(lane.multi, CURLMOPT_TIMERDATA, &lane);
+    lane.timerDue = -1;
+    lane.sockets = &sockets;
+  }
+
   void open() {
-    multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    backgroundShare = curl_share_init();
-    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(backgroundShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    openLane(awaited);
+    openLane(background);
   }
 
   void close() {
     dropAll();
     for (CURL* easy : pool) curl_easy_cleanup(easy);
     pool.clear();
-    curl_multi_cleanup(multi);
+    for (Lane* lane : {&awaited, &background}) {
+      curl_multi_cleanup(lane->multi);
+      lane->multi = nullptr;
+      lane->inFlight.clear();
+      lane->queued.clear();
+    }
+    sockets.clear();
     curl_share_cleanup(share);
-    curl_share_cleanup(backgroundShare);
-    multi = nullptr;
     share = nullptr;
-    backgroundShare = nullptr;
   }
 
   // Back to nothing: transfers dropped, kept-alive connections and TLS sessions closed.
@@ -249,8 +325,21 @@ struct HTTPTransport::Engine {
     return easy;
   }
 
+  // Gives back what the transfer held; a connection it held lets the next queued transfer of its
+  // origin go.
   void release(std::unique_ptr<Transfer> t) {
-    curl_multi_remove_handle(multi, t->easy);
+    if (t->lane && t->warmsConnection) {
+      auto it = t->lane->warming.find(t->originKey);
+      if (it != t->lane->warming.end() && --it->second <= 0) t->lane->warming.erase(it);
+    }
+    if (t->sent) {
+      curl_multi_remove_handle(t->lane->multi, t->easy);
+      auto it = t->lane->inFlight.find(t->originKey);
+      if (it != t->lane->inFlight.end() && --it->second <= 0) t->lane->inFlight.erase(it);
+    } else if (t->lane) {
+      auto& queued = t->lane->queued;
+      queued.erase(std::remove(queued.begin(), queued.end(), t->task->taskIdentifier()), queued.end());
+    }
     curl_slist_free_all(t->headers);
     if (pool.size() < kMaxPooledHandles) {
       curl_easy_reset(t->easy);
@@ -285,10 +374,9 @@ struct HTTPTransport::Engine {
     }
     curl_easy_setopt(e, CURLOPT_URL, request.url().c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    const bool background = request.networkServiceType() == URLRequestNetworkServiceType::Background;
-    curl_easy_setopt(e, CURLOPT_SHARE, background ? backgroundShare : share);
-    // Over TLS the host may speak HTTP/2: a request then waits to share the connection being
-    // opened rather than open one of its own.
+    curl_easy_setopt(e, CURLOPT_SHARE, share);
+    // Over TLS the host may speak HTTP/2: a request then waits to share the connection of its
+    // lane being opened rather than open one of its own.
     if (isSecureAddress(request.url())) curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
@@ -339,20 +427,65 @@ struct HTTPTransport::Engine {
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
+    const bool isBackground = request.networkServiceType() == URLRequestNetworkServiceType::Background;
+    t->lane = isBackground ? &background : &awaited;
+    t->originKey = originKeyOf(request.url());
+    t->queuedAt = steadyNow();
+    t->warmsConnection = request.warmsConnection();
+    if (t->warmsConnection) ++t->lane->warming[t->originKey];
     const std::uint64_t id = t->task->taskIdentifier();
-    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-      Error error = transportError(kURLErrorUnknown, request.url(), "transfer refused");
-      fail(std::move(t), std::move(error), generation);
-      return;
-    }
+    t->lane->queued.push_back(id);
     transfers[id] = std::move(t);
+  }
+
+  // Whether a queued transfer waits for the warm-up of its origin to end (and leave its connection).
+  static bool waitsForWarmUp(const Lane& lane, const Transfer& t, double now) {
+    return !t.warmsConnection && lane.warming.count(t.originKey) &&
+           now - t.queuedAt < HTTPTransport::kWarmUpWaitSeconds;
+  }
+
+  // Hands the queued transfers of a lane to libcurl, in order, as far as their origins have
+  // connections to spare. A transfer's time-out runs from then on.
+  void dispatch(Lane& lane, std::uint64_t generation) {
+    const double now = steadyNow();
+    for (auto it = lane.queued.begin(); it != lane.queued.end();) {
+      auto found = transfers.find(*it);
+      if (found == transfers.end()) {
+        it = lane.queued.erase(it);
+        continue;
+      }
+      Transfer& t = *found->second;
+      if (waitsForWarmUp(lane, t, now)) {
+        ++it;
+        continue;
+      }
+      long& busy = lane.inFlight[t.originKey];
+      if (busy >= kMaxHostConnections) {
+        ++it;
+        continue;
+      }
+      it = lane.queued.erase(it);
+      if (curl_multi_add_handle(lane.multi, t.easy) != CURLM_OK) {
+        if (busy == 0) lane.inFlight.erase(t.originKey);
+        std::unique_ptr<Transfer> refused = std::move(found->second);
+        transfers.erase(found);
+        refused->lane = nullptr;
+        Error error = transportError(kURLErrorUnknown, refused->task->originalRequest().url(), "transfer refused");
+        fail(std::move(refused), std::move(error), generation);
+        continue;
+      }
+      ++busy;
+      t.sent = true;
+      t.lastActivity = clockNow();
+    }
   }
 
   void cancel(std::uint64_t id) {
     auto it = transfers.find(id);
     if (it == transfers.end()) return;
-    release(std::move(it->second));
+    std::unique_ptr<Transfer> t = std::move(it->second);
     transfers.erase(it);
+    release(std::move(t));
   }
 
   static void post(std::shared_ptr<URLSessionDataTask> task, std::shared_ptr<const HTTPURLResponse> response,
@@ -417,38 +550,104 @@ struct HTTPTransport::Engine {
     release(std::move(t));
   }
 
+  // Calls libcurl for every lane whose time-out timer is due, and hands over what has ended.
+  void service(std::uint64_t generation) {
+    const double now = steadyNow();
+    for (Lane* lane : {&awaited, &background}) {
+      if (lane->timerDue < 0 || lane->timerDue > now) continue;
+      lane->timerDue = -1;
+      int running = 0;
+      curl_multi_socket_action(lane->multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+    collect(generation);
+  }
+
+  void collect(std::uint64_t generation) {
+    for (Lane* lane : {&awaited, &background}) {
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(lane->multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE) done(msg->easy_handle, msg->data.result, generation);
+      }
+      dispatch(*lane, generation);
+    }
+  }
+
+  // A sent request fails after its time-out without progress; a queued one has made none to
+  // wait for, so only the overall limit ends it, and its error says it was never sent.
   void expire(std::uint64_t generation) {
     const double now = clockNow();
     std::vector<std::uint64_t> late;
     for (const auto& [id, t] : transfers) {
-      if (now - t->lastActivity >= t->timeout || now - t->startedAt >= overallLimit(*t)) late.push_back(id);
+      if ((t->sent && now - t->lastActivity >= t->timeout) || now - t->startedAt >= overallLimit(*t)) late.push_back(id);
     }
     for (std::uint64_t id : late) {
       auto it = transfers.find(id);
       std::unique_ptr<Transfer> t = std::move(it->second);
       transfers.erase(it);
-      Error error = transportError(kURLErrorTimedOut, t->task->originalRequest().url(), "");
+      const std::string detail =
+          t->sent ? "" : "It waited for a connection to its host all that time and was never sent.";
+      Error error = transportError(kURLErrorTimedOut, t->task->originalRequest().url(), detail);
       fail(std::move(t), std::move(error), generation);
     }
+    if (!late.empty()) collect(generation);
   }
 
   int waitMilliseconds() const {
-    if (transfers.empty()) return 1000;
     long wait = 1000;
-    long curlWait = -1;
-    curl_multi_timeout(multi, &curlWait);
-    if (curlWait >= 0) wait = std::min(wait, curlWait);
+    const double steady = steadyNow();
+    for (const Lane* lane : {&awaited, &background}) {
+      for (std::uint64_t id : lane->queued) {
+        auto it = transfers.find(id);
+        if (it == transfers.end() || !waitsForWarmUp(*lane, *it->second, steady)) continue;
+        const double left = it->second->queuedAt + HTTPTransport::kWarmUpWaitSeconds - steady;
+        wait = std::min(wait, static_cast<long>(std::max(0.0, left) * 1000) + 1);
+      }
+      if (lane->timerDue >= 0) wait = std::min(wait, static_cast<long>(std::max(0.0, lane->timerDue - steady) * 1000) + 1);
+      if (lane->timerDue >= 0 && lane->timerDue <= steady) wait = 0;
+    }
+    if (transfers.empty()) return static_cast<int>(wait);
     if (Clock::current().isVirtual()) {
       // Virtual time moves without telling anyone: look at the clock often.
       wait = std::min(wait, 5L);
     } else {
       const double now = clockNow();
       for (const auto& [id, t] : transfers) {
-        const double left = std::min(t->lastActivity + t->timeout, t->startedAt + overallLimit(*t)) - now;
+        const double limit = t->startedAt + overallLimit(*t);
+        const double left = (t->sent ? std::min(t->lastActivity + t->timeout, limit) : limit) - now;
         wait = std::min(wait, static_cast<long>(std::max(0.0, left) * 1000) + 1);
       }
     }
     return static_cast<int>(wait);
+  }
+
+  // Waits for the sockets libcurl watches, the wake-up descriptor or the next time-out, then tells
+  // libcurl what happened on its sockets. Answers whether the wake-up descriptor was written.
+  bool poll(int wakeFd, int milliseconds) {
+    std::vector<pollfd> fds;
+    std::vector<Lane*> owners;
+    fds.reserve(sockets.size() + 1);
+    fds.push_back({wakeFd, POLLIN, 0});
+    for (const auto& [socket, watch] : sockets) {
+      short events = 0;
+      if (watch.second & CURL_POLL_IN) events |= POLLIN;
+      if (watch.second & CURL_POLL_OUT) events |= POLLOUT;
+      fds.push_back({socket, events, 0});
+      owners.push_back(watch.first);
+    }
+    if (::poll(fds.data(), fds.size(), milliseconds) <= 0) return false;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      const short got = fds[i].revents;
+      if (!got) continue;
+      int flags = 0;
+      if (got & (POLLIN | POLLHUP)) flags |= CURL_CSELECT_IN;
+      if (got & POLLOUT) flags |= CURL_CSELECT_OUT;
+      if (got & (POLLERR | POLLNVAL)) flags |= CURL_CSELECT_ERR;
+      // A socket that an earlier call closed and libcurl opened again for the other lane is
+      // unknown to this one, which ignores it; the next poll reports it again.
+      int running = 0;
+      curl_multi_socket_action(owners[i - 1]->multi, fds[i].fd, flags, &running);
+    }
+    return fds[0].revents != 0;
   }
 };
 
@@ -557,24 +756,17 @@ void HTTPTransport::run() {
     for (std::uint64_t id : cancels) e.cancel(id);
     cancels.clear();
 
-    int running = 0;
-    curl_multi_perform(e.multi, &running);
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(e.multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE) {
-        e.done(msg->easy_handle, msg->data.result, generation);
-      }
-    }
+    e.collect(generation);  // queued transfers go out as far as connections allow
+    e.service(generation);
     e.expire(generation);
     asleep_ = true;
     if (pending_.load()) {
       asleep_ = false;
       continue;
     }
-    curl_waitfd wakeWait{wakeFd_, CURL_WAIT_POLLIN, 0};
-    curl_multi_poll(e.multi, &wakeWait, 1, e.waitMilliseconds(), nullptr);
+    const bool woken = e.poll(wakeFd_, e.waitMilliseconds());
     asleep_ = false;
-    if (wakeWait.revents) {
+    if (woken) {
       std::uint64_t count = 0;
       [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }

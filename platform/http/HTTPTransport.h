@@ -12,18 +12,28 @@ namespace quor::platform {
 
 class URLSessionDataTask;
 
-// The one background thread that drives every transfer (libcurl multi interface). Tasks hand
-// themselves over with start(); finished transfers are parsed on this thread (on a global queue
-// when the parser's work is slow, see HTTPResponseSerializer::parsesOnTransferThread) and their
-// completions posted to the main queue. Connections and TLS sessions are reused between
-// requests; background traffic (URLRequestNetworkServiceType::Background) keeps connections of
-// its own, and over TLS requests wait to share an HTTP/2 connection being opened. Time-outs count seconds without progress on the process clock; a request also
-// ends kOverallTimeLimitFactor times its time-out after it started, however it progresses.
-// Followed redirects are checked before each hop (see URLRequest::allowsCrossOriginRedirects);
-// a body longer than its parser's maximumBodyLength stops the transfer as it arrives.
+// The one background thread that drives every transfer (libcurl's multi interface on its sockets).
+// Tasks hand themselves over with start(); finished transfers are parsed on this thread (on a
+// global queue when the parser's work is slow, see HTTPResponseSerializer::parsesOnTransferThread)
+// and their completions posted to the main queue. Connections and TLS sessions are reused between
+// requests. Requests the customer waits for and background traffic
+// (URLRequestNetworkServiceType::Background) each have a libcurl multi handle of their own: their
+// own connections, limit of connections per host and waiting list, so neither ever waits for the
+// other. Over TLS a request waits to share an HTTP/2 connection of its kind being opened. More
+// requests than a host's connections wait in order in the transport and go out as connections
+// come free, except that requests wait (a little) for a warm-up of their host's connection on its
+// way (URLRequest::warmsConnection). Time-outs count seconds without progress on the process clock from when the request
+// goes out; a request also ends kOverallTimeLimitFactor times its time-out after it started,
+// however it progresses (one that never got a connection says so). Followed redirects are checked
+// before each hop (see URLRequest::allowsCrossOriginRedirects); a body longer than its parser's
+// maximumBodyLength stops the transfer as it arrives.
 class HTTPTransport {
  public:
   static constexpr double kOverallTimeLimitFactor = 5;
+  // The longest a request waits for a connection being warmed for it (URLRequest::warmsConnection)
+  // before it goes out on its own: a live connection answers within a round trip, and a new one
+  // is ready sooner than one the request would open later.
+  static constexpr double kWarmUpWaitSeconds = 1;
 
   static HTTPTransport& shared();
 

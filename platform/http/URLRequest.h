@@ -80,6 +80,13 @@ class URLRequest {
   URLRequestNetworkServiceType networkServiceType() const { return serviceType_; }
   void setNetworkServiceType(URLRequestNetworkServiceType type) { serviceType_ = type; }
 
+  // A request sent only to open or refresh a connection to its host ahead of need. While it is on
+  // its way, the requests of its kind to its host wait for it (at most
+  // HTTPTransport::kWarmUpWaitSeconds) and then find its connection, rather than open one of
+  // their own beside it.
+  bool warmsConnection() const { return warmsConnection_; }
+  void setWarmsConnection(bool on) { warmsConnection_ = on; }
+
  private:
   std::string url_;
   std::string method_ = "GET";
@@ -92,6 +99,7 @@ class URLRequest {
   bool crossOriginRedirects_ = false;
   RedirectRule redirectRule_;
   URLRequestNetworkServiceType serviceType_ = URLRequestNetworkServiceType::Default;
+  bool warmsConnection_ = false;
 };
 
 }  // namespace quor::platform

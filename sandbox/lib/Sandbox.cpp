@@ -1,7 +1,9 @@
 #include "sandbox/lib/Sandbox.h"
 
 #include <httplib.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +128,13 @@ bool Sandbox::start() {
       {
         std::lock_guard lock(recordMutex_);
         if (warmUpPorts_.size() < options_.maxRecordedRequests) warmUpPorts_.push_back(req.remote_port);
+        if (requestLog_) {
+          RecordedRequest warmUp;
+          warmUp.method = req.method;
+          warmUp.path = warmUp.target = req.path;
+          warmUp.clientPort = req.remote_port;
+          logRequest(warmUp);
+        }
       }
       res.status = 204;
       return;
@@ -207,6 +216,17 @@ bool Sandbox::start() {
     port_ = 0;
     return false;
   }
+  if (!options_.requestLogFile.empty()) {
+    std::lock_guard lock(recordMutex_);
+    const int fd = ::open(options_.requestLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    requestLog_ = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!requestLog_) {
+      if (fd >= 0) ::close(fd);
+      server_.reset();
+      port_ = 0;
+      return false;
+    }
+  }
   // The socket already listens: connections wait in its backlog until the loop accepts them.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() only reaches a loop that has begun, so wait for it (a start-up handshake).
@@ -228,6 +248,11 @@ void Sandbox::stop() {
   server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
+  {
+    std::lock_guard lock(recordMutex_);
+    if (requestLog_) std::fclose(requestLog_);
+    requestLog_ = nullptr;
+  }
   running_ = false;
 }
 
@@ -318,6 +343,7 @@ void Sandbox::reset() {
 
 void Sandbox::remember(const RecordedRequest& request) {
   std::lock_guard lock(recordMutex_);
+  if (requestLog_) logRequest(request);
   record_.push_back(request);
   recordedBodyBytes_ += request.body.size();
   while (record_.size() > 1 &&
@@ -325,6 +351,20 @@ void Sandbox::remember(const RecordedRequest& request) {
     recordedBodyBytes_ -= record_.front().body.size();
     record_.pop_front();
   }
+}
+
+void Sandbox::logRequest(const RecordedRequest& request) {
+  const double at =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  nlohmann::json line = {{"at", at},
+                         {"port", request.clientPort},
+                         {"method", request.method},
+                         {"target", request.target},
+                         {"headers", request.headers},
+                         {"body", request.body}};
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::fwrite(text.data(), 1, text.size(), requestLog_);
+  std::fflush(requestLog_);
 }
 
 std::vector<RecordedRequest> Sandbox::requests() const {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ class Sandbox {
     // bytes between them (older requests go first), so a long run or huge bodies cannot fill memory.
     std::size_t maxRecordedRequests = 4096;
     std::size_t maxRecordedBodyBytes = 64u * 1024u * 1024u;
+    // Set: every request, the connection warm-ups too, is also written to this file as it arrives,
+    // one JSON line each ("at": seconds on the system's monotonic clock, "port": the client's port,
+    // "method", "target", "headers", "body"), for tools in another process (the checkout-wait
+    // benchmark). The file is made anew, readable by its owner alone: bodies hold passwords.
+    std::string requestLogFile;
   };
 
   // What a route handler is given: the request, the route pattern's capture groups (the whole
@@ -140,6 +146,8 @@ class Sandbox {
   void releaseDelayed();
 
  private:
+  // Under recordMutex_.
+  void logRequest(const RecordedRequest& request);
   struct Route {
     std::string method;
     std::regex pattern;
@@ -177,7 +185,8 @@ class Sandbox {
   std::vector<Route> routes_;
   std::vector<GuardEntry> guards_;
 
-  mutable std::mutex recordMutex_;  // record, scenarios, held replies
+  mutable std::mutex recordMutex_;  // record, scenarios, held replies, the request log
+  std::FILE* requestLog_ = nullptr;
   std::deque<RecordedRequest> record_;
   std::vector<int> warmUpPorts_;
   std::size_t recordedBodyBytes_ = 0;

@@ -51,6 +51,34 @@ TEST_F(SandboxTest, RecordsExactlyWhatWasSent) {
   EXPECT_TRUE(sandbox->requestsTo("/other").empty());
 }
 
+// A tool in another process reads the requests from the log, warm-ups included, with the port
+// that tells connections apart; the file, which holds passwords, is the owner's alone.
+TEST_F(SandboxTest, RequestLogHasEveryRequestAsItArrives) {
+  Sandbox::Options options;
+  options.requestLogFile = (appHome / "requests.jsonl").string();
+  Sandbox logged(options);
+  ASSERT_TRUE(logged.start());
+  httplib::Client c("127.0.0.1", logged.port());
+  c.set_keep_alive(true);
+  ASSERT_TRUE(c.Head("/"));
+  ASSERT_TRUE(c.Post("/logging/logEvent?x=1", R"({"password":"Sandbox1!"})", "application/json"));
+  c.stop();
+  logged.stop();
+
+  EXPECT_EQ(testing::modeOf(options.requestLogFile) & 0777, 0600u);
+  std::ifstream in(options.requestLogFile);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["method"], "HEAD");
+  EXPECT_EQ(lines[0]["target"], "/");
+  EXPECT_EQ(lines[1]["method"], "POST");
+  EXPECT_EQ(lines[1]["target"], "/logging/logEvent?x=1");
+  EXPECT_EQ(lines[1]["body"], R"({"password":"Sandbox1!"})");
+  EXPECT_EQ(lines[1]["port"], lines[0]["port"]) << "one kept-alive connection";
+  EXPECT_GE(lines[1]["at"].get<double>(), lines[0]["at"].get<double>());
+}
+
 TEST_F(SandboxTest, ScenariosServeOneRequestEachInOrderAndByMethod) {
   sandbox->answerNext("/mobile-sdk-version", 503, R"({"n":1})");
   sandbox->answerNext("/mobile-sdk-version", 400, R"({"n":2})");

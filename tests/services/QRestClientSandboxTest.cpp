@@ -118,8 +118,8 @@ TEST_F(QRestClientSandboxTest, TokenRotationAcrossRequests) {
 }
 
 // The connection opened ahead of need is the one the next request the customer waits for finds:
-// the requests nobody waits for (event log, card metadata, campaign events) started just before it
-// go out on connections of their own.
+// the requests nobody waits for (event log, card metadata, campaign events, the checkout button's
+// picture) started just before it go out on connections of their own.
 TEST_F(QRestClientSandboxTest, BackgroundRequestsLeaveTheOpenedConnectionToTheAwaitedOne) {
   testing::setMerchantKey("sandbox-demo-merchant-key");
   security->setThreatMetrixSessionId("P1");
@@ -133,16 +133,63 @@ TEST_F(QRestClientSandboxTest, BackgroundRequestsLeaveTheOpenedConnectionToTheAw
   auto log = send(kCrashReporting, std::nullopt, json{{"E", "screen_load"}});
   auto bins = send(kFetchCardMetaData);
   auto campaign = send(kAddCampaignEvent, std::vector<std::string>{"G1"}, json::object());
+  bool pictured = false;
+  QDataAccessManager::sharedInstance()->fetchCheckoutButtonImageSuccess(
+      [&](auto&&...) { pictured = true; }, json{{"apikey", "sandbox-demo-merchant-key"}});
   auto awaited = send(kIdentityLookup, std::vector<std::string>{"sandbox-demo-merchant-key"},
                       json{{"userName", "returning.customer@example.com"}});
   for (const auto& o : {log, bins, campaign, awaited}) ASSERT_TRUE(finish(o));
+  ASSERT_TRUE(waitFor([&] { return pictured; }));
   const int warm = sandbox->connectionWarmUpPorts().front();
   EXPECT_EQ(sandbox->lastRequestTo("/consumer-api/v1/lookupUserName")->clientPort, warm);
-  for (const char* path : {"/logging/logEvent", "/cardMetadataSvc/cardBins"}) {
+  for (const char* path : {"/logging/logEvent", "/cardMetadataSvc/cardBins", "/wallet-services-web/xo/button.png"}) {
     SCOPED_TRACE(path);
     ASSERT_TRUE(sandbox->lastRequestTo(path));
     EXPECT_NE(sandbox->lastRequestTo(path)->clientPort, warm);
   }
+}
+
+// While the customer acts, the connection is refreshed whenever it may have idled out, and only
+// then: an awaited request's answer counts as an exchange; the keeping ends a while after the
+// customer's latest act.
+TEST_F(QRestClientSandboxTest, ConnectionKeptWarmWhileTheCustomerActs) {
+  testing::setMerchantKey("sandbox-demo-merchant-key");
+  security->setThreatMetrixSessionId("P1");
+  auto client = QARMSessionManager::sharedInstance();
+  const auto warmUps = [&] { return sandbox->connectionWarmUpPorts().size(); };
+  // Runs the app for `seconds` of the clock, letting each refresh come back before going on.
+  const auto live = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      advance(0.05);
+      waitFor([] { return false; }, 0.002);
+    }
+  };
+
+  client->keepConnectionToBackendWarm();
+  ASSERT_TRUE(waitFor([&] { return warmUps() == 1; }));
+  client->keepConnectionToBackendWarm();  // just refreshed: nothing to do
+  live(0.3);
+  EXPECT_EQ(warmUps(), 1u);
+
+  auto awaited = send(kIdentityLookup, std::vector<std::string>{"sandbox-demo-merchant-key"},
+                      json{{"userName", "returning.customer@example.com"}});
+  ASSERT_TRUE(finish(awaited));
+  live(QARMSessionManager::kConnectionRefreshSeconds - 0.1);
+  EXPECT_EQ(warmUps(), 1u) << "the awaited request's answer was an exchange";
+
+  live(3);
+  const std::size_t kept = warmUps();
+  EXPECT_GE(kept, 5u);
+  for (int port : sandbox->connectionWarmUpPorts()) EXPECT_EQ(port, sandbox->connectionWarmUpPorts().front());
+  EXPECT_EQ(sandbox->lastRequestTo("/consumer-api/v1/lookupUserName")->clientPort,
+            sandbox->connectionWarmUpPorts().front());
+
+  live(QARMSessionManager::kKeepWarmSeconds);
+  const std::size_t ended = warmUps();
+  live(3);
+  EXPECT_EQ(warmUps(), ended) << "no act of the customer for a while: the connection may idle out";
+  client->keepConnectionToBackendWarm();
+  ASSERT_TRUE(waitFor([&] { return warmUps() == ended + 1; }));
 }
 
 TEST_F(QRestClientSandboxTest, OnlyTheRequestsNobodyWaitsForAreBackgroundTraffic) {

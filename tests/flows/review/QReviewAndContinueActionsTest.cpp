@@ -21,6 +21,7 @@
 #include "records/QPaymentInstrument.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
+#include "services/QARMSessionManager.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -120,6 +121,21 @@ class ReviewActionsTest : public testing::ScreenTest {
 
   std::shared_ptr<QReviewAndContinueViewController> review;
 };
+
+// The review keeps the intent update's connection warm: as it appears, and when a finger goes down
+// on its continue button after the customer looked for a long while.
+TEST_F(ReviewActionsTest, AppearingAndTouchingContinueRefreshTheConnection) {
+  const auto warmUps = [&] { return sandbox->connectionWarmUpPorts().size(); };
+  open();
+  EXPECT_TRUE(waitFor([&] { return warmUps() >= 1; }));
+  driver->advance(QARMSessionManager::kKeepWarmSeconds + 1);
+  waitFor([] { return false; }, 0.3);  // a refresh on its way comes back
+  driver->advance(1);
+  const std::size_t before = warmUps();
+  ASSERT_TRUE(driver->touchDownOn(driver->find("continueButton"), {10, 10}));
+  EXPECT_TRUE(waitFor([&] { return warmUps() == before + 1; }));
+  driver->liftTouch();
+}
 
 TEST_F(ReviewActionsTest, RestrictedEditAsksThePasswordOnceThenActionsRunDirectly) {
   open();

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "records/QDataStorageManager.h"
 #include "records/QEnteredUserInfo.h"
+#include "services/QARMSessionManager.h"
 #include "services/QAddressManager.h"
 #include "services/QIntentManager.h"
 #include "services/QPaymentInstrumentManager.h"
@@ -300,6 +301,35 @@ TEST_F(QSignInViewControllerTest, TheScreenOpensTheBackendConnectionWhileTheCust
   open();
   EXPECT_TRUE(settleUntil([&] { return sandbox->connectionWarmUpPorts().size() == 1; }));
   EXPECT_FALSE(sandbox->lastRequestTo(kTokenPath)) << "nothing of the sign-in is sent yet";
+}
+
+// Long after the screen appeared, the customer's acts keep the grant's connection warm: the first
+// key of the password and the finger put on "Sign In" each refresh it (once it may have idled out).
+TEST_F(QSignInViewControllerTest, TypingThePasswordAndTouchingSignInRefreshTheConnection) {
+  auto screen = open();
+  const auto warmUps = [&] { return sandbox->connectionWarmUpPorts().size(); };
+  ASSERT_TRUE(settleUntil([&] { return warmUps() >= 1; }));
+  // Nobody acts for a while: the connection is no longer kept warm.
+  const auto leftAlone = [&] {
+    driver->advance(QARMSessionManager::kKeepWarmSeconds + 1);
+    waitFor([] { return false; }, 0.3);  // a refresh on its way comes back
+    driver->advance(1);
+    return warmUps();
+  };
+  ASSERT_TRUE(typeIn(screen->usernameField(), std::string(kReturningCustomer)));
+  std::size_t before = leftAlone();
+  ASSERT_TRUE(typeIn(screen->passwordField(), "S"));
+  EXPECT_TRUE(waitFor([&] { return warmUps() == before + 1; }));
+  driver->type("andbox1!");
+  leaveFields(screen);
+  ASSERT_TRUE(screen->signInButtonForNewUser()->isEnabled());
+
+  before = leftAlone();
+  ASSERT_TRUE(driver->touchDownOn(screen->signInButtonForNewUser(), {10, 10}));
+  EXPECT_TRUE(waitFor([&] { return warmUps() == before + 1; }));
+  driver->liftTouch();
+  EXPECT_TRUE(settleUntil([&] { return sandbox->lastRequestTo(kTokenPath).has_value(); }));
+  EXPECT_EQ(sandbox->lastRequestTo(kTokenPath)->clientPort, sandbox->connectionWarmUpPorts().back());
 }
 
 TEST_F(QSignInViewControllerTest, AFailedGrantEmptiesThePasswordAndDisablesTheButton) {

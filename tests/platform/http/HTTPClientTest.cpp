@@ -1,4 +1,5 @@
 // The HTTP client end to end against a sandbox on a free loopback port.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,79 @@ TEST_F(HTTPClientTest, BackgroundTrafficKeepsConnectionsOfItsOwn) {
   const int opened = sandbox->lastRequestTo("/echo/first")->clientPort;
   EXPECT_EQ(sandbox->lastRequestTo("/echo/second")->clientPort, opened);
   EXPECT_NE(sandbox->lastRequestTo("/echo/background")->clientPort, opened);
+}
+
+// A slow service holds every background request it gets, and more of them wait for a connection.
+// The awaited request started after them goes out at once and answers, over http and https. The
+// waiting ones are sent as connections come free, here as the held ones time out: waiting for a
+// connection does not count against their own time-out.
+TEST_F(HTTPClientTest, AwaitedRequestNeverWaitsBehindHeldBackgroundTraffic) {
+  auto cert = sandbox::SelfSignedCertificate::generate((appHome / "tls").string());
+  ASSERT_TRUE(cert);
+  Settings::set("HTTP_CA_FILE", cert->certificateFile);
+  sandbox::Sandbox::Options options;
+  options.certificateFile = cert->certificateFile;
+  options.privateKeyFile = cert->privateKeyFile;
+  sandbox::Sandbox secure(options);
+  ASSERT_TRUE(secure.start());
+  secure.route("*", "/echo(/.*)?", [](sandbox::Sandbox::RouteContext&) { return SandboxReply::json({{"ok", true}}); });
+  constexpr int kHeld = 6, kBackground = 9;
+  for (sandbox::Sandbox* server : {sandbox.get(), &secure}) {
+    SCOPED_TRACE(server->baseURL());
+    for (int i = 0; i < kHeld; ++i) server->delayNext("/echo/background", 40);
+    server->delayNext("/echo/warm", 20);
+    auto warm = send("GET", server->baseURL() + "/echo/warm");
+    std::vector<std::shared_ptr<Outcome>> background;
+    for (int i = 0; i < kBackground; ++i) {
+      URLRequest ping(server->baseURL() + "/echo/background");
+      ping.setNetworkServiceType(URLRequestNetworkServiceType::Background);
+      ping.setTimeoutInterval(30);
+      auto o = std::make_shared<Outcome>();
+      client->dataTaskWithRequest(ping, [o](const auto&, const auto&, const std::optional<Error>& error) {
+        ++o->calls;
+        o->succeeded = !error;
+        o->error = error;
+      })->resume();
+      background.push_back(o);
+    }
+    auto awaited = send("POST", server->baseURL() + "/echo/grant");
+    ASSERT_TRUE(waitFor([&] { return awaited->calls > 0; }, 3));
+    EXPECT_TRUE(awaited->succeeded);
+    for (const auto& o : background) EXPECT_EQ(o->calls, 0);
+
+    ASSERT_TRUE(waitFor([&] { return server->requestsTo("/echo/background").size() == kHeld; }));
+    drain();
+    EXPECT_EQ(server->requestsTo("/echo/background").size(), static_cast<std::size_t>(kHeld));
+    advance(31);
+    ASSERT_TRUE(waitFor([&] {
+      return std::all_of(background.begin(), background.end(), [](const auto& o) { return o->calls > 0; });
+    }));
+    EXPECT_EQ(server->requestsTo("/echo/background").size(), static_cast<std::size_t>(kBackground));
+    for (int i = 0; i < kBackground; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(testing::codeOf(background[i]->error), i < kHeld ? kURLErrorTimedOut : 0);
+    }
+  }
+  secure.stop();
+}
+
+// A request started while a warm-up of its host is on its way waits for it and goes out on its
+// connection, rather than open one of its own beside it.
+TEST_F(HTTPClientTest, RequestWaitsForTheConnectionBeingWarmed) {
+  sandbox->delayNext("/echo/warm", 0.5);
+  URLRequest warm(sandbox->baseURL() + "/echo/warm");
+  warm.setWarmsConnection(true);
+  bool warmed = false;
+  client->dataTaskWithRequest(warm, [&](const auto&, const auto&, const auto&) { warmed = true; })->resume();
+  ASSERT_TRUE(waitFor([&] { return sandbox->lastRequestTo("/echo/warm").has_value(); }));
+  auto awaited = send("GET", "echo/awaited");
+  waitFor([] { return false; }, 0.05);
+  EXPECT_FALSE(sandbox->lastRequestTo("/echo/awaited")) << "sent beside the warm-up";
+  advance(0.5);
+  finish(awaited);
+  EXPECT_TRUE(warmed);
+  ASSERT_TRUE(awaited->succeeded);
+  EXPECT_EQ(sandbox->lastRequestTo("/echo/awaited")->clientPort, sandbox->lastRequestTo("/echo/warm")->clientPort);
 }
 
 TEST_F(HTTPClientTest, HeaderRemovedFromABuiltRequestIsNotSentEvenWithABody) {
