@@ -379,6 +379,11 @@ struct HTTPTransport::Engine {
     // lane being opened rather than open one of its own.
     if (isSecureAddress(request.url())) curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A transfer dropped while its host name is still being looked up (cancelled, timed out, reset)
+    // leaves the look-up to finish on its own thread. Without this, dropping it waits for the
+    // resolver, up to its own time-out, and with it every other transfer: a slow name of the ad
+    // service would hold the customer's sign-in.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     // Only web addresses, also after redirects: an address from outside never reaches files
     // or other protocols.

@@ -16,6 +16,7 @@
 #include "platform/http/SessionManager.h"
 #include "platform/http/URLError.h"
 #include "sandbox/lib/SelfSignedCertificate.h"
+#include "tests/platform/http/HangingResolver.h"
 #include "tests/support/SandboxFixture.h"
 
 namespace quor::platform {
@@ -488,6 +489,30 @@ TEST_F(HTTPClientTest, EachRequestIsReadByItsOwnParser) {
   ASSERT_TRUE(wrong->error);
   EXPECT_EQ(wrong->error->code(), kURLErrorCannotDecodeContentData);
   EXPECT_TRUE(wrong->body.isNone());
+}
+
+// A background request dropped while its host name is still being looked up (cancelled here; a
+// time-out or a reset drops it alike) leaves the look-up behind: the awaited request after it is
+// not held until the name server gives up.
+TEST_F(HTTPClientTest, AwaitedRequestNeverWaitsForAnAbandonedNameLookup) {
+  testing::HangingResolver resolver(".hanging.test");
+  URLRequest ping("http://ad.hanging.test/ddm/activity/");
+  ping.setNetworkServiceType(URLRequestNetworkServiceType::Background);
+  auto pinged = std::make_shared<Outcome>();
+  auto task = client->dataTaskWithRequest(ping, [pinged](const auto&, const auto&, const std::optional<Error>& error) {
+    ++pinged->calls;
+    pinged->error = error;
+  });
+  task->resume();
+  ASSERT_TRUE(waitFor([&] { return resolver.hanging() == 1; }));
+  task->cancel();
+  ASSERT_TRUE(waitFor([&] { return pinged->calls > 0; }, 3));
+  EXPECT_EQ(testing::codeOf(pinged->error), kURLErrorCancelled);
+
+  auto awaited = send("POST", sandbox->baseURL() + "/echo/grant");
+  ASSERT_TRUE(waitFor([&] { return awaited->calls > 0; }, 3));
+  EXPECT_TRUE(awaited->succeeded);
+  EXPECT_EQ(resolver.hanging(), 1) << "the look-up is still under way, on its own";
 }
 
 TEST_F(HTTPClientTest, CancelledTaskReportsCancelledOnce) {
