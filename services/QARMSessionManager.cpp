@@ -388,22 +388,22 @@ void QARMSessionManager::send(const std::shared_ptr<QEndpoint>& endpoint, const 
   // its way, the connection needs no refresh.
   std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
   ++warm_.awaitedInFlight;
-  const auto ended = [weak, generation = warm_.generation](bool answered) {
+  const auto ended = [weak, generation = warm_.generation](const auto& response) {
     auto self = weak.lock();
     if (!self || self->warm_.generation != generation) return;
     --self->warm_.awaitedInFlight;
-    if (answered) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+    self->noteExchange(response);
     self->scheduleWarmCheck();
   };
   sendRequest(
       request, *endpoint,
       [ended, success = std::move(success)](const auto& r, const auto& response, const auto& body) {
-        ended(true);
+        ended(response);
         if (success) success(r, response, body);
       },
       [ended, failure = std::move(failure)](const auto& r, const auto& response, const auto& error,
                                             const auto& body) {
-        ended(response != nullptr);
+        ended(response);
         if (failure) failure(r, response, error, body);
       });
 }
@@ -432,7 +432,7 @@ std::shared_ptr<platform::URLSessionDataTask> QARMSessionManager::openConnection
         auto self = weak.lock();
         if (!self || self->warm_.generation != generation) return;
         self->warm_.refreshing = false;
-        if (response) self->warm_.lastExchange = platform::Clock::current().monotonicTime();
+        self->noteExchange(response);
         self->scheduleWarmCheck();
       },
       platform::HTTPResponseSerializer::serializer());
@@ -453,10 +453,37 @@ void QARMSessionManager::refreshConnectionIfIdle() {
   const double since = std::max(warm_.lastExchange, warm_.lastRefresh);
   // (A check scheduled for the moment it may have idled out comes at that moment, give or take a
   // rounding of the clock.)
-  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - since >= kConnectionRefreshSeconds - 1e-6) {
+  if (!warm_.refreshing && warm_.awaitedInFlight == 0 && now - since >= warm_.refreshSeconds - 1e-6) {
     openConnectionToBackend();
   }
   scheduleWarmCheck();
+}
+
+std::optional<double> QARMSessionManager::advertisedIdleSeconds(const std::optional<std::string>& keepAlive) {
+  if (!keepAlive) return std::nullopt;
+  std::string text = *keepAlive;
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = text.find("timeout=");
+  if (at == std::string::npos || (at > 0 && text[at - 1] != ' ' && text[at - 1] != ',')) return std::nullopt;
+  double seconds = 0;
+  bool digits = false;
+  for (std::size_t i = at + 8; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    digits = true;
+    seconds = seconds * 10 + (text[i] - '0');
+    if (seconds > 86400) return std::nullopt;
+  }
+  // No time, or none at all (a connection not kept): nothing to go by.
+  if (!digits || seconds <= 0) return std::nullopt;
+  return seconds;
+}
+
+void QARMSessionManager::noteExchange(const std::shared_ptr<const platform::HTTPURLResponse>& response) {
+  if (!response) return;
+  warm_.lastExchange = platform::Clock::current().monotonicTime();
+  if (auto idle = advertisedIdleSeconds(response->valueForHTTPHeaderField("Keep-Alive"))) {
+    // Refreshed at half its idle time, the connection never reaches it.
+    warm_.refreshSeconds = std::max(kMinimumConnectionRefreshSeconds, *idle / 2);
+  }
 }
 
 void QARMSessionManager::scheduleWarmCheck() {
@@ -465,7 +492,7 @@ void QARMSessionManager::scheduleWarmCheck() {
   if (warm_.checkScheduled || warm_.refreshing || warm_.awaitedInFlight > 0 || now >= warm_.warmUntil) return;
   warm_.checkScheduled = true;
   std::weak_ptr<QARMSessionManager> weak = std::static_pointer_cast<QARMSessionManager>(shared_from_this());
-  const double due = std::max(warm_.lastExchange, warm_.lastRefresh) + kConnectionRefreshSeconds;
+  const double due = std::max(warm_.lastExchange, warm_.lastRefresh) + warm_.refreshSeconds;
   platform::DispatchQueue::main().after(std::max(0.01, due - now), [weak, generation = warm_.generation] {
     auto self = weak.lock();
     if (!self || self->warm_.generation != generation) return;

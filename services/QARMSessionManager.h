@@ -37,12 +37,19 @@ class QARMSessionManager : public QBaseSessionManager {
   // will wait for (the screen appears, they type a password, touch the button): opens or refreshes
   // it now when it may have idled out, and again whenever it may have, for kKeepWarmSeconds after
   // the latest call (never while a request the customer waits for is on its way: it uses the
-  // connection). A connection may have idled out once kConnectionRefreshSeconds have passed
-  // without an exchange with the backend (any request the customer waits for, or a refresh),
-  // on the process clock. Main thread.
-  static constexpr double kConnectionRefreshSeconds = 0.5;
+  // connection). A connection may have idled out once half the idle time the backend advertises
+  // ("Keep-Alive: timeout=N" on its latest answer) has passed without an exchange with it (any
+  // request the customer waits for, or a refresh), on the process clock; before any such answer,
+  // kDefaultConnectionRefreshSeconds (half of the shortest idle time servers commonly keep).
+  // Main thread.
+  static constexpr double kDefaultConnectionRefreshSeconds = 2.5;
+  static constexpr double kMinimumConnectionRefreshSeconds = 0.5;
   static constexpr double kKeepWarmSeconds = 20;
   void keepConnectionToBackendWarm();
+  // The refresh interval in force.
+  double connectionRefreshSeconds() const { return warm_.refreshSeconds; }
+  // The idle time a "Keep-Alive" header advertises ("timeout=5, max=100": 5), or none.
+  static std::optional<double> advertisedIdleSeconds(const std::optional<std::string>& keepAlive);
 
   // The requests nobody waits for (event-log records, device records, campaign events, the card
   // metadata and the checkout button's picture fetched ahead of need) go out as background
@@ -76,6 +83,8 @@ class QARMSessionManager : public QBaseSessionManager {
             const std::optional<nlohmann::json>& parameters, SuccessBlock success, FailureBlock failure);
   void refreshConnectionIfIdle();
   void scheduleWarmCheck();
+  // An answer from the backend: an exchange now, and the idle time it advertises.
+  void noteExchange(const std::shared_ptr<const platform::HTTPURLResponse>& response);
 
   std::optional<std::string> urlFromEnvironmentSelected_;
   // The connection kept warm (main thread): the latest exchange with the backend and refresh, whether a
@@ -85,6 +94,7 @@ class QARMSessionManager : public QBaseSessionManager {
     double lastExchange = -1e9;
     double lastRefresh = -1e9;  // when the latest refresh went out
     double warmUntil = 0;
+    double refreshSeconds = kDefaultConnectionRefreshSeconds;
     bool refreshing = false;
     bool checkScheduled = false;
     int awaitedInFlight = 0;

@@ -174,7 +174,9 @@ TEST_F(QRestClientSandboxTest, ConnectionKeptWarmWhileTheCustomerActs) {
   auto awaited = send(kIdentityLookup, std::vector<std::string>{"sandbox-demo-merchant-key"},
                       json{{"userName", "returning.customer@example.com"}});
   ASSERT_TRUE(finish(awaited));
-  live(QARMSessionManager::kConnectionRefreshSeconds - 0.1);
+  // The sandbox keeps an idle connection for a second and says so: refreshed every half second.
+  EXPECT_EQ(client->connectionRefreshSeconds(), 0.5);
+  live(client->connectionRefreshSeconds() - 0.1);
   EXPECT_EQ(warmUps(), 1u) << "the awaited request's answer was an exchange";
 
   live(3);
@@ -190,6 +192,22 @@ TEST_F(QRestClientSandboxTest, ConnectionKeptWarmWhileTheCustomerActs) {
   EXPECT_EQ(warmUps(), ended) << "no act of the customer for a while: the connection may idle out";
   client->keepConnectionToBackendWarm();
   ASSERT_TRUE(waitFor([&] { return warmUps() == ended + 1; }));
+}
+
+// The refresh follows the idle time the backend advertises: half of it, never under half a second.
+TEST(QConnectionRefreshTest, AdvertisedIdleTimeIsReadFromKeepAlive) {
+  const struct {
+    std::optional<std::string> header;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"timeout=5, max=100", 5},  {"max=100, timeout=60", 60}, {"Timeout=1", 1}, {"timeout=0", std::nullopt},
+      {"timeout=", std::nullopt}, {"timeout=abc", std::nullopt}, {"xtimeout=5", std::nullopt},
+      {"max=5", std::nullopt},    {std::nullopt, std::nullopt}, {"timeout=99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header.value_or("(none)"));
+    EXPECT_EQ(QARMSessionManager::advertisedIdleSeconds(c.header), c.seconds);
+  }
 }
 
 TEST_F(QRestClientSandboxTest, OnlyTheRequestsNobodyWaitsForAreBackgroundTraffic) {
