@@ -61,7 +61,10 @@ void DemoMerchant::checkoutCancelled() {
 
 void DemoMerchant::checkoutFailedWithError(const platform::Error& error) {
   outcomes_.push_back("failed " + std::to_string(error.code()));
-  const std::string reason = error.stringValue(platform::kLocalizedFailureReasonErrorKey);
+  // Errors that end an open checkout (the service refused it) carry a code and a domain alone.
+  std::string reason = error.stringValue(platform::kLocalizedFailureReasonErrorKey);
+  if (reason.empty()) reason = error.stringValue(platform::kLocalizedDescriptionKey);
+  if (reason.empty()) reason = "the service ended it (" + error.domain() + ")";
   std::printf("Merchant: checkout failed (%ld): %s\n", error.code(), reason.c_str());
   lastOutcomeText_ = "The checkout could not go on (error " + std::to_string(error.code()) + "): " + reason;
   if (onOutcome_) onOutcome_();
