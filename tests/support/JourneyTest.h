@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/ViewController.h"
@@ -66,6 +67,11 @@ class JourneyTest : public SandboxFixture {
   std::shared_ptr<platform::ViewController> shop;
   std::shared_ptr<RecordingMerchant> merchant;
   std::unique_ptr<platform::UIDriver> driver;
+
+ private:
+  // Disk flushes and renames made on the main thread during the journey: each fails it (the
+  // customer would wait for the disk).
+  std::shared_ptr<std::vector<std::string>> mainThreadDiskSteps_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace quor::testing
