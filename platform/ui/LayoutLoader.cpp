@@ -298,6 +298,16 @@ std::optional<LoadedLayout> LayoutLoader::loadLayoutOwnedByTopView(const std::st
 
 bool LayoutLoader::layoutExists(const std::string& name) { return Bundle::sdkBundle().layoutPath(name).has_value(); }
 
+void LayoutLoader::preloadBundleLayouts() {
+  const auto folder = Bundle::sdkBundle().path();
+  if (folder.empty()) return;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder / "layouts", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".json") (void)bundleLayout(it->path().stem().string());
+  }
+}
+
 std::size_t LayoutLoader::layoutFileReads() {
   auto& parsed = parsedLayouts();
   std::lock_guard lock(parsed.mutex);

@@ -40,6 +40,9 @@ class LayoutLoader {
   // Bundle layout files are read and parsed once per process (per bundle folder) and kept; how
   // many have been read since the last reset (tests).
   static std::size_t layoutFileReads();
+  // Reads and parses every layout file of the bundle not read yet (any thread), so that no screen
+  // pays for it when it first opens.
+  static void preloadBundleLayouts();
 };
 
 }  // namespace quor::platform
