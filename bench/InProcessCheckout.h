@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/SandboxProcess.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QSignInViewController.h"
 #include "platform/base/Clock.h"
@@ -81,16 +82,27 @@ class InProcessCheckout {
   static constexpr const char* kUser = "returning.customer@example.com";
   static constexpr const char* kPassword = "Sandbox1!";
 
-  InProcessCheckout() {
+  // Where the sandbox answers from: this process, or a process of its own (the sandbox program),
+  // whose memory is then not this process's.
+  enum class Sandbox { InThisProcess, Apart };
+
+  explicit InProcessCheckout(Sandbox place = Sandbox::InThisProcess) {
     platform::RunLoop::main().bindToCurrentThread();
     platform::Clock::install(std::make_shared<platform::VirtualClock>());
-    if (!services_.start()) return;
+    std::string base;
+    if (place == Sandbox::Apart) {
+      apart_ = std::make_unique<SandboxProcess>();
+      base = apart_->baseURL();
+    } else if (services_.start()) {
+      base = services_.baseURL();
+    }
+    if (base.empty()) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) appHome_ = made;
     platform::Settings::set("APP_HOME", appHome_);
-    platform::Settings::set("SANDBOX_BASE_URL", services_.baseURL());
+    platform::Settings::set("SANDBOX_BASE_URL", base);
     // The ad ping goes to the stand-in too (the default host is no real one).
-    platform::Settings::set(kSettingAdHost, services_.baseURL());
+    platform::Settings::set(kSettingAdHost, base);
     platform::resetAllForTests();
     window_ = std::make_shared<platform::Window>();
     shop_ = std::make_shared<platform::ViewController>();
@@ -119,6 +131,7 @@ class InProcessCheckout {
     platform::RunLoop::main().setObserver(nullptr);
     driver_.reset();
     services_.stop();
+    apart_.reset();
     std::error_code ec;
     std::filesystem::remove_all(appHome_, ec);
   }
@@ -155,7 +168,7 @@ class InProcessCheckout {
     if (!pump([&] { return !shop_->presentedViewController(); })) return false;
     // What the sandbox keeps of the checkout (its intents and orders, the requests it records) is
     // not the library's memory.
-    services_.reset();
+    if (!apart_) services_.reset();
     return true;
   }
 
@@ -211,6 +224,7 @@ class InProcessCheckout {
   }
 
   sandbox::Sandbox services_;
+  std::unique_ptr<SandboxProcess> apart_;
   std::string appHome_;
   std::shared_ptr<platform::Window> window_;
   std::shared_ptr<platform::ViewController> shop_;
