@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/AppFolders.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
@@ -241,6 +242,7 @@ void QDataStorageManager::remove(const std::string& key) {
 
 void QDataStorageManager::writePendingChanges() {
   if (auto current = dataStorageManagerSlot().current()) current->writeKeychainChanges();
+  platform::AtomicFile::waitForQueuedWrites();
 }
 
 void QDataStorageManager::queueKeychainChange(const std::string& key, std::optional<std::string> text) {

@@ -50,7 +50,9 @@ inline constexpr const char* kQSDKCookieShouldBeWiped = "QSDKCookieShouldBeWiped
 // The refresh token ("RefreshTokenDetails") is a biometry-protected keychain item: every write
 // protects it, it is never cached, and its value can be read only through an authentication
 // context whose biometric evaluation has just passed (`retrieveObjectForKey(key, context)`);
-// the plain read answers absent.
+// the plain read answers absent. It goes to the keychain as it is stored, and the keychain's
+// write leaves the calling thread too: the next read sees it at once, and the next request waits
+// until it is on disk (platform::AtomicFile::writeSoon).
 class QDataStorageManager {
  public:
   using Value = nlohmann::json;

@@ -198,9 +198,9 @@ QMerchantConfig::Text QMerchantConfig::saveImage(const std::shared_ptr<platform:
   if (!image || !image->hasPNGData()) return std::nullopt;
   const auto& bytes = image->pngData();
   const auto path = platform::AppFolders::documentsDirectory() / name;
-  if (!platform::AtomicFile::write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    return std::nullopt;
-  }
+  // Written by the background writer (the download lands on the main thread); reading the file
+  // (getLogoImage) answers the new picture at once.
+  platform::AtomicFile::writeSoon(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return path.string();
 }
 

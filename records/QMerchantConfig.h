@@ -53,7 +53,8 @@ class QMerchantConfig : public QJSONSerializable, public std::enable_shared_from
   static Text determineCardType(const Text& brand);
   static ImageDictionary parseImageArray(const std::optional<nlohmann::json>& list);
   // Writes the image into the Documents folder under `name` (atomically, replacing an older
-  // file); the full path, or absent (nothing written) for an absent or unencodable image.
+  // file, off the calling thread; a read of the path sees it at once); the full path, or absent
+  // (nothing written) for an absent or unencodable image.
   static Text saveImage(const std::shared_ptr<platform::Image>& image, const std::string& name);
 
   std::shared_ptr<platform::Image> getLogoImage() const;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/base/AsciiText.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/DispatchQueue.h"
 #include "services/QEndpointConstants.h"
 #include "services/QSecurityManager.h"
@@ -151,7 +152,9 @@ void QBaseSessionManager::sendRequest(const platform::URLRequest& request, const
         }
       },
       parser);
-  task->resume();
+  // What the app has just stored for the service (a refresh token in the keychain) is on disk
+  // before the service hears from it again.
+  platform::AtomicFile::afterWritesThatPrecedeRequests([task] { task->resume(); });
 }
 
 void QBaseSessionManager::failSoon(const platform::URLRequest& request, const FailureBlock& failure,

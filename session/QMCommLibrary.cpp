@@ -142,13 +142,23 @@ void QMCommLibrary::checkForExpressCheckout(const std::shared_ptr<QuorPaymentInf
 }
 
 void QMCommLibrary::observeLogoutOfCurrentSessionController() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  // An observation whose controller is gone can never fire again; dropped before the new one is
+  // added (a dead controller's address may be the new one's), so that an app does not keep one
+  // observation, and with it the controller's storage, for every checkout it ever made.
+  std::erase_if(logoutObservations_, [&](const LogoutObservation& o) {
+    if (!o.controller.expired()) return false;
+    center.removeObserver(this, QSDKManager::kNotificationLogout, o.sender);
+    return true;
+  });
   auto controller = QSDKManager::sharedInstance();
   std::weak_ptr<QSDKManager> weakController = controller;
   std::weak_ptr<QMCommLibrary> weakSelf = shared_from_this();
+  logoutObservations_.push_back({weakController, controller.get()});
   // Each registration adds one observation. The handler also checks that the registered
   // controller is still alive, so a new controller that happens to reuse a dead one's
   // address is not mistaken for it.
-  platform::NotificationCenter::defaultCenter().addObserver(
+  center.addObserver(
       this, QSDKManager::kNotificationLogout,
       [weakSelf, weakController](const platform::Notification& note) {
         auto registered = weakController.lock();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/base/Error.h"
 #include "records/QValidSDKVersionInfo.h"
@@ -11,6 +12,7 @@
 
 namespace quor {
 
+class QSDKManager;
 class QuorLibraryDelegate;
 class QuorPaymentInfo;
 
@@ -55,6 +57,13 @@ class QMCommLibrary : public QCommonLibrary, public std::enable_shared_from_this
 
   std::weak_ptr<QuorLibraryDelegate> delegate_;
   std::int32_t quorServer_ = 0;
+  // The controllers this library observes "NotificationLogout" of (main thread), with the
+  // address each registration names as sender.
+  struct LogoutObservation {
+    std::weak_ptr<QSDKManager> controller;
+    const void* sender;
+  };
+  std::vector<LogoutObservation> logoutObservations_;
 };
 
 }  // namespace quor

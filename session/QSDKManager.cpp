@@ -39,6 +39,7 @@
 #include "services/analytics/QGATracking.h"
 #include "services/analytics/QuorAdTrackingManager.h"
 #include "session/QErrorAlerts.h"
+#include "session/QLibraryWarmUp.h"
 #include "text/QLocalizedString.h"
 #include "ui/QFontManager.h"
 #include "ui/QLoadingViewController.h"
@@ -107,6 +108,7 @@ QSDKManager::~QSDKManager() {
 }
 
 void QSDKManager::init() {
+  QLibraryWarmUp::start();
   setLocalSessionMonitor(QLocalSessionMonitor::create());
 
   std::weak_ptr<QSignInManager> signIn = QSignInManager::sharedInstance();

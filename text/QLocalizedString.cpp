@@ -36,8 +36,8 @@ class TableCache {
 
   std::optional<std::string> lookup(const std::filesystem::path& file, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = tables_.find(file);
-    if (it == tables_.end()) it = tables_.emplace(file, load(file)).first;
+    auto it = tables_.find(file.native());
+    if (it == tables_.end()) it = tables_.emplace(file.native(), load(file)).first;
     auto entry = it->second.find(key);
     if (entry == it->second.end()) return std::nullopt;
     return entry->second;
@@ -57,7 +57,9 @@ class TableCache {
   }
 
   std::mutex mutex_;
-  std::map<std::filesystem::path, std::map<std::string, std::string>> tables_;
+  // By the file's path as text: comparing paths as paths splits them into parts each time, which
+  // cost more than the rest of a lookup.
+  std::map<std::string, std::map<std::string, std::string>> tables_;
 };
 
 // With the setting "KEYLOG" (QUOR_KEYLOG) naming a file, every lookup is appended to it, one JSON

@@ -37,12 +37,15 @@ bool ensurePrivateFolder() {
 // no write replaces it with an empty one).
 std::optional<nlohmann::json> loadItems() {
   auto path = Keychain::filePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return nlohmann::json::array();
   // Narrow a file whose mode was widened behind our back.
   ::chmod(path.c_str(), 0600);
+  // The newest items, queued for the disk or on it.
   auto text = AtomicFile::read(path);
-  if (!text) return std::nullopt;
+  if (!text) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return nlohmann::json::array();
+    return std::nullopt;
+  }
   auto parsed = parseJsonText(*text);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("items") || !parsed["items"].is_array()) {
     return std::nullopt;
@@ -50,11 +53,15 @@ std::optional<nlohmann::json> loadItems() {
   return parsed["items"];
 }
 
+// Queued for the background writer: no caller waits for the disk, the next read already sees
+// the items, and the requests sent from now on wait for them (a token must be kept before the
+// service that issued it is asked anything more).
 bool saveItems(const nlohmann::json& items) {
   if (!ensurePrivateFolder()) return false;
   nlohmann::json doc{{"items", items}};
-  return AtomicFile::write(Keychain::filePath(), doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                           mode_t{0600});
+  AtomicFile::writeSoon(Keychain::filePath(), doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                        {.mode = mode_t{0600}, .precedesRequests = true});
+  return true;
 }
 
 nlohmann::json::iterator findItem(nlohmann::json& items, const std::string& service, const std::string& account) {

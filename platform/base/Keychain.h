@@ -27,6 +27,10 @@ enum class KeychainAccessControl { None, BiometryCurrentSet };
 // under the app home, readable by its owner alone (0600, in a 0700 folder) and written
 // atomically. Item data are secrets: nothing here logs or prints them. Safe to use from any
 // thread; every call reads the file afresh, so there is no state to reset between tests.
+//
+// A change returns once it is queued for the disk (AtomicFile::writeSoon): the calls after it see
+// it at once, and requests sent after it wait until it is on disk. A write that then fails keeps
+// the change for this process only, as user defaults keep unsaved changes.
 class Keychain {
  public:
   // Adds an item; DuplicateItem when one exists for (service, account), leaving it unchanged.

@@ -17,22 +17,21 @@ void NotificationCenter::addObserver(const void* observer, const std::string& na
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
-  std::vector<Entry> removed;  // handlers are released outside the lock
-  std::lock_guard lock(mutex_);
-  auto it =
-      std::stable_partition(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.observer != observer; });
-  for (auto i = it; i != entries_.end(); ++i) {
-    *i->alive = false;
-    removed.push_back(std::move(*i));
-  }
-  entries_.erase(it, entries_.end());
+  removeMatching([&](const Entry& e) { return e.observer == observer; });
 }
 
 void NotificationCenter::removeObserver(const void* observer, const std::string& name) {
-  std::vector<Entry> removed;
+  removeMatching([&](const Entry& e) { return e.observer == observer && e.name == name; });
+}
+
+void NotificationCenter::removeObserver(const void* observer, const std::string& name, const void* object) {
+  removeMatching([&](const Entry& e) { return e.observer == observer && e.name == name && e.object == object; });
+}
+
+void NotificationCenter::removeMatching(const std::function<bool(const Entry&)>& match) {
+  std::vector<Entry> removed;  // handlers are released outside the lock
   std::lock_guard lock(mutex_);
-  auto it = std::stable_partition(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return !(e.observer == observer && e.name == name); });
+  auto it = std::stable_partition(entries_.begin(), entries_.end(), [&](const Entry& e) { return !match(e); });
   for (auto i = it; i != entries_.end(); ++i) {
     *i->alive = false;
     removed.push_back(std::move(*i));
@@ -44,6 +43,12 @@ bool NotificationCenter::isObserving(const void* observer, const std::string& na
   std::lock_guard lock(mutex_);
   return std::any_of(entries_.begin(), entries_.end(),
                      [&](const Entry& e) { return e.observer == observer && e.name == name; });
+}
+
+std::size_t NotificationCenter::observationCount(const void* observer, const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [&](const Entry& e) { return e.observer == observer && e.name == name; }));
 }
 
 void NotificationCenter::post(const std::string& name, const void* object, UserInfo userInfo) {

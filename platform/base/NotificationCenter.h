@@ -37,7 +37,10 @@ class NotificationCenter {
   void addObserver(const void* observer, const std::string& name, Handler handler, const void* object = nullptr);
   void removeObserver(const void* observer);
   void removeObserver(const void* observer, const std::string& name);
+  // Only the registrations of `observer` for `name` limited to the sender `object`.
+  void removeObserver(const void* observer, const std::string& name, const void* object);
   bool isObserving(const void* observer, const std::string& name) const;
+  std::size_t observationCount(const void* observer, const std::string& name) const;
 
   void post(const std::string& name, const void* object = nullptr, UserInfo userInfo = {});
 
@@ -52,6 +55,7 @@ class NotificationCenter {
     std::shared_ptr<Handler> handler;
     std::shared_ptr<bool> alive;
   };
+  void removeMatching(const std::function<bool(const Entry&)>& match);
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
 };

@@ -100,6 +100,7 @@ void UserDefaults::reset() {
   loadedFrom_.clear();
   values_ = nlohmann::json::object();
   damaged_ = false;
+  setAside_.clear();
   snapshotted_ = changes_;
   lastWriteSucceeded_ = true;
 }
@@ -141,9 +142,10 @@ void UserDefaults::ensureLoaded() {
   }
   auto parsed = parseJsonText(*text);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    // Keep an unreadable file aside rather than overwrite it at the next save.
+    // Kept aside rather than overwritten: the writer moves it before the next save (a rename is
+    // a disk write, which the main thread leaves to the writer).
     damaged_ = true;
-    std::filesystem::rename(path, path.string() + ".corrupt", ec);
+    setAside_.insert(path);
     return;
   }
   values_ = decode(parsed);
@@ -263,6 +265,15 @@ bool UserDefaults::writeSnapshots() {
   for (std::size_t i = 0; i < pending.size(); ++i) {
     // Only the latest snapshot of a file needs writing.
     if (i + 1 < pending.size() && pending[i + 1].path == pending[i].path) continue;
+    bool damagedFirst = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      damagedFirst = setAside_.erase(pending[i].path) > 0;
+    }
+    if (damagedFirst) {
+      std::error_code ec;
+      std::filesystem::rename(pending[i].path, pending[i].path.string() + ".corrupt", ec);
+    }
     const bool written = AtomicFile::write(pending[i].path, pending[i].text);
     std::lock_guard<std::mutex> lock(mutex_);
     lastWriteSucceeded_ = written;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ class UserDefaults {
   std::filesystem::path loadedFrom_;
   nlohmann::json values_ = nlohmann::json::object();
   bool damaged_ = false;
+  std::set<std::filesystem::path> setAside_;  // unreadable files, moved aside by their next save
   std::uint64_t changes_ = 0;     // changes made
   std::uint64_t snapshotted_ = 0;  // changes already in a snapshot
   bool turnPending_ = false;       // a save is asked for at the end of this turn

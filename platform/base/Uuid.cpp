@@ -1,17 +1,29 @@
 #include "platform/base/Uuid.h"
 
+#include <sys/random.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <random>
-
-#include <openssl/rand.h>
 
 namespace quor::platform {
 
 std::string Uuid::uuidString() {
+  // The kernel's secure source, read directly: the first draw from OpenSSL's generator sets it up
+  // first, about 6 million instructions on the main thread as a checkout opens.
   std::array<std::uint8_t, 16> b{};
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
-    // The secure source is unavailable (it practically never is): fall back to the OS source.
+  std::size_t filled = 0;
+  while (filled < b.size()) {
+    const ssize_t n = ::getrandom(b.data() + filled, b.size() - filled, 0);
+    if (n > 0) {
+      filled += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (filled < b.size()) {
+    // The kernel's source is unavailable (it practically never is).
     std::random_device rd;
     for (auto& x : b) x = static_cast<std::uint8_t>(rd());
   }

@@ -1,5 +1,6 @@
 #include "platform/ui/Accessibility.h"
 
+#include <deque>
 #include <mutex>
 
 #include "platform/base/NotificationCenter.h"
@@ -13,7 +14,13 @@ namespace {
 struct State {
   std::mutex mutex;
   bool running = false;
-  std::vector<AccessibilityPost> log;
+  std::deque<AccessibilityPost> log;
+
+  void keep(AccessibilityPost post) {
+    log.push_back(std::move(post));
+    // Only the latest posts: an app that checks out all day posts without end.
+    while (log.size() > Accessibility::kKeptPosts) log.pop_front();
+  }
 };
 
 State& state() {
@@ -56,17 +63,17 @@ void Accessibility::setVoiceOverRunning(bool running) {
 
 void Accessibility::postAnnouncement(const std::string& text) {
   std::lock_guard lock(state().mutex);
-  state().log.push_back({AccessibilityNotification::Announcement, text, {}, ""});
+  state().keep({AccessibilityNotification::Announcement, text, {}, ""});
 }
 
 void Accessibility::postNotification(AccessibilityNotification kind, const std::shared_ptr<View>& element) {
   std::lock_guard lock(state().mutex);
-  state().log.push_back({kind, "", element, describeElement(element)});
+  state().keep({kind, "", element, describeElement(element)});
 }
 
 std::vector<AccessibilityPost> Accessibility::log() {
   std::lock_guard lock(state().mutex);
-  return state().log;
+  return {state().log.begin(), state().log.end()};
 }
 
 void Accessibility::clearLog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@ struct AccessibilityPost {
 };
 
 // VoiceOver as the screens see it: a running switch (its change is posted) and the
-// notifications they post, kept in a log that tests and the dump read.
+// notifications they post, kept in a log that tests and the dump read (the latest
+// `kKeptPosts`).
 class Accessibility {
  public:
+  static constexpr std::size_t kKeptPosts = 64;
+
   static bool isVoiceOverRunning();
   // Posts kAccessibilityVoiceOverStatusChanged when the value changes.
   static void setVoiceOverRunning(bool running);

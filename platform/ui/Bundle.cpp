@@ -4,8 +4,10 @@
 #include <link.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "platform/base/ResetRegistry.h"
 #include "platform/base/Settings.h"
 
 namespace quor::platform {
@@ -20,14 +22,16 @@ bool isPlainName(const std::string& name) {
   return name.front() != '/';
 }
 
-}  // namespace
-
-Bundle& Bundle::sdkBundle() {
-  static Bundle bundle;
-  return bundle;
+std::filesystem::path programFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+  }();
+  return folder;
 }
 
-std::filesystem::path Bundle::libraryFolder() {
+std::filesystem::path findLibraryFolder() {
   // The loader's record of the file this function was loaded from: a shared library's path as
   // the loader found it, or an empty name for the program itself.
   Dl_info info{};
@@ -39,29 +43,79 @@ std::filesystem::path Bundle::libraryFolder() {
     auto file = std::filesystem::canonical(object->l_name, ec);
     return ec ? std::filesystem::path() : file.parent_path();
   }
-  std::error_code ec;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : program.parent_path();
+  return programFolder();
+}
+
+// The folder found for the settings it was found with. Finding it costs a few dozen system calls
+// (the loader's record, the link to the program, the folder checks), and screens ask for bundle
+// files many times over.
+struct FoundBundle {
+  std::mutex mutex;
+  std::optional<std::string> bundleSetting, mainSetting;
+  std::filesystem::path folder;
+};
+
+FoundBundle& foundBundle() {
+  static FoundBundle* found = [] {
+    auto* made = new FoundBundle();  // lives for the process
+    registerResetHook("Bundle", [made] {
+      std::lock_guard lock(made->mutex);
+      made->folder.clear();
+    });
+    return made;
+  }();
+  return *found;
+}
+
+}  // namespace
+
+Bundle& Bundle::sdkBundle() {
+  static Bundle bundle;
+  return bundle;
+}
+
+std::filesystem::path Bundle::libraryFolder() {
+  static const std::filesystem::path folder = findLibraryFolder();
+  return folder;
 }
 
 std::filesystem::path Bundle::path() const {
+  auto bundleSetting = Settings::find("BUNDLE_PATH");
+  auto mainSetting = Settings::find("MAIN_BUNDLE");
+  auto& found = foundBundle();
+  {
+    std::lock_guard lock(found.mutex);
+    if (!found.folder.empty() && found.bundleSetting == bundleSetting && found.mainSetting == mainSetting) {
+      return found.folder;
+    }
+  }
   std::error_code ec;
-  if (auto set = Settings::find("BUNDLE_PATH"); set && std::filesystem::is_directory(*set, ec)) return *set;
-  // Beside the library, as it is installed; then beside the program, as the host app ships it
-  // (its main bundle folder: setting "MAIN_BUNDLE", else the program's folder).
-  std::filesystem::path main;
-  if (auto m = Settings::find("MAIN_BUNDLE"); m && !m->empty()) {
-    main = *m;
+  const bool settingNamesFolder = bundleSetting && std::filesystem::is_directory(*bundleSetting, ec);
+  std::filesystem::path folder;
+  if (settingNamesFolder) {
+    folder = *bundleSetting;
   } else {
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) main = exe.parent_path();
+    // Beside the library, as it is installed; then beside the program, as the host app ships it
+    // (its main bundle folder: setting "MAIN_BUNDLE", else the program's folder).
+    const std::filesystem::path main =
+        mainSetting && !mainSetting->empty() ? std::filesystem::path(*mainSetting) : programFolder();
+    for (const auto& candidate : {libraryFolder(), main}) {
+      if (candidate.empty()) continue;
+      auto beside = candidate / kBundleName;
+      if (std::filesystem::is_directory(beside, ec)) {
+        folder = beside;
+        break;
+      }
+    }
   }
-  for (const auto& folder : {libraryFolder(), main}) {
-    if (folder.empty()) continue;
-    auto beside = folder / kBundleName;
-    if (std::filesystem::is_directory(beside, ec)) return beside;
+  // A setting that names no folder yet is looked at again next time.
+  if (!folder.empty() && (settingNamesFolder || !bundleSetting)) {
+    std::lock_guard lock(found.mutex);
+    found.bundleSetting = std::move(bundleSetting);
+    found.mainSetting = std::move(mainSetting);
+    found.folder = folder;
   }
-  return {};
+  return folder;
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name, const std::string& type,

@@ -15,8 +15,8 @@ class Bundle {
   static Bundle& sdkBundle();
   static constexpr const char* kBundleName = "QuorCheckoutLibrary.bundle";
 
-  // The bundle's folder (looked up on every call, so a test may point the setting elsewhere);
-  // empty when there is none.
+  // The bundle's folder; empty when there is none. Found once for each value of the two
+  // settings (a test may point them elsewhere) and kept; looked for again while there is none.
   std::filesystem::path path() const;
   // The folder of the file that holds the library's code: the shared library's, or the
   // program's when the library is linked into it. Empty when the loader cannot tell.

@@ -1,9 +1,11 @@
 #include "platform/ui/LayoutLoader.h"
 
 #include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/ResetRegistry.h"
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -43,7 +45,7 @@ struct PendingAction {
 
 struct PendingConstraint {
   std::shared_ptr<View> owner;  // the view that declares it
-  json node;
+  const json* node;             // in the document being built, which outlives the builder
 };
 
 class Builder {
@@ -80,7 +82,7 @@ class Builder {
     if (auto it = node.find("subviews"); it != node.end() && it->is_array())
       for (const auto& sub : *it) build(sub, view);
     if (auto it = node.find("constraints"); it != node.end() && it->is_array())
-      for (const auto& c : *it) constraints_.push_back({view, c});
+      for (const auto& c : *it) constraints_.push_back({view, &c});
     if (auto it = node.find("gestures"); it != node.end() && it->is_array())
       for (const auto& g : *it) readGesture(g, view);
     return view;
@@ -145,7 +147,7 @@ class Builder {
 
   void resolveConstraints() {
     for (auto& pc : constraints_) {
-      const json& c = pc.node;
+      const json& c = *pc.node;
       auto first = resolve(LayoutContext::string(c, "item").value_or("self"), pc.owner);
       auto secondName = LayoutContext::string(c, "toItem");
       auto second = secondName ? resolve(*secondName, pc.owner) : nullptr;
@@ -207,31 +209,65 @@ void wake(const std::shared_ptr<View>& view) {
 
 }  // namespace
 
-std::optional<LoadedLayout> LayoutLoader::loadLayout(const std::string& name,
-                                                     const std::shared_ptr<LayoutOwner>& owner) {
-  auto path = Bundle::sdkBundle().layoutPath(name);
-  if (!path) return std::nullopt;
-  auto text = Bundle::sdkBundle().contentsOfFile(*path);
-  if (!text) return std::nullopt;
-  return loadLayoutFromString(*text, owner);
-}
-
 namespace {
 
-std::optional<LoadedLayout> load(const std::string& text, const std::shared_ptr<LayoutOwner>& owner,
-                                 bool ownedByTopView) {
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+std::shared_ptr<const json> parseLayout(const std::string& text) {
+  auto doc = std::make_shared<json>(json::parse(text, nullptr, false));
+  if (doc->is_discarded() || !doc->is_object()) return nullptr;
+  return doc;
+}
+
+// Layout files as parsed, by bundle folder and name: a screen opened again (in this checkout or a
+// later one) builds from the document it was built from before instead of reading and parsing the
+// file again. Bundle files do not change while the app runs; the test reset forgets them.
+struct ParsedLayouts {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const json>> documents;
+  std::size_t reads = 0;
+};
+
+ParsedLayouts& parsedLayouts() {
+  static ParsedLayouts* layouts = [] {
+    auto* made = new ParsedLayouts();  // lives for the process
+    registerResetHook("ParsedLayouts", [made] {
+      std::lock_guard lock(made->mutex);
+      made->documents.clear();
+      made->reads = 0;
+    });
+    return made;
+  }();
+  return *layouts;
+}
+
+// The parsed layout file `name` of the bundle, or null when there is none or it does not parse.
+std::shared_ptr<const json> bundleLayout(const std::string& name) {
+  auto& parsed = parsedLayouts();
+  const std::string key = Bundle::sdkBundle().path().string() + '\n' + name;
+  {
+    std::lock_guard lock(parsed.mutex);
+    if (auto it = parsed.documents.find(key); it != parsed.documents.end()) return it->second;
+  }
+  auto path = Bundle::sdkBundle().layoutPath(name);
+  if (!path) return nullptr;
+  auto text = Bundle::sdkBundle().contentsOfFile(*path);
+  if (!text) return nullptr;
+  auto doc = parseLayout(*text);
+  if (!doc) return nullptr;
+  std::lock_guard lock(parsed.mutex);
+  ++parsed.reads;
+  return parsed.documents.emplace(key, std::move(doc)).first->second;
+}
+
+std::optional<LoadedLayout> buildLayout(const json& doc, const std::shared_ptr<LayoutOwner>& owner, bool ownedByTopView) {
   LoadedLayout out;
   Builder builder(owner, out);
   builder.ownedByTopView_ = ownedByTopView;
-  std::vector<json> tops;
-  if (auto it = doc.find("views"); it != doc.end() && it->is_array())
-    tops.assign(it->begin(), it->end());
-  else if (auto v = doc.find("view"); v != doc.end())
-    tops.push_back(*v);
-  for (const auto& node : tops)
-    if (auto view = builder.build(node, nullptr)) out.topLevelViews.push_back(view);
+  if (auto it = doc.find("views"); it != doc.end() && it->is_array()) {
+    for (const auto& node : *it)
+      if (auto view = builder.build(node, nullptr)) out.topLevelViews.push_back(view);
+  } else if (auto v = doc.find("view"); v != doc.end()) {
+    if (auto view = builder.build(*v, nullptr)) out.topLevelViews.push_back(view);
+  }
   builder.resolveConstraints();
   builder.bindAndConnect(builder.owner());
   for (auto& top : out.topLevelViews) wake(top);
@@ -240,19 +276,42 @@ std::optional<LoadedLayout> load(const std::string& text, const std::shared_ptr<
 
 }  // namespace
 
+std::optional<LoadedLayout> LayoutLoader::loadLayout(const std::string& name,
+                                                     const std::shared_ptr<LayoutOwner>& owner) {
+  auto doc = bundleLayout(name);
+  if (!doc) return std::nullopt;
+  return buildLayout(*doc, owner, false);
+}
+
 std::optional<LoadedLayout> LayoutLoader::loadLayoutFromString(const std::string& text,
                                                                const std::shared_ptr<LayoutOwner>& owner) {
-  return load(text, owner, false);
+  auto doc = parseLayout(text);
+  if (!doc) return std::nullopt;
+  return buildLayout(*doc, owner, false);
 }
 
 std::optional<LoadedLayout> LayoutLoader::loadLayoutOwnedByTopView(const std::string& name) {
-  auto path = Bundle::sdkBundle().layoutPath(name);
-  if (!path) return std::nullopt;
-  auto text = Bundle::sdkBundle().contentsOfFile(*path);
-  if (!text) return std::nullopt;
-  return load(*text, nullptr, true);
+  auto doc = bundleLayout(name);
+  if (!doc) return std::nullopt;
+  return buildLayout(*doc, nullptr, true);
 }
 
 bool LayoutLoader::layoutExists(const std::string& name) { return Bundle::sdkBundle().layoutPath(name).has_value(); }
+
+void LayoutLoader::preloadBundleLayouts() {
+  const auto folder = Bundle::sdkBundle().path();
+  if (folder.empty()) return;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder / "layouts", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".json") (void)bundleLayout(it->path().stem().string());
+  }
+}
+
+std::size_t LayoutLoader::layoutFileReads() {
+  auto& parsed = parsedLayouts();
+  std::lock_guard lock(parsed.mutex);
+  return parsed.reads;
+}
 
 }  // namespace quor::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,13 @@ class LayoutLoader {
   // A layout whose first top-level view is its own owner (a table cell's layout): outlets,
   // actions and "owner" references bind to that view.
   static std::optional<LoadedLayout> loadLayoutOwnedByTopView(const std::string& name);
+
+  // Bundle layout files are read and parsed once per process (per bundle folder) and kept; how
+  // many have been read since the last reset (tests).
+  static std::size_t layoutFileReads();
+  // Reads and parses every layout file of the bundle not read yet (any thread), so that no screen
+  // pays for it when it first opens.
+  static void preloadBundleLayouts();
 };
 
 }  // namespace quor::platform

@@ -281,7 +281,8 @@ TEST_F(QDataStorageManagerTest, DamagedDefaultsFileIsNotAFreshInstallation) {
   EXPECT_EQ(keychainItem(kQSDKRefreshTokenDetails), "token-1");
   EXPECT_EQ(Store::retrieveObjectForKey(kQSDKUserLoginDetails), Json("ann@example.com"));
   EXPECT_FALSE(Store::isFreshInstall());
-  // The damaged file is kept aside, and the next run is not fresh either.
+  // The damaged file is kept aside (by the save of the mark), and the next run is not fresh either.
+  endTurn();
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
   restart();
   EXPECT_EQ(refreshToken(), Json("token-1"));

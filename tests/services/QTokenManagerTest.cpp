@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Keychain.h"
 #include "platform/base/UserDefaults.h"
 #include "records/QDataModel.h"
 #include "records/QDataStorageManager.h"
 #include "records/QKeychainWrapper.h"
+#include "services/QARMSessionManager.h"
 #include "services/QSecurityManager.h"
 #include "services/QSignInManager.h"
 #include "services/QTokenManager.h"
@@ -69,6 +75,37 @@ TEST_F(QTokenManagerTest, TokenReplyFillsTheBagAndKeepsAbsentValues) {
   EXPECT_EQ(tokens->refreshToken(), std::nullopt);
   tokens->storeRefreshToken(std::string(""));
   EXPECT_FALSE(tokens->hasRefreshToken());
+}
+
+// A refresh token kept for fingerprint sign-in is written off the main thread, and on disk before
+// the service is asked anything more: the next request waits for it.
+TEST_F(QTokenManagerTest, AKeptRefreshTokenIsOnDiskBeforeTheNextRequestLeaves) {
+  std::mutex gate;
+  std::condition_variable opened;
+  bool open = false;
+  platform::AtomicFile::setBeforeRenameHookForTests([&](const std::filesystem::path& tmp) {
+    if (tmp.filename().string().find("keychain") == std::string::npos) return true;
+    std::unique_lock lock(gate);
+    opened.wait(lock, [&] { return open; });  // the disk is slow today
+    return true;
+  });
+  QSignInManager::sharedInstance()->setTouchIDFeatureAllowedFlag(true);
+  tokens->readFromJSONDictionary(json{{"access_token", "at-1"}, {"expires_in", 900}, {"refresh_token", "rt-1"}});
+  EXPECT_TRUE(tokens->hasRefreshToken());  // seen at once
+  tokens->refreshAccessToken();
+  // A request that carries nothing of the session is not held back; once it has arrived, the
+  // renewal asked for before it would have too.
+  QARMSessionManager::sharedInstance()->openConnectionToBackend();
+  ASSERT_TRUE(waitFor([&] { return !sandbox->connectionWarmUpPorts().empty(); }));
+  drain();
+  EXPECT_TRUE(sandbox->requestsTo(kTokenRenewalPath).empty());
+  {
+    std::lock_guard lock(gate);
+    open = true;
+  }
+  opened.notify_all();
+  awaitRequests(kTokenRenewalPath, 1);
+  EXPECT_TRUE(std::filesystem::exists(platform::Keychain::filePath()));
 }
 
 TEST_F(QTokenManagerTest, OneAccessTokenRenewalPerArmedTimer) {

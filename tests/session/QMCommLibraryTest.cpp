@@ -239,5 +239,24 @@ TEST_F(QMCommLibraryTest, LogoutOfTheRegisteredControllerReturnsToSignInLater) {
   EXPECT_EQ(platform::RunLoop::main().pendingCount(), 1u);
 }
 
+// Every checkout adds an observation of its controller; once that controller is gone (each close
+// replaces it), the next registration drops it, so an app that checks out all day keeps only the
+// observations of the live controller.
+TEST_F(QMCommLibraryTest, ObservationsOfGoneControllersAreDropped) {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (int checkout = 0; checkout < 3; ++checkout) {
+    library->checkForExpressCheckout(merchant->payment, nullptr);
+    library->checkForExpressCheckout(merchant->payment, nullptr);
+    EXPECT_EQ(center.observationCount(library.get(), QSDKManager::kNotificationLogout), 2u) << checkout;
+    QSDKManager::selfDestruct();
+  }
+  // The live controller's observations still act.
+  library->checkForExpressCheckout(merchant->payment, nullptr);
+  platform::RunLoop::main().drain();
+  platform::NotificationCenter::defaultCenter().post(QSDKManager::kNotificationLogout,
+                                                     QSDKManager::sharedInstance().get());
+  EXPECT_EQ(platform::RunLoop::main().pendingCount(), 1u);
+}
+
 }  // namespace
 }  // namespace quor

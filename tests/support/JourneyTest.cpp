@@ -1,5 +1,7 @@
 #include "tests/support/JourneyTest.h"
 
+#include "platform/base/AtomicFile.h"
+#include "platform/base/MainThread.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -30,9 +32,17 @@ void JourneyTest::SetUp() {
   merchant = std::make_shared<RecordingMerchant>();
   // The merchant the sandbox knows.
   merchant->payment->merchantInfo()->merchantAPIKey = kMerchantKey;
+  platform::AtomicFile::setDiskStepObserverForTests(
+      [steps = mainThreadDiskSteps_](platform::AtomicFile::DiskStep step, const std::filesystem::path& file) {
+        if (!platform::isMainThread()) return;
+        steps->push_back((step == platform::AtomicFile::DiskStep::Flush ? "flush of " : "rename onto ") +
+                         file.filename().string());
+      });
 }
 
 void JourneyTest::TearDown() {
+  platform::AtomicFile::setDiskStepObserverForTests(nullptr);
+  for (const auto& step : *mainThreadDiskSteps_) ADD_FAILURE() << "on the main thread during the journey: " << step;
   // Screens and alerts go before the singletons they talk to are reset.
   if (auto presented = shop->presentedViewController()) presented->dismissViewControllerAnimated(false);
   driver->drain();

@@ -80,6 +80,9 @@ class JourneyTest : public SandboxFixture {
 
  private:
   bool barBreachReported_ = false;
+  // Disk flushes and renames made on the main thread during the journey: each fails it (the
+  // customer would wait for the disk).
+  std::shared_ptr<std::vector<std::string>> mainThreadDiskSteps_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace quor::testing

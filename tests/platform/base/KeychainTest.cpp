@@ -94,6 +94,7 @@ TEST_F(KeychainTest, ABiometryProtectedItemOpensOnlyOnceForEachPassedEvaluation)
 TEST_F(KeychainTest, FileIsOwnerOnlyAndApartFromUserDefaults) {
   mode_t old = ::umask(0);
   auto status = Keychain::addItem("svc", "acct", "secret-value");
+  AtomicFile::waitForQueuedWrites();  // the file is written off the calling thread
   ::umask(old);
   ASSERT_EQ(status, KeychainStatus::Success);
   EXPECT_EQ(modeOf(Keychain::folderPath()), 0700u);

@@ -148,6 +148,31 @@ TEST_F(LayoutLoaderTest, ProblemsAreWarningsNotCrashes) {
   }
 }
 
+// A screen opened again builds from the document read the first time: its own views, bound to
+// its own owner, with no second read of the file.
+TEST_F(LayoutLoaderTest, AFileIsReadOnceAndEveryLoadBuildsItsOwnViews) {
+  auto first = std::make_shared<LoginScreen>();
+  auto second = std::make_shared<LoginScreen>();
+  first->view();
+  std::filesystem::remove(bundle / "layouts" / "LoginScreen.json");
+  second->view();
+  EXPECT_EQ(LayoutLoader::layoutFileReads(), 1u);
+  ASSERT_TRUE(first->signInButton && second->signInButton);
+  EXPECT_NE(first->signInButton, second->signInButton);
+  second->signInButton->sendActionsForControlEvents(kControlEventTouchUpInside);
+  EXPECT_EQ(first->clicks, 0);
+  EXPECT_EQ(second->clicks, 1);
+  // Another bundle folder has layouts of its own.
+  const auto other = appHome / "Other.bundle";
+  std::filesystem::create_directories(other / "layouts");
+  std::ofstream(other / "layouts" / "LoginScreen.json") << R"({"views": [{"class": "View"}]})";
+  Settings::set("BUNDLE_PATH", other.string());
+  auto loaded = LayoutLoader::loadLayout("LoginScreen", std::make_shared<LoginScreen>());
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->views.empty());
+  EXPECT_EQ(LayoutLoader::layoutFileReads(), 2u);
+}
+
 TEST_F(LayoutLoaderTest, MissingLayoutGivesAPlainViewAndHandlersStopWithTheirOwner) {
   struct Plain : ViewController {
     using ViewController::ViewController;
