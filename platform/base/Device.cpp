@@ -48,7 +48,8 @@ std::string homeVendorIdentifier(const std::filesystem::path& home) {
   const auto file = home / kVendorIdentifierFile;
   if (auto kept = AtomicFile::read(file); kept && isUuid(*kept)) return id = *kept;
   id = Uuid::uuidString();
-  AtomicFile::write(file, id);
+  // Asked for on the main thread as a checkout opens: the disk is left to the background writer.
+  AtomicFile::writeSoon(file, id);
   return id;
 }
 }  // namespace
