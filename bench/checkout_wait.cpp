@@ -67,22 +67,19 @@
 #include "platform/base/ResetRegistry.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
-#include "platform/http/JSONRequestSerializer.h"
-#include "platform/http/SessionManager.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "records/QValidSDKVersionInfo.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
 #include "sandbox/lib/SelfSignedCertificate.h"
 #include "services/QSignInManager.h"
 #include "services/QUrls.h"
-#include "session/QMCommLibrary.h"
 #include "session/QSDKManager.h"
+#include "session/QuorCheckoutButton.h"
 #include "tests/session/RecordingMerchant.h"
 #include "ui/QGlobalCTAButton.h"
 #include "ui/QGlobalFormTextField.h"
@@ -218,6 +215,7 @@ struct World {
   std::shared_ptr<platform::ViewController> shop;
   std::unique_ptr<platform::UIDriver> driver;
   std::shared_ptr<testing::RecordingMerchant> merchant = std::make_shared<testing::RecordingMerchant>();
+  std::shared_ptr<QuorCheckoutButton> button;
   MainThreadWatch watch;
   bool ready = false;
 
@@ -263,9 +261,14 @@ struct World {
     merchant->payment->setCurrency("USD");
     merchant->payment->setAmount(platform::Decimal::fromString("42.00"));
     merchant->payment->setIsShippingAddressRequired(true);
-    ready = fetchSupportedVersions();
     // This device has paid before: the checkout opens on sign-in.
     QSignInManager::sharedInstance()->showReturningUserSignInPageOnSuccessCheckout();
+    // The shop shows the checkout button, set up as the app starts (supported versions, merchant
+    // status); the customer opens each checkout with it.
+    button = QuorCheckoutButton::buttonWithFrame(platform::Rect(80, 560, 213, 47));
+    button->setDelegate(merchant);
+    shop->view()->addSubview(button);
+    ready = pump([&] { return button->shouldEnableCheckoutButton() && button->isEnabled(); });
   }
 
   // Runs the main thread until `done`, while the customer waits: blocks as they come, and the
@@ -314,24 +317,6 @@ struct World {
     const double until = now() + 1;
     live(4 * rtt);
     while (now() < until && proxy->quietSeconds() < 2 * rtt) live(0.01);
-  }
-
-  bool fetchSupportedVersions() {
-    auto client = platform::SessionManager::managerWithBaseURL(baseURL);
-    auto serializer = platform::JSONRequestSerializer::serializer();
-    serializer->setValue("application/json", "Accept");
-    client->setRequestSerializer(serializer);
-    bool done = false, fetched = false;
-    client->GET(
-        "mobile-sdk-version", nullptr,
-        [&](const auto&, const auto&, const platform::ResponseObject& body) {
-          auto versions = QValidSDKVersionInfo::sharedInstance();
-          versions->setSdkVersionCheckStatus(QValidSDKVersionInfo::kReceived);
-          versions->readFromJSONDictionary(body.json());
-          done = fetched = true;
-        },
-        [&](const auto&, const auto&, const auto&, const auto&) { done = true; });
-    return pump([&] { return done; }) && fetched;
   }
 
   // A finger put on the middle of the view (the touch timed as one stretch of the main thread).
@@ -412,11 +397,7 @@ Checkout runCheckout(World& w) {
   const long flushesBefore = mainThreadFlushes;
   w.watch.longest = 0;
   w.watch.measuring = true;
-  auto library = QMCommLibrary::sharedInstance();
-  library->setDelegate(w.merchant);
-  library->setQuorServer(2);
-  QSDKManager::sharedInstance()->setQuorLibrarydelegate(w.merchant);
-  library->checkoutWithPayment(w.merchant->payment);
+  w.driver->tap(w.button);
   result.stuck = "the sign-in screen never settled";
   if (!w.pump([] { return settled<QSignInViewController>() != nullptr; })) return result;
   // The customer finds the field the screen puts them in (its delayed focus), then types
