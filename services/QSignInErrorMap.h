@@ -22,7 +22,7 @@ struct QSignInFailure {
 
 // The fixed ladders that turn a failed (or refused) sign-in-family request into a six-digit
 // "QErrorDomain" code. Each operation has its own ladder; the first matching rung wins. The
-// ladders that the Parts route to analytics leave their status and message in QGATracking.
+// ladders whose failures are reported to analytics leave their status and message in QGATracking.
 class QSignInErrorMap {
  public:
   // Service code to code of the sign-in table; absent for an unknown code.

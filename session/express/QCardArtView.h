@@ -44,7 +44,7 @@ class QCardArtView : public platform::View {
     delegate_ = delegate;
   }
 
-  // Parts, for the panel and tests.
+  // Its subviews, for the panel and tests.
   const std::shared_ptr<platform::Image>& image() const { return image_; }
   const std::shared_ptr<platform::ImageView>& imageView() const { return imageView_; }
   const std::shared_ptr<platform::Label>& label() const { return label_; }
