@@ -143,7 +143,11 @@ class InProcessCheckout {
   // One checkout from the tap on the checkout button to the close; true when the merchant was paid.
   // `lookSeconds`: how long the customer looks at the shop and at each screen before acting.
   bool checkout(double lookSeconds = 0) {
+    // The merchant's log of delegate calls would otherwise grow with every checkout and show up
+    // as the library's memory.
     merchant_->summaries.clear();
+    merchant_->events.clear();
+    merchant_->errors.clear();
     look(lookSeconds);
     touch([&] { driver_->tap(button_); });
     if (!pump([] { return settled<QSignInViewController>() != nullptr; })) return false;

@@ -10,7 +10,9 @@
 // Counters: "rss_growth_kb" the resident growth from the end of the warm-up to the last checkout,
 // "rss_growth_per_checkout_b" that per checkout, "rss_trimmed_growth_kb" the same once the allocator
 // has handed its free pages back (malloc_trim), "heap_growth_kb" the allocator's bytes in use over the
-// same span (the live objects alone), "rss_<n>_kb" the resident size after n checkouts.
+// same span (the live objects alone), "rss_anon_growth_kb" and "rss_file_growth_kb" the resident
+// growth split into the process's own memory and pages of mapped files, "rss_<n>_kb" the resident
+// size after n checkouts.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -30,6 +32,17 @@ long residentKilobytes() {
   long size = 0, resident = 0;
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A line of /proc/self/status in kilobytes ("RssAnon", "RssFile"): the resident size split into
+// memory the process made (heap, stacks) and pages of mapped files (the program and its libraries).
+long statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
 }
 
 long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
@@ -60,6 +73,8 @@ void BM_ResidentMemoryOverCheckouts(benchmark::State& state) {
     const long before = residentKilobytes();
     const long heapBefore = heapKilobytes();
     const long trimmedBefore = trimmedResidentKilobytes();
+    const long anonymousBefore = statusKilobytes("RssAnon");
+    const long filesBefore = statusKilobytes("RssFile");
     for (long i = 1; i <= checkouts; ++i) {
       if (!shop.checkout()) {
         state.SkipWithError(("checkout " + std::to_string(i) + " did not finish").c_str());
@@ -73,6 +88,8 @@ void BM_ResidentMemoryOverCheckouts(benchmark::State& state) {
     state.counters["rss_growth_kb"] = static_cast<double>(growth);
     state.counters["rss_growth_per_checkout_b"] = 1024.0 * static_cast<double>(growth) / static_cast<double>(checkouts);
     state.counters["heap_growth_kb"] = static_cast<double>(heapKilobytes() - heapBefore);
+    state.counters["rss_anon_growth_kb"] = static_cast<double>(statusKilobytes("RssAnon") - anonymousBefore);
+    state.counters["rss_file_growth_kb"] = static_cast<double>(statusKilobytes("RssFile") - filesBefore);
   }
 }
 BENCHMARK(BM_ResidentMemoryOverCheckouts)
