@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ProcessMemory.h"
 #include "bench/SandboxProcess.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/base/Clock.h"
@@ -46,6 +47,8 @@
 #include "ui/QNavigationController.h"
 
 using namespace quor;
+using bench::heapKilobytes;
+using bench::residentKilobytes;
 
 namespace {
 
@@ -210,14 +213,6 @@ BENCHMARK(BM_SameRequestsByTheBareClient)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 // Points the library at the given service address; the session managers are made anew.
 void useServices(const std::string& baseURL) {

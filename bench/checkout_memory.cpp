@@ -22,30 +22,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/InProcessCheckout.h"
+#include "bench/ProcessMemory.h"
 
 namespace {
 
+using quor::bench::InProcessCheckout;
+using quor::bench::heapKilobytes;
+using quor::bench::residentKilobytes;
+using quor::bench::statusKilobytes;
+
 constexpr int kWarmUpCheckouts = 1000;
-
-long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// A line of /proc/self/status in kilobytes ("RssAnon", "RssFile"): the resident size split into
-// memory the process made (heap, stacks) and pages of mapped files (the program and its libraries).
-long statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return 0;
-}
-
-long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 // The resident size once the allocator has handed its free pages back to the system: what the
 // process holds for live objects, without the free memory the allocator keeps in its arenas.
@@ -54,7 +40,6 @@ long trimmedResidentKilobytes() {
   return residentKilobytes();
 }
 
-using quor::bench::InProcessCheckout;
 
 void BM_ResidentMemoryOverCheckouts(benchmark::State& state) {
   InProcessCheckout shop(state.range(1) ? InProcessCheckout::Sandbox::Apart : InProcessCheckout::Sandbox::InThisProcess);
