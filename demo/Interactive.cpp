@@ -78,7 +78,7 @@ constexpr const char* kHelp =
     "  merchant [<setting> <value>]  the shop's settings: shipping, review, 3ds, brands, locale, express, amount\n"
     "  device [<setting> <value>]    the device's settings: language, region, touch-id\n"
     "  screen | dump        print the screen again, as the customer sees it or as its view tree\n"
-    "  outbox               every code and e-mail the sandbox has sent\n"
+    "  outbox               every code, e-mail and text message sent so far\n"
     "  flows                list the unattended flows (scripts/demo --auto <id> runs one)\n"
     "  help | quit\n";
 
@@ -106,8 +106,13 @@ int takeOrdinal(std::string& what) {
   return std::max(1, std::atoi(number.c_str()));
 }
 
+// Everything sent so far: the sandbox's codes and e-mails, then the card issuer's text messages.
 void printOutboxAll(DemoRun& run) {
-  const auto messages = run.services().outbox();
+  auto messages = run.services().outbox();
+  if (run.issuer()) {
+    const auto texts = run.issuer()->outbox();
+    messages.insert(messages.end(), texts.begin(), texts.end());
+  }
   if (messages.empty()) std::printf("The sandbox has sent nothing yet.\n");
   for (const auto& m : messages) std::printf("sandbox %s to %s: %s\n", m.channel.c_str(), m.to.c_str(), m.text.c_str());
 }

@@ -1,0 +1,74 @@
+// A returning customer pays at a shop that asks for 3-D Secure, and the card issuer refuses the
+// default card (the sandbox issuer refuses the code 000000): the checkout says so, marks the card
+// as not available, and the customer pays with the other card after passing its issuer's check.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "demo/DemoFlows.h"
+#include "demo/DemoRun.h"
+#include "demo/Gestures.h"
+#include "demo/SignedInReview.h"
+#include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/review/QThreeDSAuthenticationViewController.h"
+#include "platform/ui/WebView.h"
+#include "records/QuorPaymentSummary.h"
+
+namespace {
+
+constexpr const char* kRefusingCode = "000000";
+
+// "Pay" and the issuer's page, loaded; false when it never came.
+bool payAndReachIssuerPage(quor::demo::DemoRun& run, const std::shared_ptr<quor::QReviewAndContinueViewController>& review) {
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
+  auto screen = review->threeDSVC();
+  if (!run.expect(screen != nullptr, "the 3-D Secure screen")) return false;
+  auto web = screen->authenticationWebView();
+  run.waitFor([&] { return web && !web->isLoading() && web->request(); });
+  run.settle();
+  return true;
+}
+
+}  // namespace
+
+QUOR_DEMO_FLOW("35-three-d-secure-refused", "The card issuer refuses 3-D Secure; the customer pays with another card") {
+  using namespace quor;
+  if (!run.setThreeDSecure(true)) return false;
+  std::printf("\nThe card issuer's server runs on %s.\n", run.issuer()->baseURL().c_str());
+
+  auto review = demo::openReturningCheckoutAtReview(run);
+  if (!review) return false;
+  run.print("review: the default card in front");
+
+  if (!payAndReachIssuerPage(run, review)) return false;
+  run.print("3-D Secure: the issuer's page for the default card");
+  run.say("The code the customer types is one the issuer refuses.");
+  run.expect(demo::tapShown(run, "code").done && demo::typeText(run, kRefusingCode).done, "the page's code field");
+  run.expect(demo::tapShown(run, "Submit").done, "the issuer's \"Submit\"");
+  if (!run.expect(run.waitFor([&] { return run.screen().find("unable to authenticate") != std::string::npos; }),
+                  "the alert that the issuer could not authenticate the card"))
+    return false;
+  run.print("back on review: the issuer refused, the card is not available, another card is asked for");
+  run.expect(run.merchant().outcomes().empty(), "no ending for the merchant yet");
+  run.expect(demo::tapShown(run, "OK").done, "the alert's \"OK\"");
+
+  run.expect(demo::scrollShown(run, "right", "Everyday").done, "the card tiles");
+  run.settle();
+  run.print("the other card in front");
+  if (!payAndReachIssuerPage(run, review)) return false;
+  run.print("3-D Secure: the issuer's page for the other card");
+  const std::string code = run.lastCodeSentTo("the card holder's phone");
+  run.say("The customer types the code from the text message and submits it.");
+  run.expect(demo::tapShown(run, "code").done && demo::typeText(run, code).done, "the page's code field");
+  run.expect(demo::tapShown(run, "Submit").done, "the issuer's \"Submit\"");
+  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
+  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
+             "the merchant to receive the payment summary");
+  run.settle();
+  run.print("after the payment: the shop's screen again");
+  auto summary = run.merchant().lastSummary();
+  run.expect(summary && summary->lastFourDigits == std::optional<std::string>("4444"),
+             "the summary to name the other card (ending 4444)");
+  return !run.failed();
+}
