@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "demo/DemoRun.h"
+#include "demo/Gestures.h"
 #include "demo/flows/SignInFlows.h"
 #include "flows/address/QSigninFlowAddressViewController.h"
 #include "flows/review/QCarousel.h"
 #include "flows/review/QReviewAndContinueViewController.h"
+#include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/WebView.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
@@ -51,17 +54,42 @@ std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& 
   return screen;
 }
 
-void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour) {
-  const auto heard = run.merchant().outcomes().size();
-  run.expect(run.ui().tap("continueButton"), "the review screen's button");
-  run.waitFor([&] { return run.merchant().outcomes().size() > heard; });
-  run.expect(run.merchant().outcomes().size() > heard && run.merchant().outcomes().back() == "success",
+void expectPaidWith(DemoRun& run, std::size_t outcomesBefore, const std::string& card, const std::string& lastFour) {
+  run.waitFor([&] { return run.merchant().outcomes().size() > outcomesBefore; });
+  run.expect(run.merchant().outcomes().size() > outcomesBefore && run.merchant().outcomes().back() == "success",
              "the merchant to receive the payment summary");
   run.settle();
   run.print("after the payment: the shop's screen again");
   auto summary = run.merchant().lastSummary();
   run.expect(summary && summary->lastFourDigits == lastFour,
              "the summary to name " + card + " (ending " + lastFour + ")");
+}
+
+void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour) {
+  const auto heard = run.merchant().outcomes().size();
+  run.expect(run.ui().tap("continueButton"), "the review screen's button");
+  expectPaidWith(run, heard, card, lastFour);
+}
+
+bool payAndOpenIssuerPage(DemoRun& run) {
+  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
+  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
+  auto check = std::dynamic_pointer_cast<QThreeDSAuthenticationViewController>(platform::ScreenDump::topScreen());
+  auto web = check ? check->authenticationWebView() : nullptr;
+  if (!run.expect(run.waitFor([&] { return web && !web->isLoading() && web->request(); }), "the issuer's page"))
+    return false;
+  run.settle();
+  return true;
+}
+
+void passIssuerCheckAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour) {
+  const auto heard = run.merchant().outcomes().size();
+  const std::string code = run.lastCodeSentTo("the card holder's phone");
+  run.say("The customer types the code from the text message and submits it.");
+  run.expect(tapShown(run, "code").done && typeText(run, code).done, "the page's code field");
+  run.print("the code typed into the issuer's page");
+  run.expect(tapShown(run, "Submit").done, "the issuer's \"Submit\"");
+  expectPaidWith(run, heard, card, lastFour);
 }
 
 }  // namespace quor::demo

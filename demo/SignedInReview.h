@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,5 +41,17 @@ std::shared_ptr<QSigninFlowAddressViewController> openNewAddressScreen(DemoRun& 
 // merchant's answer, prints the shop's screen and checks that the summary names `card` by its
 // last four digits.
 void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour);
+
+// Waits for the merchant's answer after `outcomesBefore` answers, prints the shop's screen and
+// checks that it is a summary naming `card` by its last four digits.
+void expectPaidWith(DemoRun& run, std::size_t outcomesBefore, const std::string& card, const std::string& lastFour);
+
+// Taps "Pay" on a review screen whose shop asks for 3-D Secure and waits for the card issuer's
+// page to load in the checkout; false (the reason printed) when it never came.
+bool payAndOpenIssuerPage(DemoRun& run);
+
+// On the issuer's page: types the code the issuer texted to the card holder, submits it and
+// checks the merchant's summary as `expectPaidWith` does.
+void passIssuerCheckAndCheckSummary(DemoRun& run, const std::string& card, const std::string& lastFour);
 
 }  // namespace quor::demo

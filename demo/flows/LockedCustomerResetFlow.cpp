@@ -35,17 +35,7 @@ QUOR_DEMO_FLOW("63-locked-customer-reset", "A locked customer resets the passwor
   if (!run.waitForScreen("QOTPEnterCodeViewController")) return false;
   run.print("the code screen, with the notice that a code went out if the address has an account");
 
-  const std::string code = run.lastCodeSentTo(kLockedCustomer);
-  if (!run.expect(!code.empty(), "a reset code e-mailed to the locked account")) return false;
-  run.say("The customer reads the code in the e-mail and types it.");
-  run.expect(tapShown(run, "Enter Code").done && typeText(run, code).done, "the code field");
-  tapShown(run, "Submit");
-  if (!run.waitForScreen("QOTPCreatePasswordViewController")) return false;
-  run.expect(tapShown(run, "New Password").done && typeText(run, kUnlockingPassword).done, "the new-password field");
-  run.print("new password typed");
-  tapShown(run, "Create Password");
-  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
-  run.settle(0.5);
+  if (!steps.resetWithEmailedCode(kLockedCustomer, kUnlockingPassword)) return false;
   run.print("the account unlocked and signed in: review, with the reset banner");
   payAndCheckSummary(run, "the default Quor card", "1111");
   return !run.failed();

@@ -28,18 +28,7 @@ QUOR_DEMO_FLOW("60-password-reset", "A returning customer resets a forgotten pas
   if (!run.waitForScreen("QOTPEnterCodeViewController")) return false;
   run.print("the code screen, with the notice that a code went out if the address has an account");
 
-  const std::string code = run.lastCodeSentTo(kDemoCustomer);
-  if (!run.expect(!code.empty(), "a code e-mailed to the customer")) return false;
-  run.say("The customer reads the code in the e-mail and types it.");
-  run.expect(tapShown(run, "Enter Code").done && typeText(run, code).done, "the code field");
-  run.print("the code typed");
-  tapShown(run, "Submit");
-  if (!run.waitForScreen("QOTPCreatePasswordViewController")) return false;
-  run.expect(tapShown(run, "New Password").done && typeText(run, kRenewedPassword).done, "the new-password field");
-  run.print("new password typed");
-  tapShown(run, "Create Password");
-  if (!run.waitForScreen("QReviewAndContinueViewController")) return false;
-  run.settle(0.5);
+  if (!steps.resetWithEmailedCode(kDemoCustomer, kRenewedPassword)) return false;
   run.print("signed in with the new password: review, with the reset banner");
   payAndCheckSummary(run, "the default Quor card", "1111");
   return !run.failed();

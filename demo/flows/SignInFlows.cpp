@@ -54,4 +54,20 @@ bool SignInSteps::signInByPassword(const std::string& userName, const std::strin
   return run_.expect(tapShown(run_, shownText("Sign In")).done, "the \"Sign In\" button");
 }
 
+bool SignInSteps::resetWithEmailedCode(const std::string& email, const std::string& newPassword) {
+  const std::string code = run_.lastCodeSentTo(email);
+  if (!run_.expect(!code.empty(), "a reset code e-mailed to " + email)) return false;
+  run_.say("The customer reads the code in the e-mail and types it.");
+  run_.expect(tapShown(run_, "Enter Code").done && typeText(run_, code).done, "the code field");
+  run_.print("the code typed");
+  tapShown(run_, "Submit");
+  if (!run_.waitForScreen("QOTPCreatePasswordViewController")) return false;
+  run_.expect(tapShown(run_, "New Password").done && typeText(run_, newPassword).done, "the new-password field");
+  run_.print("new password typed");
+  tapShown(run_, "Create Password");
+  if (!run_.waitForScreen("QReviewAndContinueViewController")) return false;
+  run_.settle(0.5);
+  return true;
+}
+
 }  // namespace quor::demo

@@ -27,6 +27,9 @@ class SignInSteps {
   bool openSignIn();
   // Types the customer's password (and name, when the field takes one) and taps "Sign In".
   bool signInByPassword(const std::string& userName, const std::string& password);
+  // On the reset-code screen: types the code the sandbox e-mailed to `email`, then `newPassword`
+  // on the new-password screen, and waits for the review screen the reset signs in to.
+  bool resetWithEmailedCode(const std::string& email, const std::string& newPassword);
 
  private:
   DemoRun& run_;

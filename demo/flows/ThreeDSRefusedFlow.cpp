@@ -2,33 +2,16 @@
 // default card (the sandbox issuer refuses the code 000000): the checkout says so, marks the card
 // as not available, and the customer pays with the other card after passing its issuer's check.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/Gestures.h"
 #include "demo/SignedInReview.h"
-#include "flows/review/QReviewAndContinueViewController.h"
-#include "flows/review/QThreeDSAuthenticationViewController.h"
-#include "platform/ui/WebView.h"
-#include "records/QuorPaymentSummary.h"
 
 namespace {
 
 constexpr const char* kRefusingCode = "000000";
-
-// "Pay" and the issuer's page, loaded; false when it never came.
-bool payAndReachIssuerPage(quor::demo::DemoRun& run, const std::shared_ptr<quor::QReviewAndContinueViewController>& review) {
-  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
-  auto screen = review->threeDSVC();
-  if (!run.expect(screen != nullptr, "the 3-D Secure screen")) return false;
-  auto web = screen->authenticationWebView();
-  run.waitFor([&] { return web && !web->isLoading() && web->request(); });
-  run.settle();
-  return true;
-}
 
 }  // namespace
 
@@ -41,7 +24,7 @@ QUOR_DEMO_FLOW("35-three-d-secure-refused", "The card issuer refuses 3-D Secure;
   if (!review) return false;
   run.print("review: the default card in front");
 
-  if (!payAndReachIssuerPage(run, review)) return false;
+  if (!demo::payAndOpenIssuerPage(run)) return false;
   run.print("3-D Secure: the issuer's page for the default card");
   run.say("The code the customer types is one the issuer refuses.");
   run.expect(demo::tapShown(run, "code").done && demo::typeText(run, kRefusingCode).done, "the page's code field");
@@ -56,19 +39,8 @@ QUOR_DEMO_FLOW("35-three-d-secure-refused", "The card issuer refuses 3-D Secure;
   run.expect(demo::scrollShown(run, "right", "Everyday").done, "the card tiles");
   run.settle();
   run.print("the other card in front");
-  if (!payAndReachIssuerPage(run, review)) return false;
+  if (!demo::payAndOpenIssuerPage(run)) return false;
   run.print("3-D Secure: the issuer's page for the other card");
-  const std::string code = run.lastCodeSentTo("the card holder's phone");
-  run.say("The customer types the code from the text message and submits it.");
-  run.expect(demo::tapShown(run, "code").done && demo::typeText(run, code).done, "the page's code field");
-  run.expect(demo::tapShown(run, "Submit").done, "the issuer's \"Submit\"");
-  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-             "the merchant to receive the payment summary");
-  run.settle();
-  run.print("after the payment: the shop's screen again");
-  auto summary = run.merchant().lastSummary();
-  run.expect(summary && summary->lastFourDigits == std::optional<std::string>("4444"),
-             "the summary to name the other card (ending 4444)");
+  demo::passIssuerCheckAndCheckSummary(run, "the other card", "4444");
   return !run.failed();
 }

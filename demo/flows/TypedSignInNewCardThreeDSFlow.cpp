@@ -8,11 +8,10 @@
 #include "demo/CardForm.h"
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
+#include "demo/SignedInReview.h"
 #include "demo/flows/SignInFlows.h"
 #include "flows/review/QReviewAndContinueViewController.h"
-#include "flows/review/QThreeDSAuthenticationViewController.h"
 #include "platform/ui/ScreenDump.h"
-#include "platform/ui/WebView.h"
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
@@ -55,24 +54,15 @@ QUOR_DEMO_FLOW("33-typed-sign-in-new-card-3ds",
   run.settle();
   run.print("review: the new card in front");
 
-  run.expect(run.ui().tap("continueButton"), "the \"Pay\" button");
-  if (!run.waitForScreen("QThreeDSAuthenticationViewController")) return false;
-  auto check = std::dynamic_pointer_cast<QThreeDSAuthenticationViewController>(platform::ScreenDump::topScreen());
-  auto web = check ? check->authenticationWebView() : nullptr;
-  run.expect(run.waitFor([&] { return web && !web->isLoading() && web->request(); }), "the issuer's page");
-  run.settle();
+  if (!demo::payAndOpenIssuerPage(run)) return false;
   run.print("3-D Secure: the issuer's page asks for the code");
   run.issuer()->withState([](nlohmann::json& state) {
     state[sandbox::routes::kThreeDSStateKey]["outcome"] = sandbox::routes::kThreeDSOutcomePass;
   });
+  const auto heard = run.merchant().outcomes().size();
   run.expect(run.ui().submitWebForm({{"code", "123456"}}), "the issuer's form");
-  run.waitFor([&] { return !run.merchant().outcomes().empty(); });
-  run.expect(!run.merchant().outcomes().empty() && run.merchant().outcomes().back() == "success",
-             "the merchant to receive the payment summary");
-  run.settle();
-  run.print("after the payment: the shop's screen again");
+  demo::expectPaidWith(run, heard, "the new card", "1881");
   auto summary = run.merchant().lastSummary();
-  run.expect(summary && summary->lastFourDigits == "1881", "the summary to name the new card (ending 1881)");
   if (summary) std::printf("\nThe shop's summary: card ending %s.\n", summary->lastFourDigits.value_or("").c_str());
   return !run.failed();
 }
