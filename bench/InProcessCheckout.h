@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/SandboxProcess.h"
+#include "bench/StandInServices.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QSignInViewController.h"
 #include "platform/base/Clock.h"
@@ -100,10 +101,7 @@ class InProcessCheckout {
     std::string pattern = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) appHome_ = made;
     platform::Settings::set("APP_HOME", appHome_);
-    platform::Settings::set("SANDBOX_BASE_URL", base);
-    // The ad ping goes to the stand-in too (the default host is no real one).
-    platform::Settings::set(kSettingAdHost, base);
-    platform::resetAllForTests();
+    useStandInServices(base);
     window_ = std::make_shared<platform::Window>();
     shop_ = std::make_shared<platform::ViewController>();
     window_->setRootViewController(shop_);

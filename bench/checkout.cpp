@@ -21,6 +21,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "bench/SandboxProcess.h"
+#include "bench/StandInServices.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Decimal.h"
@@ -75,12 +76,7 @@ struct World {
     std::string pattern = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) appHome = made;
     platform::Settings::set("APP_HOME", appHome);
-    platform::Settings::set("SANDBOX_BASE_URL", services.baseURL());
-    // The ad ping goes to the stand-in too: the default host is no real one, and looking it up
-    // sent every checkout out to the name server (through a new resolver thread each time), which
-    // the replay of the recorded requests never paid for.
-    platform::Settings::set(kSettingAdHost, services.baseURL());
-    platform::resetAllForTests();
+    bench::useStandInServices(services.baseURL());
     driver = std::make_unique<platform::UIDriver>();
     host = std::make_shared<platform::ViewController>();
     driver->setRootViewController(host);
@@ -214,13 +210,6 @@ BENCHMARK(BM_SameRequestsByTheBareClient)
     ->ReportAggregatesOnly(true);
 
 
-// Points the library at the given service address; the session managers are made anew.
-void useServices(const std::string& baseURL) {
-  platform::Settings::set("SANDBOX_BASE_URL", baseURL);
-  platform::Settings::set(kSettingAdHost, baseURL);
-  platform::resetAllForTests();
-}
-
 void BM_ResidentMemoryOver200Checkouts(benchmark::State& state) {
   World& w = world();
   bench::SandboxProcess services;
@@ -228,7 +217,7 @@ void BM_ResidentMemoryOver200Checkouts(benchmark::State& state) {
     state.SkipWithError("the sandbox program did not start");
     return;
   }
-  useServices(services.baseURL());
+  bench::useStandInServices(services.baseURL());
   for (int i = 0; i < 100; ++i) checkout();  // warm pools, caches and allocator arenas
   for (auto _ : state) {
     const long before = residentKilobytes();
@@ -244,7 +233,7 @@ void BM_ResidentMemoryOver200Checkouts(benchmark::State& state) {
     state.counters["heap_before_kb"] = static_cast<double>(heapBefore);
     state.counters["heap_after_200_kb"] = static_cast<double>(heapKilobytes());
   }
-  useServices(w.services.baseURL());
+  bench::useStandInServices(w.services.baseURL());
 }
 BENCHMARK(BM_ResidentMemoryOver200Checkouts)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -59,6 +59,7 @@
 
 #include "bench/LatencyProxy.h"
 #include "bench/SandboxProcess.h"
+#include "bench/StandInServices.h"
 #include "flows/review/QReviewAndContinueViewController.h"
 #include "flows/signin/QSignInViewController.h"
 #include "platform/base/Clock.h"
@@ -240,11 +241,8 @@ struct World {
     baseURL = (setup.tls ? "https" : "http") + proxy->baseURL().substr(4);
     log.open(logFile);
     platform::Settings::set("APP_HOME", folder + "/home");
-    platform::Settings::set("SANDBOX_BASE_URL", baseURL);
     if (certificate) platform::Settings::set("HTTP_CA_FILE", certificate->certificateFile);
-    // The ad ping goes to the stand-in too (the default host is no real one).
-    platform::Settings::set(kSettingAdHost, baseURL);
-    platform::resetAllForTests();
+    bench::useStandInServices(baseURL);
     window = std::make_shared<platform::Window>();
     shop = std::make_shared<platform::ViewController>();
     window->setRootViewController(shop);

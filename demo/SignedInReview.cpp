@@ -1,5 +1,6 @@
 #include "demo/SignedInReview.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "demo/DemoRun.h"
@@ -14,6 +15,7 @@
 #include "records/QuorMerchantInfo.h"
 #include "records/QuorPaymentInfo.h"
 #include "records/QuorPaymentSummary.h"
+#include "sandbox/lib/Sandbox.h"
 
 namespace quor::demo {
 
@@ -69,6 +71,14 @@ void payAndCheckSummary(DemoRun& run, const std::string& card, const std::string
   const auto heard = run.merchant().outcomes().size();
   run.expect(run.ui().tap("continueButton"), "the review screen's button");
   expectPaidWith(run, heard, card, lastFour);
+}
+
+std::shared_ptr<QReviewAndContinueViewController> openThreeDSecureCheckoutAtReview(DemoRun& run) {
+  if (!run.setThreeDSecure(true)) return nullptr;
+  std::printf("\nThe card issuer's server runs on %s.\n", run.issuer()->baseURL().c_str());
+  auto review = openReturningCheckoutAtReview(run);
+  if (review) run.print("review: the default card in front");
+  return review;
 }
 
 bool payAndOpenIssuerPage(DemoRun& run) {

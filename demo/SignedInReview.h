@@ -29,6 +29,10 @@ std::shared_ptr<QReviewAndContinueViewController> openReturningCheckoutAtReview(
     DemoRun& run, const std::function<void(QuorPaymentInfo&)>& configure = {},
     const std::string& user = "returning.customer@example.com");
 
+// The same at a shop that asks for 3-D Secure: the card issuer's server is started beside the
+// sandbox (its address printed), and the review screen printed with the default card in front.
+std::shared_ptr<QReviewAndContinueViewController> openThreeDSecureCheckoutAtReview(DemoRun& run);
+
 // The review screen on top, once it has settled (none when another screen is on top).
 std::shared_ptr<QReviewAndContinueViewController> reviewOnTop(DemoRun& run);
 

@@ -1,21 +1,13 @@
 // A returning customer pays at a shop that asks for 3-D Secure: signed in, the review screen,
 // "Pay", the card issuer's page in the checkout's web view, the code from the issuer's text
 // message typed and accepted, and the summary the shop receives.
-#include <cstdio>
-
 #include "demo/DemoFlows.h"
 #include "demo/DemoRun.h"
 #include "demo/SignedInReview.h"
 
 QUOR_DEMO_FLOW("31-three-d-secure", "A returning customer passes the card issuer's 3-D Secure check and pays") {
   using namespace quor;
-  // The shop asks for 3-D Secure; the card issuer's server runs on https beside the sandbox.
-  if (!run.setThreeDSecure(true)) return false;
-  std::printf("\nThe card issuer's server runs on %s.\n", run.issuer()->baseURL().c_str());
-
-  auto review = demo::openReturningCheckoutAtReview(run);
-  if (!review) return false;
-  run.print("review: the default card in front");
+  if (!demo::openThreeDSecureCheckoutAtReview(run)) return false;
 
   // "Pay": the service asks for 3-D Secure and the checkout posts the challenge to the issuer.
   if (!demo::payAndOpenIssuerPage(run)) return false;

@@ -1,7 +1,6 @@
 // A returning customer pays at a shop that asks for 3-D Secure, and the card issuer refuses the
 // default card (the sandbox issuer refuses the code 000000): the checkout says so, marks the card
 // as not available, and the customer pays with the other card after passing its issuer's check.
-#include <cstdio>
 #include <string>
 
 #include "demo/DemoFlows.h"
@@ -17,12 +16,7 @@ constexpr const char* kRefusingCode = "000000";
 
 QUOR_DEMO_FLOW("35-three-d-secure-refused", "The card issuer refuses 3-D Secure; the customer pays with another card") {
   using namespace quor;
-  if (!run.setThreeDSecure(true)) return false;
-  std::printf("\nThe card issuer's server runs on %s.\n", run.issuer()->baseURL().c_str());
-
-  auto review = demo::openReturningCheckoutAtReview(run);
-  if (!review) return false;
-  run.print("review: the default card in front");
+  if (!demo::openThreeDSecureCheckoutAtReview(run)) return false;
 
   if (!demo::payAndOpenIssuerPage(run)) return false;
   run.print("3-D Secure: the issuer's page for the default card");
